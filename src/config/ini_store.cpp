@@ -1,0 +1,242 @@
+#include "config/ini_store.h"
+#include "platform/text_codec.h"
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <optional>
+#include <vector>
+
+namespace kestra {
+
+namespace {
+
+// One physical line of the file: its bytes without the terminator, and the terminator as it
+// was ("\r\n", "\n" or nothing at the end of the file), so untouched lines come back byte for
+// byte.
+struct raw_line {
+    QByteArray text;
+    QByteArray ending;
+};
+
+std::vector<raw_line> split_lines(const QByteArray& bytes)
+{
+    std::vector<raw_line> lines;
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        const qsizetype lf = bytes.indexOf('\n', start);
+        if (lf < 0) {
+            lines.push_back({bytes.mid(start), QByteArray()});
+            break;
+        }
+        qsizetype end = lf;
+        QByteArray ending("\n");
+        if (end > start && bytes[end - 1] == '\r') {
+            --end;
+            ending = "\r\n";
+        }
+        lines.push_back({bytes.mid(start, end - start), ending});
+        start = lf + 1;
+    }
+    return lines;
+}
+
+bool is_blank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+
+QString trim_blanks(const QString& s)
+{
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && is_blank(s[b]))
+        ++b;
+    while (e > b && is_blank(s[e - 1]))
+        --e;
+    return s.mid(b, e - b);
+}
+
+std::optional<QString> section_name(const QString& line)
+{
+    const QString t = trim_blanks(line);
+    if (!t.startsWith(QLatin1Char('[')))
+        return std::nullopt;
+    const qsizetype close = t.indexOf(QLatin1Char(']'));
+    if (close < 0)
+        return std::nullopt;
+    return trim_blanks(t.mid(1, close - 1));
+}
+
+bool is_comment(const QString& line)
+{
+    const QString t = trim_blanks(line);
+    return t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#'));
+}
+
+struct key_line {
+    QString key;   // as spelled, trimmed
+    QString value; // raw, untrimmed
+};
+
+std::optional<key_line> parse_key_line(const QString& line)
+{
+    if (is_comment(line))
+        return std::nullopt;
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return std::nullopt;
+    const QString key = trim_blanks(line.left(eq));
+    if (key.isEmpty())
+        return std::nullopt;
+    return key_line{key, line.mid(eq + 1)};
+}
+
+bool same_name(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// Where a key lives: the index of its line, or where a new line of the section goes.
+struct key_place {
+    std::optional<size_t> line;          // the key's line
+    std::optional<size_t> section_end;   // after the last key (or the header) of the first section
+};
+
+key_place find_key(const std::vector<raw_line>& lines, const QString& section, const QString& key)
+{
+    key_place place;
+    bool in_section = false;
+    bool in_first_section = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const QString line = from_cp1252(lines[i].text);
+        if (const auto name = section_name(line)) {
+            in_section = same_name(*name, section);
+            in_first_section = in_section && !place.section_end;
+            if (in_first_section)
+                place.section_end = i + 1;
+            continue;
+        }
+        if (!in_section)
+            continue;
+        const auto kl = parse_key_line(line);
+        if (!kl)
+            continue;
+        // New keys go after the last key of the first section, ahead of any blank lines or
+        // comments that introduce the next section.
+        if (in_first_section)
+            place.section_end = i + 1;
+        if (!place.line && same_name(kl->key, key))
+            place.line = i;
+    }
+    return place;
+}
+
+QString clean_value(QString value)
+{
+    value.remove(QLatin1Char('\r'));
+    value.remove(QLatin1Char('\n'));
+    value.remove(QChar(0));
+    return value;
+}
+
+bool is_uncut_key(const QString& key)
+{
+    static const QRegularExpression com_key(QStringLiteral("^com[0-9]+$"), QRegularExpression::CaseInsensitiveOption);
+    return same_name(key, QStringLiteral("passwd")) || com_key.match(key).hasMatch();
+}
+
+QByteArray read_file(const QString& path, bool* exists)
+{
+    QFile f(path);
+    *exists = f.open(QIODevice::ReadOnly);
+    return *exists ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+QString settings_file_name() { return QString::fromLatin1(application_title) + QStringLiteral(".ini"); }
+
+ini_store::ini_store(QString file_path, QString section) : path_(std::move(file_path)), section_(std::move(section)) {}
+
+QString ini_store::read_setting(const QString& key) const
+{
+    bool exists = false;
+    const auto lines = split_lines(read_file(path_, &exists));
+    const key_place place = find_key(lines, section_, trim_blanks(key));
+    if (!place.line)
+        return QString();
+    QString value = trim_blanks(parse_key_line(from_cp1252(lines[*place.line].text))->value);
+    if (value.size() >= 2) {
+        const QChar q = value.front();
+        if ((q == QLatin1Char('"') || q == QLatin1Char('\'')) && value.back() == q)
+            value = value.mid(1, value.size() - 2);
+    }
+    if (!is_uncut_key(key))
+        value.truncate(max_value_length);
+    return value;
+}
+
+bool ini_store::write_setting(const QString& key, const QString& value) const
+{
+    bool exists = false;
+    const QByteArray original = read_file(path_, &exists);
+    auto lines = split_lines(original);
+    const QString clean_key = trim_blanks(clean_value(key));
+    const QString clean = clean_value(value);
+    const key_place place = find_key(lines, section_, clean_key);
+
+    if (place.line) {
+        raw_line& line = lines[*place.line];
+        const QString spelled = parse_key_line(from_cp1252(line.text))->key;
+        line.text = to_cp1252(spelled + QLatin1Char('=') + clean);
+        if (line.ending.isEmpty())
+            line.ending = crlf;
+    } else {
+        if (!lines.empty() && lines.back().ending.isEmpty())
+            lines.back().ending = crlf;
+        const raw_line entry{to_cp1252(clean_key + QLatin1Char('=') + clean), crlf};
+        if (place.section_end) {
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*place.section_end), entry);
+        } else {
+            lines.push_back({to_cp1252(QLatin1Char('[') + section_ + QLatin1Char(']')), crlf});
+            lines.push_back(entry);
+        }
+    }
+
+    QByteArray out;
+    for (const auto& l : lines)
+        out += l.text + l.ending;
+    if (exists && out == original)
+        return true;
+
+    // Write-then-rename: a crash leaves either the old or the new file, never half of one.
+    QSaveFile file(path_);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(out) != out.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+QStringList ini_store::keys() const
+{
+    bool exists = false;
+    const auto lines = split_lines(read_file(path_, &exists));
+    QStringList out;
+    bool in_section = false;
+    for (const auto& raw : lines) {
+        const QString line = from_cp1252(raw.text);
+        if (const auto name = section_name(line)) {
+            in_section = same_name(*name, section_);
+            continue;
+        }
+        if (!in_section)
+            continue;
+        if (const auto kl = parse_key_line(line)) {
+            bool dup = false;
+            for (const auto& k : out)
+                dup = dup || same_name(k, kl->key);
+            if (!dup)
+                out << kl->key;
+        }
+    }
+    return out;
+}
+
+} // namespace kestra

@@ -1,0 +1,42 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace kestra {
+
+// The settings file: one section of key=value lines, read and written with the profile
+// semantics the station has always relied on. There is no cache: every read goes to the file
+// and every write replaces the file atomically, keeping all other bytes as they were.
+class ini_store {
+public:
+    // file_path: the INI file; section: the one section the station uses.
+    ini_store(QString file_path, QString section);
+
+    // The value of key, "" when the file, the section or the key is missing. Leading and
+    // trailing blanks and one pair of enclosing quotes are removed, then the value is cut to
+    // 69 characters (not for passwd and the COM<n> device keys).
+    QString read_setting(const QString& key) const;
+
+    // Sets key=value, creating the file, section or key when needed; an existing key keeps its
+    // spelling and place. CR, LF and NUL are dropped from the value so a typed text can never
+    // become extra lines. Returns false when the file could not be written.
+    bool write_setting(const QString& key, const QString& value) const;
+
+    // Keys of the section, in file order, as spelled in the file (first of duplicates only).
+    QStringList keys() const;
+
+    const QString& file_path() const { return path_; }
+
+    static constexpr int max_value_length = 69;
+
+private:
+    QString path_;
+    QString section_;
+};
+
+// The application title names the file and its section.
+inline constexpr char application_title[] = "Kestra-Logger";
+QString settings_file_name();
+
+} // namespace kestra

@@ -1,0 +1,53 @@
+#include "logging/event_file.h"
+#include "config/ini_store.h"
+#include "platform/clock.h"
+#include "platform/operator_prompts.h"
+#include "platform/text_codec.h"
+#include "platform/trace.h"
+#include <QRegularExpression>
+
+namespace kestra {
+
+bool is_foreign_path(const QString& path)
+{
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
+    return path.contains(QLatin1Char('\\')) || drive.match(path).hasMatch();
+}
+
+event_file::event_file(const clock& clk, operator_prompts& prompts) : clock_(clk), prompts_(prompts) {}
+
+void event_file::init_eventfile(const ini_store& ini, int16_t eventfile_ena_active)
+{
+    enabled_ = eventfile_ena_active;
+    if (enabled_ == 1)
+        path_ = ini.read_setting(QStringLiteral("evtpath")) + QString::fromLatin1(event_file_name);
+}
+
+QString event_file::stamp(const QString& text) const
+{
+    const QDateTime now = clock_.now();
+    return date_text(now) + QLatin1Char(';') + time_text(now) + QLatin1Char(';') + text;
+}
+
+void event_file::write_event(const QString& body)
+{
+    if (enabled_ != 1 || failed_)
+        return;
+    if (is_foreign_path(path_)) {
+        fail(QStringLiteral("event file: ") + path_ + QStringLiteral(" is not a path of this machine"));
+        return;
+    }
+    if (!append_cp1252_line(path_, QStringLiteral("##;") + body))
+        fail(QStringLiteral("event file: cannot write ") + path_);
+}
+
+void event_file::fail(const QString& reason)
+{
+    // Set before the message so that any event raised while it shows is skipped.
+    failed_ = true;
+    trace_line(reason);
+    prompts_.show_message(prompt_icon::none, QString::fromLatin1(message_title),
+                          QStringLiteral("Directory for Eventfile doesn't exist, start setup Installation !"));
+}
+
+} // namespace kestra

@@ -1,0 +1,42 @@
+#include "platform/stop_signals.h"
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace kestra {
+
+namespace {
+int pipe_fds[2] = {-1, -1};
+
+extern "C" void on_stop_signal(int sig)
+{
+    const unsigned char byte = static_cast<unsigned char>(sig);
+    [[maybe_unused]] const auto n = ::write(pipe_fds[1], &byte, 1);
+}
+} // namespace
+
+stop_signals::stop_signals(QObject* parent) : QObject(parent)
+{
+    if (::pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    notifier_ = new QSocketNotifier(pipe_fds[0], QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, [this] {
+        unsigned char byte = 0;
+        while (::read(pipe_fds[0], &byte, 1) == 1)
+            emit stop_requested(byte);
+    });
+    struct sigaction action {};
+    action.sa_handler = on_stop_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+stop_signals::~stop_signals()
+{
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGINT, SIG_DFL);
+}
+
+} // namespace kestra

@@ -1,0 +1,27 @@
+#pragma once
+#include <QObject>
+#include <QString>
+
+namespace kestra {
+
+// The main window's status text (Text_status): whole lines of date, time and text ending in
+// CR LF, kept at most 60000 characters. The core owns the text; the window mirrors it.
+class status_text : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qsizetype max_chars = 60000;
+
+    void append_line(const QString& line_without_crlf);
+    // Keeps only the last max_chars characters.
+    void cap();
+    const QString& text() const { return text_; }
+    void clear() { text_.clear(); }
+
+signals:
+    void line_appended(const QString& line_without_crlf);
+
+private:
+    QString text_;
+};
+
+} // namespace kestra

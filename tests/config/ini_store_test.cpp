@@ -1,0 +1,111 @@
+#include "config/ini_store.h"
+#include "support/temp_workdir.h"
+#include <gtest/gtest.h>
+
+using namespace kestra;
+using kestra::test::crlf_lines;
+using kestra::test::temp_workdir;
+
+namespace {
+struct ini_fixture : ::testing::Test {
+    temp_workdir dir;
+    ini_store ini{dir.file(QStringLiteral("Kestra-Logger.ini")), QStringLiteral("Kestra-Logger")};
+    void put(const char* text) { dir.put(QStringLiteral("Kestra-Logger.ini"), crlf_lines(text)); }
+    QByteArray file() const { return dir.get(QStringLiteral("Kestra-Logger.ini")); }
+};
+} // namespace
+
+TEST_F(ini_fixture, missing_file_section_or_key_reads_empty)
+{
+    EXPECT_EQ(ini.read_setting(QStringLiteral("max_sensors")), QString());
+    put("[Other]\nmax_sensors=3\n");
+    EXPECT_EQ(ini.read_setting(QStringLiteral("max_sensors")), QString());
+    put("[Kestra-Logger]\nupd_periode=100\n");
+    EXPECT_EQ(ini.read_setting(QStringLiteral("max_sensors")), QString());
+}
+
+TEST_F(ini_fixture, names_match_without_case_and_values_are_trimmed_and_unquoted)
+{
+    put("[kestra-logger]\nIPPort=502\n  location 1 =  Engine 1  \ntext_almrel1 2=\"Relay A\"\ncomport 1= 3\n");
+    EXPECT_EQ(ini.read_setting(QStringLiteral("IPport")), QStringLiteral("502"));
+    EXPECT_EQ(ini.read_setting(QStringLiteral("LOCATION 1")), QStringLiteral("Engine 1"));
+    EXPECT_EQ(ini.read_setting(QStringLiteral("text_almrel1 2")), QStringLiteral("Relay A"));
+    EXPECT_EQ(ini.read_setting(QStringLiteral("comport 1")), QStringLiteral("3"));
+}
+
+TEST_F(ini_fixture, first_of_duplicate_keys_wins_and_comments_are_no_keys)
+{
+    put("[Kestra-Logger]\n;max_sensors=9\nmax_sensors=2\nmax_sensors=5\n");
+    EXPECT_EQ(ini.read_setting(QStringLiteral("max_sensors")), QStringLiteral("2"));
+    EXPECT_EQ(ini.read_setting(QStringLiteral(";max_sensors")), QString());
+}
+
+TEST_F(ini_fixture, long_values_are_cut_to_69_except_password_and_device_keys)
+{
+    const QString eighty = QString(80, QLatin1Char('d'));
+    const QString device = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0-extra-long");
+    ASSERT_TRUE(ini.write_setting(QStringLiteral("logpath 1"), eighty));
+    ASSERT_TRUE(ini.write_setting(QStringLiteral("passwd"), eighty));
+    ASSERT_TRUE(ini.write_setting(QStringLiteral("COM3"), device));
+    EXPECT_EQ(ini.read_setting(QStringLiteral("logpath 1")), eighty.left(69));
+    EXPECT_EQ(ini.read_setting(QStringLiteral("passwd")), eighty);
+    EXPECT_EQ(ini.read_setting(QStringLiteral("com3")), device);
+}
+
+TEST_F(ini_fixture, write_creates_file_and_section_in_crlf)
+{
+    ASSERT_TRUE(ini.write_setting(QStringLiteral("max_sensors"), QStringLiteral(" 2")));
+    EXPECT_EQ(file(), QByteArray("[Kestra-Logger]\r\nmax_sensors= 2\r\n"));
+}
+
+TEST_F(ini_fixture, write_replaces_in_place_and_keeps_every_other_byte)
+{
+    put("; station settings\n[Other]\nadc_offset=1\n\n[KESTRA-LOGGER]\nIPPort=502\n; a comment\nAdc_Offset = 459\nzzz=unknown\n\n[Tail]\nx=y\n");
+    const QByteArray before = file();
+    ASSERT_TRUE(ini.write_setting(QStringLiteral("adc_offset"), QStringLiteral("479")));
+    QByteArray expected = before;
+    expected.replace("Adc_Offset = 459", "Adc_Offset=479");
+    EXPECT_EQ(file(), expected);
+}
+
+TEST_F(ini_fixture, new_keys_go_to_the_end_of_the_section_not_behind_the_next_one)
+{
+    put("[Kestra-Logger]\na=1\n\n[Tail]\nx=y\n");
+    ASSERT_TRUE(ini.write_setting(QStringLiteral("b"), QStringLiteral("2")));
+    EXPECT_EQ(file(), crlf_lines("[Kestra-Logger]\na=1\nb=2\n\n[Tail]\nx=y\n"));
+}
+
+TEST_F(ini_fixture, a_last_line_without_terminator_is_ended_before_appending)
+{
+    dir.put(QStringLiteral("Kestra-Logger.ini"), QByteArray("[Kestra-Logger]\r\na=1"));
+    ASSERT_TRUE(ini.write_setting(QStringLiteral("b"), QStringLiteral("2")));
+    EXPECT_EQ(file(), QByteArray("[Kestra-Logger]\r\na=1\r\nb=2\r\n"));
+}
+
+TEST_F(ini_fixture, line_breaks_and_nul_in_a_value_never_become_lines)
+{
+    put("[Kestra-Logger]\npasswd=secret\n");
+    ASSERT_TRUE(ini.write_setting(QStringLiteral("location 1"), QStringLiteral("x\r\npasswd=\n") + QChar(0) + QStringLiteral("y")));
+    EXPECT_EQ(ini.read_setting(QStringLiteral("location 1")), QStringLiteral("xpasswd=y"));
+    EXPECT_EQ(ini.read_setting(QStringLiteral("passwd")), QStringLiteral("secret"));
+    EXPECT_EQ(file().count('\n'), 3);
+}
+
+TEST_F(ini_fixture, values_are_windows_1252)
+{
+    ASSERT_TRUE(ini.write_setting(QStringLiteral("location 1"), QStringLiteral("Motor Süd €")));
+    EXPECT_TRUE(file().contains("location 1=Motor S\xFC" "d \x80"));
+    EXPECT_EQ(ini.read_setting(QStringLiteral("location 1")), QStringLiteral("Motor Süd €"));
+}
+
+TEST_F(ini_fixture, lists_keys_in_file_order)
+{
+    put("[Kestra-Logger]\nCOM3=/dev/ttyUSB0\nmax_sensors=1\ncom3=/dev/other\n[X]\nCOM4=/dev/null\n");
+    EXPECT_EQ(ini.keys(), (QStringList{QStringLiteral("COM3"), QStringLiteral("max_sensors")}));
+}
+
+TEST_F(ini_fixture, write_to_an_unwritable_place_reports_failure)
+{
+    ini_store nowhere(dir.file(QStringLiteral("missing/dir/Kestra-Logger.ini")), QStringLiteral("Kestra-Logger"));
+    EXPECT_FALSE(nowhere.write_setting(QStringLiteral("a"), QStringLiteral("1")));
+}

@@ -1,0 +1,78 @@
+// The station program itself, started headless in a working directory and stopped by a signal.
+#include "support/temp_workdir.h"
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+#include <csignal>
+#include <gtest/gtest.h>
+
+using kestra::test::crlf_lines;
+using kestra::test::temp_workdir;
+
+namespace {
+
+struct headless_station : ::testing::Test {
+    temp_workdir dir;
+    QProcess process;
+
+    void start()
+    {
+        process.setWorkingDirectory(dir.path());
+        process.start(QStringLiteral(KESTRA_LOGGER_PATH), {QStringLiteral("--headless")});
+        ASSERT_TRUE(process.waitForStarted(10000));
+    }
+    // A real process writes the file; wait for it with a deadline that only bounds a failure.
+    bool wait_for_lines(const QString& name, int lines)
+    {
+        QDeadlineTimer deadline(15000);
+        while (!deadline.hasExpired()) {
+            if (dir.get(name).count("\r\n") >= lines)
+                return true;
+            QThread::msleep(20);
+        }
+        return false;
+    }
+    void stop(int sig)
+    {
+        ::kill(static_cast<pid_t>(process.processId()), sig);
+        ASSERT_TRUE(process.waitForFinished(10000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0);
+    }
+};
+
+} // namespace
+
+TEST_F(headless_station, writes_the_start_line_and_on_sigterm_the_stop_line)
+{
+    QDir(dir.path()).mkdir(QStringLiteral("ev"));
+    dir.put(QStringLiteral("Kestra-Logger.ini"),
+            crlf_lines("[Kestra-Logger]\nadc_offset=479\nzyl_speed_range=1\neventfile_ena=1\nevtpath=ev/\n"));
+    start();
+    ASSERT_TRUE(wait_for_lines(QStringLiteral("ev/KS_all_events.txt"), 1));
+    stop(SIGTERM);
+    const QByteArray events = dir.get(QStringLiteral("ev/KS_all_events.txt"));
+    static const QRegularExpression form(QStringLiteral(
+        "^##;\\d\\d-\\d\\d-\\d{4};\\d\\d:\\d\\d:\\d\\d;Kestra Logger software started !\\r\\n"
+        "##;\\d\\d-\\d\\d-\\d{4};\\d\\d:\\d\\d:\\d\\d;Kestra Data Logger software stopped !\\r\\n$"));
+    EXPECT_TRUE(form.match(QString::fromLatin1(events)).hasMatch()) << events.toStdString();
+}
+
+TEST_F(headless_station, a_hand_written_settings_file_comes_out_corrected_and_otherwise_identical)
+{
+    const QByteArray ini = crlf_lines("; Station Nord, written by hand\n[Kestra-Logger]\nmax_sensors= 1\n"
+                                      "location 1=Engine 1\nadc_offset=459\n; keep this\nzyl_speed_range= 3\n\n"
+                                      "[Notes]\nwho=operator\n");
+    dir.put(QStringLiteral("Kestra-Logger.ini"), ini);
+    start();
+    // The start-up is complete once the settings file has its correction.
+    QDeadlineTimer deadline(15000);
+    while (!dir.get(QStringLiteral("Kestra-Logger.ini")).contains("adc_offset=479") && !deadline.hasExpired())
+        QThread::msleep(20);
+    stop(SIGINT);
+    QByteArray expected = ini;
+    expected.replace("adc_offset=459", "adc_offset=479");
+    EXPECT_EQ(dir.get(QStringLiteral("Kestra-Logger.ini")), expected);
+}

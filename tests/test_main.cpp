@@ -1,0 +1,17 @@
+// Every test program runs inside a Qt application object, so timers, sockets and serial ports
+// work; the tests drive ticks directly and only spin the loop where real I/O must arrive.
+#include <gtest/gtest.h>
+#ifdef KESTRA_TEST_WIDGETS
+#include <QApplication>
+using test_application = QApplication;
+#else
+#include <QCoreApplication>
+using test_application = QCoreApplication;
+#endif
+
+int main(int argc, char** argv)
+{
+    test_application app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
