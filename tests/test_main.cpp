@@ -11,6 +11,12 @@ using test_application = QCoreApplication;
 
 int main(int argc, char** argv)
 {
+#ifdef KESTRA_TEST_WIDGETS
+    // Widget tests render offscreen unless a display was chosen on purpose; test discovery at
+    // build time runs the program without ctest's environment.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     test_application app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
