@@ -1,0 +1,24 @@
+#pragma once
+#include "channel/sensor_channel.h"
+#include <QString>
+
+namespace kestra {
+
+// What the main window's menus show; the core sets it, the window mirrors it.
+struct menu_model {
+    QString startstop_caption = QStringLiteral("Start all channels");
+    channel_array<QString> start_channel_caption;
+    channel_array<bool> start_channel_enabled;
+    bool quit_enabled = true;
+    bool setup_visible = false;
+
+    menu_model()
+    {
+        for (int i = 0; i < channel_count; ++i) {
+            start_channel_caption[i] = QStringLiteral("Start channel ") + QString::number(i + 1);
+            start_channel_enabled[i] = true;
+        }
+    }
+};
+
+} // namespace kestra
