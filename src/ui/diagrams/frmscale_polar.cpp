@@ -1,0 +1,145 @@
+#include "ui/diagrams/frmscale_polar.h"
+#include "channel/station_globals.h"
+#include "config/ini_store.h"
+#include "config/number_text.h"
+#include "config/station_settings.h"
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace kestra {
+
+namespace {
+
+// Radio buttons without auto-exclusivity, so that "no option selected" (a value outside the
+// list) can be shown; selecting one clears the others by hand.
+template <size_t N>
+void select_only(std::array<QRadioButton*, N>& options, int index)
+{
+    for (int i = 0; i < static_cast<int>(N); ++i)
+        options[static_cast<size_t>(i)]->setChecked(i == index);
+}
+
+template <size_t N>
+QGroupBox* option_frame(QWidget* parent, const QString& name, const QString& title, const char* option_name,
+                        const QStringList& labels, std::array<QRadioButton*, N>& options, int columns)
+{
+    auto* frame = new QGroupBox(title, parent);
+    frame->setObjectName(name);
+    auto* grid = new QGridLayout(frame);
+    for (int i = 0; i < static_cast<int>(N); ++i) {
+        auto* o = new QRadioButton(labels[i], frame);
+        o->setObjectName(QStringLiteral("%1(%2)").arg(QString::fromLatin1(option_name)).arg(i));
+        o->setAutoExclusive(false);
+        options[static_cast<size_t>(i)] = o;
+        grid->addWidget(o, i / columns, i % columns);
+    }
+    return frame;
+}
+
+template <size_t N>
+void on_click(std::array<QRadioButton*, N>& options, QObject* ctx, const std::function<void(int)>& store)
+{
+    for (int i = 0; i < static_cast<int>(N); ++i)
+        QObject::connect(options[static_cast<size_t>(i)], &QRadioButton::clicked, ctx, [&options, i, store] {
+            select_only(options, i);
+            store(i);
+        });
+}
+
+template <size_t N, typename T>
+int index_of(const std::array<T, N>& values, T v)
+{
+    for (int i = 0; i < static_cast<int>(N); ++i)
+        if (values[static_cast<size_t>(i)] == v)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+frmscale_polar::frmscale_polar(station_settings& settings, station_globals& globals, const ini_store& ini, QWidget* parent)
+    : QDialog(parent), settings_(settings), globals_(globals), ini_(ini)
+{
+    setObjectName(QStringLiteral("frmscale_polar"));
+    setWindowTitle(QStringLiteral("Setup scale polardisplay"));
+
+    const QStringList scale_labels{QStringLiteral("x 5"), QStringLiteral("x 3"), QStringLiteral("x 2"), QStringLiteral("x 1"),
+                                   QStringLiteral("x 0.5"), QStringLiteral("x 0.2"), QStringLiteral("x 0.1"), QStringLiteral("x 0.03")};
+    frames_[0] = option_frame(this, QStringLiteral("Frame_scale_a"), QStringLiteral("Scale Angle acceleration"), "Opt_scale",
+                              scale_labels, Opt_scale_, 2);
+    frames_[1] = option_frame(this, QStringLiteral("Frame_scale_t"), QStringLiteral("Scale Thermosignal"), "Opt_scale_t",
+                              scale_labels, Opt_scale_t_, 2);
+    frames_[2] = option_frame(this, QStringLiteral("Frame_refresh"), QStringLiteral("Refresh time for chart in ms"), "Opt_refr",
+                              {QStringLiteral("100 ms"), QStringLiteral("250 ms"), QStringLiteral("500 ms"), QStringLiteral("1000 ms")},
+                              Opt_refr_, 1);
+    frames_[3] = option_frame(this, QStringLiteral("Frame_logtime"), QStringLiteral("Time interval for creating new logfile"),
+                              "Opt_logtime", {QStringLiteral("1 hour"), QStringLiteral("1 day  (24 hours)")}, Opt_logtime_, 1);
+
+    on_click(Opt_scale_, this, [this](int i) { settings_.scale_polar_a = scale_values[static_cast<size_t>(i)]; });
+    on_click(Opt_scale_t_, this, [this](int i) { settings_.scale_polar_t = scale_values[static_cast<size_t>(i)]; });
+    on_click(Opt_refr_, this, [this](int i) { globals_.update_period = static_cast<int16_t>(refresh_values[static_cast<size_t>(i)]); });
+    on_click(Opt_logtime_, this, [this](int i) { settings_.log_mode = i == 0 ? 1 : 0; });
+
+    auto* scales = new QGroupBox(QStringLiteral("Scale polardisplay"), this);
+    auto* scales_layout = new QHBoxLayout(scales);
+    scales_layout->addWidget(frames_[0]);
+    scales_layout->addWidget(frames_[1]);
+
+    auto* cmd_default = new QPushButton(QStringLiteral("default settings"), this);
+    cmd_default->setObjectName(QStringLiteral("cmd_default"));
+    connect(cmd_default, &QPushButton::clicked, this, &frmscale_polar::default_settings);
+    auto* Cmd_ok = new QPushButton(QStringLiteral("OK"), this);
+    Cmd_ok->setObjectName(QStringLiteral("Cmd_ok"));
+    Cmd_ok->setDefault(true);
+    connect(Cmd_ok, &QPushButton::clicked, this, &frmscale_polar::ok);
+
+    auto* lower = new QHBoxLayout;
+    lower->addWidget(frames_[2]);
+    lower->addWidget(frames_[3]);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmd_default);
+    buttons->addStretch(1);
+    buttons->addWidget(Cmd_ok);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(scales);
+    layout->addLayout(lower);
+    layout->addLayout(buttons);
+
+    load_window();
+}
+
+void frmscale_polar::load_window()
+{
+    // Exact comparison: a stored 0.25 matches no option and none is shown selected.
+    select_only(Opt_scale_, index_of(scale_values, settings_.scale_polar_a));
+    select_only(Opt_scale_t_, index_of(scale_values, settings_.scale_polar_t));
+    select_only(Opt_logtime_, settings_.log_mode == 1 ? 0 : settings_.log_mode == 0 ? 1 : -1);
+    select_only(Opt_refr_, index_of(refresh_values, static_cast<int>(globals_.update_period)));
+    for (QGroupBox* f : frames_)
+        f->setEnabled(!globals_.logging_active);
+}
+
+void frmscale_polar::default_settings()
+{
+    if (globals_.logging_active)
+        return;
+    settings_.scale_polar_t = 3.0;
+    settings_.scale_polar_a = 0.5;
+    load_window();
+}
+
+void frmscale_polar::ok()
+{
+    ini_.write_setting(QStringLiteral("scale_polar_a"), str_form(settings_.scale_polar_a));
+    ini_.write_setting(QStringLiteral("scale_polar_t"), str_form(settings_.scale_polar_t));
+    ini_.write_setting(QStringLiteral("log_mode"), str_form(settings_.log_mode));
+    ini_.write_setting(QStringLiteral("upd_periode"), str_form(globals_.update_period));
+    accept();
+}
+
+} // namespace kestra
