@@ -1,0 +1,464 @@
+#include "ui/config/frm_setup.h"
+#include "channel/firing_order.h"
+#include "channel/station_globals.h"
+#include "config/ini_store.h"
+#include "config/number_text.h"
+#include "config/settings_io.h"
+#include "config/station_settings.h"
+#include "station/menu_model.h"
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QValidator>
+#include <QVBoxLayout>
+
+namespace kestra {
+
+namespace {
+
+constexpr int text_field_max = ini_store::max_value_length;
+
+QString idx(const char* name, int i) { return QStringLiteral("%1(%2)").arg(QString::fromLatin1(name)).arg(i); }
+
+// A location becomes part of a log file's path: no separators, and not a name that means the
+// directory itself or its parent.
+class location_validator final : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        if (input.contains(QLatin1Char('/')) || input.contains(QLatin1Char('\\')))
+            return Invalid;
+        if (input == QLatin1String(".") || input == QLatin1String(".."))
+            return Intermediate;
+        return Acceptable;
+    }
+};
+
+QLineEdit* text_field(QWidget* parent, const QString& name)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setMaxLength(text_field_max);
+    return e;
+}
+
+QString with_separator(QString dir)
+{
+    if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/')))
+        dir += QLatin1Char('/');
+    return dir;
+}
+
+// The parameter labels in the order of the tab.
+const char* const param_labels[] = {
+    "Engine type", "Engine arrangement", "Number of cylinders", "Alarmlevel DC", "Prealarmlevel", "Nominal speed",
+    "Overspeed", "TDC Impulsoffset", "Evaluator Version", "Alarmlevel1 AC", "Alarmlevel2 AC", "RPM for Alarmlevel2 AC",
+    "Alarm Impuls Delay", "Alarm Impuls Length", "Alarm Impuls Level", "DC Alarm Level percent",
+    "Evaluator serial number", "Start alarminhibit time", "Values for Theff calc.", "Theff for DC measuring"};
+
+QString number_or_na(bool valid, int32_t v) { return valid ? QString::number(v) : QStringLiteral("NA"); }
+
+} // namespace
+
+frmSetup::frmSetup(parts p, QWidget* parent) : QDialog(parent), p_(std::move(p))
+{
+    setObjectName(QStringLiteral("frmSetup"));
+    setWindowTitle(QStringLiteral("Setup"));
+    if (!p_.choose_directory)
+        p_.choose_directory = [](QWidget* w, const QString& start) {
+            return QFileDialog::getExistingDirectory(w, QString(), start);
+        };
+
+    SSTab_ = new QTabWidget(this);
+    SSTab_->setObjectName(QStringLiteral("SSTab"));
+    SSTab_->addTab(build_settings_tab(), QStringLiteral("KS Settings"));
+    for (int i = 0; i < channel_count; ++i)
+        SSTab_->addTab(build_param_tab(i), QStringLiteral("No sensor"));
+
+    auto* cmd_OK = new QPushButton(QStringLiteral("OK"), this);
+    cmd_OK->setObjectName(QStringLiteral("cmd_OK"));
+    auto* cmd_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmd_cancel->setObjectName(QStringLiteral("cmd_cancel"));
+    auto* cmd_Refresh = new QPushButton(QStringLiteral("Refresh"), this);
+    cmd_Refresh->setObjectName(QStringLiteral("cmd_Refresh"));
+    connect(cmd_OK, &QPushButton::clicked, this, [this] {
+        save_parameter();
+        accept();
+    });
+    connect(cmd_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmd_Refresh, &QPushButton::clicked, this, &frmSetup::refresh_para);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmd_Refresh);
+    buttons->addStretch(1);
+    buttons->addWidget(cmd_OK);
+    buttons->addWidget(cmd_cancel);
+    auto* layout = new QVBoxLayout(this);
+    build_xy_chart_menu();
+    layout->addWidget(SSTab_);
+    layout->addLayout(buttons);
+
+    // Load.
+    const bool logging = p_.globals.logging_active;
+    SSTab_->setCurrentIndex(logging ? 1 : 0);
+    XY_Chart_->setEnabled(!logging);
+    frame_comport_->setEnabled(!logging);
+    refresh_para();
+}
+
+QWidget* frmSetup::build_settings_tab()
+{
+    auto* page = new QWidget;
+    frame_comport_ = new QGroupBox(QStringLiteral("Settings"), page);
+    frame_comport_->setObjectName(QStringLiteral("frame_comport"));
+    auto* grid = new QGridLayout(frame_comport_);
+    const char* headers[] = {"Comport", "Sensor location", "Logfile path", "", "Alarmrel 1", "Alarmrel 2", "Testsignal"};
+    for (int c = 0; c < 7; ++c)
+        grid->addWidget(new QLabel(QString::fromLatin1(headers[c]), frame_comport_), 0, c + 1);
+    for (int i = 0; i < channel_count; ++i) {
+        const int row = i + 1;
+        row_label_[i] = new QLabel(QStringLiteral("Sensor ") + QString::number(i + 1), frame_comport_);
+        Select_com_[i] = new QComboBox(frame_comport_);
+        Select_com_[i]->setObjectName(idx("Select_com", i));
+        Text_sensor_loc_[i] = text_field(frame_comport_, idx("Text_sensor_loc", i));
+        Text_sensor_loc_[i]->setValidator(new location_validator(Text_sensor_loc_[i]));
+        Text_logfile_path_[i] = text_field(frame_comport_, idx("Text_logfile_path", i));
+        Text_logfile_path_[i]->setMinimumWidth(220);
+        cmd_browse_path_[i] = new QPushButton(QStringLiteral("Browse"), frame_comport_);
+        cmd_browse_path_[i]->setObjectName(idx("cmd_browse_path", i));
+        Text_alm1_[i] = text_field(frame_comport_, idx("Text_alm1", i));
+        Text_alm2_[i] = text_field(frame_comport_, idx("Text_alm2", i));
+        Check_tst_[i] = new QCheckBox(frame_comport_);
+        Check_tst_[i]->setObjectName(idx("Check_tst", i));
+        QWidget* cells[] = {row_label_[i], Select_com_[i], Text_sensor_loc_[i], Text_logfile_path_[i], cmd_browse_path_[i],
+                            Text_alm1_[i], Text_alm2_[i], Check_tst_[i]};
+        for (int c = 0; c < 8; ++c)
+            grid->addWidget(cells[c], row, c);
+
+        connect(Select_com_[i], &QComboBox::currentIndexChanged, this, [this, i](int index) {
+            // No selection (the configured port is missing) keeps the number it had.
+            if (index >= 0)
+                setup_com_ports_[i] = static_cast<int16_t>(val_number(Select_com_[i]->itemText(index).mid(3)));
+        });
+        connect(cmd_browse_path_[i], &QPushButton::clicked, this, [this, i] { browse_row(i); });
+        connect(Check_tst_[i], &QCheckBox::clicked, this, [this, i](bool on) { p_.channels[i].tstsig_visible = on; });
+    }
+
+    auto* count_label = new QLabel(QStringLiteral("Number of connected sensors"), page);
+    Text_num_sensors_ = new QLineEdit(page);
+    Text_num_sensors_->setObjectName(QStringLiteral("Text_num_sensors"));
+    Text_num_sensors_->setReadOnly(true);
+    Text_num_sensors_->setMaximumWidth(40);
+    scroll_max_commport_ = new QScrollBar(Qt::Vertical, page);
+    scroll_max_commport_->setObjectName(QStringLiteral("scroll_max_commport"));
+    scroll_max_commport_->setRange(0, channel_count);
+    // Up is more, as the number beside it reads.
+    scroll_max_commport_->setInvertedAppearance(true);
+    scroll_max_commport_->setInvertedControls(true);
+    connect(scroll_max_commport_, &QScrollBar::valueChanged, this, [this](int v) {
+        setup_sensor_count_ = static_cast<int16_t>(v);
+        Text_num_sensors_->setText(QString::number(v));
+        enable_rows();
+    });
+
+    auto* events = new QGroupBox(QStringLiteral("All events logfile"), page);
+    Opt_event_[0] = new QRadioButton(QStringLiteral("disabled"), events);
+    Opt_event_[1] = new QRadioButton(QStringLiteral("enabled"), events);
+    Text_evtlogfile_path_ = text_field(events, QStringLiteral("Text_evtlogfile_path"));
+    cmd_browse_evtpath_ = new QPushButton(QStringLiteral("Browse"), events);
+    cmd_browse_evtpath_->setObjectName(QStringLiteral("cmd_browse_evtpath"));
+    connect(cmd_browse_evtpath_, &QPushButton::clicked, this, &frmSetup::browse_event_path);
+    auto* ev_layout = new QGridLayout(events);
+    ev_layout->addWidget(Opt_event_[0], 0, 0);
+    ev_layout->addWidget(Opt_event_[1], 0, 1);
+    ev_layout->addWidget(new QLabel(QStringLiteral("KS system  all events logfile path"), events), 1, 0, 1, 2);
+    ev_layout->addWidget(Text_evtlogfile_path_, 2, 0, 1, 2);
+    ev_layout->addWidget(cmd_browse_evtpath_, 2, 2);
+
+    auto* diff = new QGroupBox(page);
+    Opt_diffmode_[1] = new QRadioButton(QStringLiteral("Difference diagrams in engine firing order"), diff);
+    Opt_diffmode_[0] = new QRadioButton(QStringLiteral("Difference diagrams in engine geometric order"), diff);
+    auto* diff_layout = new QVBoxLayout(diff);
+    diff_layout->addWidget(Opt_diffmode_[1]);
+    diff_layout->addWidget(Opt_diffmode_[0]);
+    for (int k = 0; k < 2; ++k) {
+        Opt_event_[k]->setObjectName(idx("Opt_event", k));
+        Opt_diffmode_[k]->setObjectName(idx("Opt_diffmode", k));
+        // Not auto-exclusive: a stored value other than 0 or 1 selects neither event option.
+        Opt_event_[k]->setAutoExclusive(false);
+        connect(Opt_event_[k], &QRadioButton::clicked, this, [this, k] {
+            Opt_event_[k]->setChecked(true);
+            Opt_event_[1 - k]->setChecked(false);
+            p_.settings.eventfile_ena_saved = static_cast<int16_t>(k);
+        });
+        connect(Opt_diffmode_[k], &QRadioButton::clicked, this, [this, k] { p_.settings.speedbar_mode = static_cast<int16_t>(k); });
+    }
+
+    auto* count_row = new QHBoxLayout;
+    count_row->addWidget(count_label);
+    count_row->addWidget(Text_num_sensors_);
+    count_row->addWidget(scroll_max_commport_);
+    count_row->addStretch(1);
+    auto* lower = new QHBoxLayout;
+    lower->addLayout(count_row);
+    lower->addWidget(events, 1);
+    lower->addWidget(diff);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(frame_comport_);
+    layout->addLayout(lower);
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget* frmSetup::build_param_tab(int i)
+{
+    param_tab& t = tabs_[static_cast<size_t>(i)];
+    t.page = new QWidget;
+    t.frame = new QGroupBox(t.page);
+    auto* form_a = new QFormLayout;
+    auto* form_b = new QFormLayout;
+    int n = 0;
+    for (const char* label : param_labels) {
+        auto* f = new QLineEdit(t.frame);
+        f->setReadOnly(true);
+        f->setObjectName(QStringLiteral("param(%1,%2)").arg(i).arg(QString::fromLatin1(label)));
+        t.fields.insert(QString::fromLatin1(label), f);
+        (n++ < 10 ? form_a : form_b)->addRow(QString::fromLatin1(label), f);
+    }
+    auto* firing = new QGroupBox(QStringLiteral("Firing order"), t.frame);
+    auto* angles = new QGroupBox(QStringLiteral("Firing angle"), t.frame);
+    auto* fo = new QGridLayout(firing);
+    auto* fa = new QGridLayout(angles);
+    for (int k = 0; k < max_cylinders; ++k) {
+        auto make = [&](QGroupBox* box, QGridLayout* grid, const char* name) {
+            auto* e = new QLineEdit(box);
+            e->setReadOnly(true);
+            e->setObjectName(QStringLiteral("%1(%2,%3)").arg(QString::fromLatin1(name)).arg(i).arg(k));
+            e->setMaximumWidth(48);
+            grid->addWidget(new QLabel(QString::number(k + 1), box), (k / 12) * 2, k % 12);
+            grid->addWidget(e, (k / 12) * 2 + 1, k % 12);
+            return e;
+        };
+        t.Text_zundfolge[static_cast<size_t>(k)] = make(firing, fo, "Text_zundfolge");
+        t.Text_zuendw[static_cast<size_t>(k)] = make(angles, fa, "Text_zuendw");
+    }
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(form_a);
+    columns->addLayout(form_b);
+    auto* frame_layout = new QVBoxLayout(t.frame);
+    frame_layout->addLayout(columns);
+    frame_layout->addWidget(firing);
+    frame_layout->addWidget(angles);
+    auto* layout = new QVBoxLayout(t.page);
+    layout->addWidget(t.frame);
+    return t.page;
+}
+
+void frmSetup::build_xy_chart_menu()
+{
+    auto* bar = new QMenuBar(this);
+    XY_Chart_ = bar->addMenu(QStringLiteral("&XY-Chart"));
+    XY_Chart_->setObjectName(QStringLiteral("XY_Chart"));
+    struct item {
+        const char* name;
+        const char* caption;
+        const char* key;
+        int trace;
+        int16_t value;
+    };
+    const item items[] = {{"TvmV", "Thermovoltage in mV", "xy_tmv", 3, p_.settings.xy_tmv},
+                          {"th_eff", "Thermosignal eff. (%A_DC)", "xy_theff", 4, p_.settings.xy_theff},
+                          {"th_eff_AC", "Thermosignal eff. (%A_AC)", "xy_theff_AC", 5, p_.settings.xy_theff_AC},
+                          {"th_a", "Thermosignal (%A_DC)", "xy_tha", 0, p_.settings.xy_tha}};
+    for (const item& it : items) {
+        QAction* a = XY_Chart_->addAction(QString::fromLatin1(it.caption));
+        a->setObjectName(QString::fromLatin1(it.name));
+        a->setCheckable(true);
+        a->setChecked(it.value != 0);
+        const char* key = it.key;
+        const int trace = it.trace;
+        // The check mark is set by hand after the write, as the stored key decides it.
+        connect(a, &QAction::triggered, this, [this, a, key, trace] { toggle_xy_item(a, key, trace); });
+    }
+    layout()->setMenuBar(bar);
+}
+
+QAction* frmSetup::xy_chart_item(const QString& name) const { return XY_Chart_->findChild<QAction*>(name); }
+
+void frmSetup::toggle_xy_item(QAction* item, const char* key, int trace)
+{
+    // triggered() has already flipped the check mark: the old state is the opposite.
+    const bool was_checked = !item->isChecked();
+    const int16_t value = was_checked ? 0 : 1;
+    const QString k = QString::fromLatin1(key);
+    if (k == QLatin1String("xy_tmv"))
+        p_.settings.xy_tmv = value;
+    else if (k == QLatin1String("xy_theff"))
+        p_.settings.xy_theff = value;
+    else if (k == QLatin1String("xy_theff_AC"))
+        p_.settings.xy_theff_AC = value;
+    else
+        p_.settings.xy_tha = value;
+    p_.ini.write_setting(k, str_form(value));
+    if (p_.set_trace_visible)
+        p_.set_trace_visible(trace, value != 0);
+    item->setChecked(value != 0);
+}
+
+void frmSetup::refresh_para()
+{
+    setup_sensor_count_ = p_.globals.sensor_count;
+    for (int i = 0; i < channel_count; ++i) {
+        if (i < setup_sensor_count_) {
+            const sensor_channel& ch = p_.channels[i];
+            SSTab_->setTabText(i + 1, QString::number(i + 1) + QStringLiteral(" : ") + ch.location);
+            SSTab_->setTabEnabled(i + 1, ch.status_received);
+            tabs_[static_cast<size_t>(i)].frame->setTitle(ch.location);
+            fill_param_tab(i);
+        } else {
+            SSTab_->setTabText(i + 1, QStringLiteral("No sensor"));
+            SSTab_->setTabEnabled(i + 1, false);
+        }
+    }
+    setup_frame_commport();
+    Text_num_sensors_->setText(QString::number(p_.globals.sensor_count));
+}
+
+void frmSetup::fill_param_tab(int i)
+{
+    const sensor_channel& ch = p_.channels[i];
+    param_tab& t = tabs_[static_cast<size_t>(i)];
+    auto set = [&t](const char* label, const QString& text) { t.fields.value(QString::fromLatin1(label))->setText(text); };
+    set("Nominal speed", QString::number(ch.RATEDSPEED));
+    set("Overspeed", QString::number(ch.OVERSPEED));
+    set("TDC Impulsoffset", QString::number(ch.IMPOFFSET));
+    set("Alarmlevel DC", QString::number(ch.ALARMLEVEL));
+    set("Number of cylinders", QString::number(ch.NUMZYL));
+    set("Prealarmlevel", QString::number(ch.PREALARMLEVEL));
+    if (ch.ENGINETYPE == 4)
+        set("Engine type", QStringLiteral("4 stroke"));
+    else if (ch.ENGINETYPE == 2)
+        set("Engine type", QStringLiteral("2 stroke"));
+    if (ch.CYLCONF == 4)
+        set("Engine arrangement", QStringLiteral("in-line"));
+    else if (ch.CYLCONF == 2)
+        set("Engine arrangement", QStringLiteral("V-cylinder"));
+    set("Alarmlevel1 AC", number_or_na(ch.has_ialarm_params, ch.IALARMLEVEL1));
+    set("Alarmlevel2 AC", number_or_na(ch.has_ialarm_params, ch.IALARMLEVEL2));
+    set("RPM for Alarmlevel2 AC", number_or_na(ch.has_ialarm_params, ch.IALMRPM));
+    set("Evaluator Version", ch.has_ialarm_params ? ch.FWVERS : QStringLiteral("NA"));
+    set("Alarm Impuls Delay", number_or_na(ch.has_ialarm_timing, ch.IALARMDELAY));
+    set("Alarm Impuls Length", number_or_na(ch.has_ialarm_timing, ch.IALARMLEN));
+    set("Alarm Impuls Level", number_or_na(ch.has_ialarm_timing, ch.IALARMLEVEL));
+    set("Theff for DC measuring", number_or_na(ch.THEFF_ALM != 9999, ch.THEFF_ALM));
+    set("Values for Theff calc.", number_or_na(ch.THEFF_CNT != 9999, ch.THEFF_CNT));
+    set("Start alarminhibit time", number_or_na(ch.ALMINHIBIT_TIME != 99999, ch.ALMINHIBIT_TIME));
+    set("DC Alarm Level percent", number_or_na(ch.has_dc_percent, ch.DCALARMPERCENT));
+    set("Evaluator serial number", ch.EVASNR);
+    for (int k = 0; k < max_cylinders; ++k) {
+        const QString caption = firing_entry_caption(ch.FIRINGORDER[static_cast<size_t>(k)]);
+        if (!caption.isEmpty())
+            t.Text_zundfolge[static_cast<size_t>(k)]->setText(caption);
+        t.Text_zuendw[static_cast<size_t>(k)]->setText(QString::number(ch.FIRINGANGLE[static_cast<size_t>(k)]));
+    }
+}
+
+void frmSetup::setup_frame_commport()
+{
+    for (int i = 0; i < channel_count; ++i)
+        setup_com_ports_[i] = p_.globals.com_ports[i];
+    const int16_t ev = p_.settings.eventfile_ena_saved;
+    Opt_event_[0]->setChecked(ev == 0);
+    Opt_event_[1]->setChecked(ev == 1);
+    Opt_diffmode_[p_.settings.speedbar_mode != 0 ? 1 : 0]->setChecked(true);
+    for (int i = 0; i < channel_count; ++i) {
+        const sensor_channel& ch = p_.channels[i];
+        QComboBox* box = Select_com_[i];
+        const QSignalBlocker block(box);
+        box->clear();
+        int selected = -1;
+        for (int16_t n : p_.globals.serial_port_list) {
+            if (n == setup_com_ports_[i] && selected < 0)
+                selected = box->count();
+            box->addItem(QStringLiteral("COM") + QString::number(n));
+        }
+        box->setCurrentIndex(selected);
+        Text_sensor_loc_[i]->setText(ch.location);
+        Text_logfile_path_[i]->setText(ch.log_path);
+        Text_alm1_[i]->setText(ch.relay_text1);
+        Text_alm2_[i]->setText(ch.relay_text2);
+        Check_tst_[i]->setChecked(ch.tstsig_visible);
+    }
+    {
+        const QSignalBlocker block(scroll_max_commport_);
+        scroll_max_commport_->setValue(setup_sensor_count_);
+    }
+    Text_evtlogfile_path_->setText(p_.settings.evtpath);
+    enable_rows();
+}
+
+void frmSetup::enable_rows()
+{
+    const bool logging = p_.globals.logging_active;
+    for (int i = 0; i < channel_count; ++i) {
+        const bool on = i < setup_sensor_count_ && !logging;
+        for (QWidget* w : std::initializer_list<QWidget*>{row_label_[i], Select_com_[i], Text_sensor_loc_[i], Text_logfile_path_[i],
+                                                          cmd_browse_path_[i], Text_alm1_[i], Text_alm2_[i], Check_tst_[i]})
+            w->setEnabled(on);
+    }
+    scroll_max_commport_->setEnabled(!logging);
+    Text_evtlogfile_path_->setEnabled(!logging);
+    cmd_browse_evtpath_->setEnabled(!logging);
+}
+
+void frmSetup::browse_row(int i)
+{
+    const QString dir = p_.choose_directory(this, Text_logfile_path_[i]->text());
+    if (dir.isEmpty())
+        return;
+    p_.channels[i].log_path = with_separator(dir);
+    Text_logfile_path_[i]->setText(p_.channels[i].log_path);
+}
+
+void frmSetup::browse_event_path()
+{
+    const QString dir = p_.choose_directory(this, Text_evtlogfile_path_->text());
+    if (!dir.isEmpty())
+        Text_evtlogfile_path_->setText(with_separator(dir));
+}
+
+void frmSetup::save_parameter()
+{
+    p_.globals.sensor_count = setup_sensor_count_;
+    for (int i = 0; i < channel_count; ++i) {
+        sensor_channel& ch = p_.channels[i];
+        p_.globals.com_ports[i] = setup_com_ports_[i];
+        // "." and ".." would name a directory instead of a log file: such a location is not taken.
+        if (Text_sensor_loc_[i]->hasAcceptableInput())
+            ch.location = Text_sensor_loc_[i]->text();
+        ch.log_path = Text_logfile_path_[i]->text();
+        ch.relay_text1 = Text_alm1_[i]->text();
+        ch.relay_text2 = Text_alm2_[i]->text();
+        p_.menus.start_channel_enabled[i] = i < p_.globals.sensor_count;
+    }
+    p_.settings.evtpath = Text_evtlogfile_path_->text();
+    var_save(p_.ini, p_.settings, p_.globals, p_.channels);
+    if (p_.saved)
+        p_.saved();
+}
+
+} // namespace kestra

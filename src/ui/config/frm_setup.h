@@ -1,0 +1,99 @@
+#pragma once
+#include "channel/sensor_channel.h"
+#include <QDialog>
+#include <QMap>
+#include <array>
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+class QTabWidget;
+
+namespace kestra {
+
+class ini_store;
+struct menu_model;
+struct station_globals;
+struct station_settings;
+
+// "Setup": sensor systems, ports, locations, log directories, relay captions, test signal
+// switches, the event file and the diagram order; read-only the parameter set of each
+// Evaluator; the trace choice of the trend charts. The sensor count and the ports are edited as
+// copies and written back by OK only; the other switches act at once, as operators know them.
+class frmSetup : public QDialog {
+    Q_OBJECT
+public:
+    struct parts {
+        station_globals& globals;
+        station_settings& settings;
+        sensor_channel_table& channels;
+        const ini_store& ini;
+        menu_model& menus;
+        // Shows or hides a trace (and its legend entry) in every configured trend chart.
+        std::function<void(int trace, bool visible)> set_trace_visible;
+        // The platform's directory chooser; an empty result means cancelled.
+        std::function<QString(QWidget* parent, const QString& start)> choose_directory;
+        // After OK: the main window shows the new relay captions.
+        std::function<void()> saved;
+    };
+
+    explicit frmSetup(parts p, QWidget* parent = nullptr);
+
+    void refresh_para();
+    void setup_frame_commport();
+    void save_parameter();
+
+    int16_t setup_sensor_count() const { return setup_sensor_count_; }
+    QAction* xy_chart_item(const QString& name) const;
+
+private:
+    struct param_tab {
+        QWidget* page = nullptr;
+        QGroupBox* frame = nullptr;
+        QMap<QString, QLineEdit*> fields; // by label
+        std::array<QLineEdit*, max_cylinders> Text_zundfolge{};
+        std::array<QLineEdit*, max_cylinders> Text_zuendw{};
+    };
+
+    QWidget* build_settings_tab();
+    QWidget* build_param_tab(int i);
+    void build_xy_chart_menu();
+    void fill_param_tab(int i);
+    void browse_row(int i);
+    void browse_event_path();
+    void toggle_xy_item(QAction* item, const char* key, int trace);
+    void enable_rows();
+
+    parts p_;
+    int16_t setup_sensor_count_ = 0;
+    channel_array<int16_t> setup_com_ports_;
+
+    QTabWidget* SSTab_ = nullptr;
+    QGroupBox* frame_comport_ = nullptr;
+    QMenu* XY_Chart_ = nullptr;
+    std::array<QComboBox*, channel_count> Select_com_{};
+    std::array<QLineEdit*, channel_count> Text_sensor_loc_{};
+    std::array<QLineEdit*, channel_count> Text_logfile_path_{};
+    std::array<QPushButton*, channel_count> cmd_browse_path_{};
+    std::array<QLineEdit*, channel_count> Text_alm1_{};
+    std::array<QLineEdit*, channel_count> Text_alm2_{};
+    std::array<QCheckBox*, channel_count> Check_tst_{};
+    std::array<QLabel*, channel_count> row_label_{};
+    QLineEdit* Text_num_sensors_ = nullptr;
+    QScrollBar* scroll_max_commport_ = nullptr;
+    std::array<QRadioButton*, 2> Opt_event_{};
+    std::array<QRadioButton*, 2> Opt_diffmode_{};
+    QLineEdit* Text_evtlogfile_path_ = nullptr;
+    QPushButton* cmd_browse_evtpath_ = nullptr;
+    std::array<param_tab, channel_count> tabs_{};
+};
+
+} // namespace kestra

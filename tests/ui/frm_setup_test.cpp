@@ -1,0 +1,195 @@
+#include "channel/station_globals.h"
+#include "config/ini_store.h"
+#include "config/station_settings.h"
+#include "station/menu_model.h"
+#include "support/temp_workdir.h"
+#include "ui/config/frm_setup.h"
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+using namespace kestra;
+
+namespace {
+struct setup_fixture : ::testing::Test {
+    kestra::test::temp_workdir dir;
+    ini_store ini{dir.file(QStringLiteral("Kestra-Logger.ini")), QStringLiteral("Kestra-Logger")};
+    station_globals globals;
+    station_settings settings;
+    sensor_channel_table channels;
+    menu_model menus;
+    QStringList trace_calls;
+    QString browse_answer;
+
+    void SetUp() override
+    {
+        globals.sensor_count = 2;
+        globals.serial_port_list = {1, 3, 4};
+        globals.com_ports[0] = 3;
+        globals.com_ports[1] = 2; // no longer present
+        channels[0].location = QStringLiteral("Engine 1");
+        channels[1].location = QStringLiteral("Engine 2");
+        channels[0].status_received = true;
+    }
+    std::unique_ptr<frmSetup> open()
+    {
+        return std::make_unique<frmSetup>(frmSetup::parts{
+            globals, settings, channels, ini, menus,
+            [this](int trace, bool on) { trace_calls << QStringLiteral("%1 %2").arg(trace).arg(on); },
+            [this](QWidget*, const QString&) { return browse_answer; }, nullptr});
+    }
+    template <typename T>
+    static T* child(frmSetup& w, const char* name)
+    {
+        return w.findChild<T*>(QString::fromLatin1(name));
+    }
+};
+} // namespace
+
+TEST_F(setup_fixture, ports_tabs_and_rows_follow_the_station)
+{
+    auto w = open();
+    auto* tabs = child<QTabWidget>(*w, "SSTab");
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("1 : Engine 1"));
+    EXPECT_TRUE(tabs->isTabEnabled(1));
+    EXPECT_FALSE(tabs->isTabEnabled(2)) << "no status frame yet";
+    EXPECT_EQ(tabs->tabText(3), QStringLiteral("No sensor"));
+    auto* com0 = child<QComboBox>(*w, "Select_com(0)");
+    ASSERT_EQ(com0->count(), 3);
+    EXPECT_EQ(com0->itemText(2), QStringLiteral("COM4"));
+    EXPECT_EQ(com0->currentText(), QStringLiteral("COM3"));
+    EXPECT_EQ(child<QComboBox>(*w, "Select_com(1)")->currentIndex(), -1);
+    EXPECT_TRUE(child<QLineEdit>(*w, "Text_sensor_loc(1)")->isEnabled());
+    EXPECT_FALSE(child<QLineEdit>(*w, "Text_sensor_loc(2)")->isEnabled());
+}
+
+TEST_F(setup_fixture, while_logging_the_settings_are_locked)
+{
+    globals.logging_active = true;
+    auto w = open();
+    EXPECT_EQ(child<QTabWidget>(*w, "SSTab")->currentIndex(), 1);
+    EXPECT_FALSE(child<QGroupBox>(*w, "frame_comport")->isEnabled());
+    EXPECT_FALSE(child<QMenu>(*w, "XY_Chart")->isEnabled());
+    EXPECT_FALSE(child<QScrollBar>(*w, "scroll_max_commport")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(*w, "cmd_browse_evtpath")->isEnabled());
+}
+
+TEST_F(setup_fixture, scroll_bar_then_cancel_keeps_the_count_and_ok_saves)
+{
+    auto w = open();
+    child<QLineEdit>(*w, "Text_sensor_loc(0)")->setText(QStringLiteral("Engine A"));
+    child<QScrollBar>(*w, "scroll_max_commport")->setValue(3);
+    EXPECT_TRUE(child<QLineEdit>(*w, "Text_sensor_loc(2)")->isEnabled());
+    EXPECT_EQ(child<QLineEdit>(*w, "Text_sensor_loc(0)")->text(), QStringLiteral("Engine A")) << "typed text survives";
+    child<QPushButton>(*w, "cmd_cancel")->click();
+    EXPECT_EQ(globals.sensor_count, 2);
+    EXPECT_EQ(channels[0].location, QStringLiteral("Engine 1"));
+
+    auto w2 = open();
+    child<QScrollBar>(*w2, "scroll_max_commport")->setValue(3);
+    child<QComboBox>(*w2, "Select_com(2)")->setCurrentIndex(2);
+    child<QLineEdit>(*w2, "Text_sensor_loc(2)")->setText(QStringLiteral("Engine 3"));
+    child<QPushButton>(*w2, "cmd_OK")->click();
+    EXPECT_EQ(globals.sensor_count, 3);
+    EXPECT_EQ(globals.com_ports[2], 4);
+    EXPECT_EQ(globals.com_ports[1], 2) << "a drop-down without selection keeps the configured number";
+    EXPECT_TRUE(menus.start_channel_enabled[2]);
+    EXPECT_FALSE(menus.start_channel_enabled[3]);
+    EXPECT_EQ(ini.read_setting(QStringLiteral("location 3")), QStringLiteral("Engine 3"));
+    EXPECT_EQ(ini.read_setting(QStringLiteral("comport 2")), QStringLiteral("2"));
+}
+
+TEST_F(setup_fixture, locations_never_become_paths)
+{
+    auto w = open();
+    auto* loc = child<QLineEdit>(*w, "Text_sensor_loc(0)");
+    loc->setText(QString());
+    for (const char* t : {"a/b", "..\\x"})
+        for (const char* c = t; *c; ++c)
+            loc->insert(QString(QLatin1Char(*c)));
+    EXPECT_FALSE(loc->text().contains(QLatin1Char('/')));
+    EXPECT_FALSE(loc->text().contains(QLatin1Char('\\')));
+    loc->setText(QStringLiteral(".."));
+    w->save_parameter();
+    EXPECT_EQ(channels[0].location, QStringLiteral("Engine 1"));
+    EXPECT_EQ(loc->maxLength(), 69);
+}
+
+TEST_F(setup_fixture, immediate_switches_and_browse)
+{
+    settings.eventfile_ena_saved = 2;
+    settings.speedbar_mode = 5;
+    auto w = open();
+    EXPECT_FALSE(child<QRadioButton>(*w, "Opt_event(0)")->isChecked());
+    EXPECT_FALSE(child<QRadioButton>(*w, "Opt_event(1)")->isChecked());
+    EXPECT_TRUE(child<QRadioButton>(*w, "Opt_diffmode(1)")->isChecked());
+    child<QRadioButton>(*w, "Opt_event(1)")->click();
+    child<QRadioButton>(*w, "Opt_diffmode(0)")->click();
+    child<QCheckBox>(*w, "Check_tst(1)")->click();
+    EXPECT_EQ(settings.eventfile_ena_saved, 1);
+    EXPECT_EQ(settings.speedbar_mode, 0);
+    EXPECT_TRUE(channels[1].tstsig_visible);
+
+    browse_answer = QStringLiteral("/data/logs");
+    child<QPushButton>(*w, "cmd_browse_path(0)")->click();
+    EXPECT_EQ(channels[0].log_path, QStringLiteral("/data/logs/"));
+    browse_answer.clear();
+    child<QPushButton>(*w, "cmd_browse_path(1)")->click();
+    EXPECT_EQ(channels[1].log_path, QString()) << "cancelled browse changes nothing";
+    child<QPushButton>(*w, "cmd_cancel")->click();
+    EXPECT_EQ(channels[0].log_path, QStringLiteral("/data/logs/")) << "browse acts at once";
+    EXPECT_EQ(settings.eventfile_ena_saved, 1) << "cancel does not undo the switches";
+}
+
+TEST_F(setup_fixture, xy_chart_items_write_their_key_and_switch_the_trace)
+{
+    settings.xy_tmv = 1;
+    auto w = open();
+    QAction* tmv = w->xy_chart_item(QStringLiteral("TvmV"));
+    QAction* tha = w->xy_chart_item(QStringLiteral("th_a"));
+    EXPECT_TRUE(tmv->isChecked());
+    EXPECT_FALSE(tha->isChecked());
+    tmv->trigger();
+    tha->trigger();
+    EXPECT_FALSE(tmv->isChecked());
+    EXPECT_TRUE(tha->isChecked());
+    EXPECT_EQ(trace_calls, (QStringList{"3 0", "0 1"}));
+    EXPECT_EQ(ini.read_setting(QStringLiteral("xy_tmv")), QStringLiteral("0"));
+    EXPECT_EQ(dir.get(QStringLiteral("Kestra-Logger.ini")), kestra::test::crlf_lines("[Kestra-Logger]\nxy_tmv= 0\nxy_tha= 1\n"));
+}
+
+TEST_F(setup_fixture, parameter_tab_shows_na_and_firing_captions)
+{
+    sensor_channel& ch = channels[0];
+    ch.ENGINETYPE = 4;
+    ch.CYLCONF = 2;
+    ch.NUMZYL = 3;
+    ch.FIRINGORDER[0] = 203;
+    ch.FIRINGORDER[1] = 105;
+    ch.FIRINGORDER[2] = 7;
+    ch.THEFF_ALM = 9999;
+    ch.ALMINHIBIT_TIME = 120;
+    ch.EVASNR = QStringLiteral("inactive");
+    auto w = open();
+    auto field = [&](const char* label) {
+        return w->findChild<QLineEdit*>(QStringLiteral("param(0,%1)").arg(QString::fromLatin1(label)))->text();
+    };
+    EXPECT_EQ(field("Engine type"), QStringLiteral("4 stroke"));
+    EXPECT_EQ(field("Engine arrangement"), QStringLiteral("V-cylinder"));
+    EXPECT_EQ(field("Alarmlevel1 AC"), QStringLiteral("NA"));
+    EXPECT_EQ(field("Theff for DC measuring"), QStringLiteral("NA"));
+    EXPECT_EQ(field("Start alarminhibit time"), QStringLiteral("120"));
+    EXPECT_EQ(field("Evaluator serial number"), QStringLiteral("inactive"));
+    EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("Text_zundfolge(0,0)"))->text(), QStringLiteral("B3"));
+    EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("Text_zundfolge(0,1)"))->text(), QStringLiteral("A5"));
+    EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("Text_zundfolge(0,2)"))->text(), QStringLiteral("7"));
+}
