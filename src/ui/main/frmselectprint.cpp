@@ -1,0 +1,45 @@
+#include "ui/main/frmselectprint.h"
+#include "channel/station_globals.h"
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace kestra {
+
+frmselectprint::frmselectprint(const station_globals& globals, const sensor_channel_table& channels, int16_t& print_selection,
+                               std::function<void(int slot)> printplot, QWidget* parent)
+    : QDialog(parent), print_selection_(print_selection)
+{
+    setObjectName(QStringLiteral("frmselectprint"));
+    setWindowTitle(QStringLiteral("Select print"));
+    auto* layout = new QVBoxLayout(this);
+    for (int i = 0; i < channel_count; ++i) {
+        auto* o = new QRadioButton(QStringLiteral("Sensor ") + QString::number(i + 1) + QStringLiteral(":   ") + channels[i].location, this);
+        o->setObjectName(QStringLiteral("optPrint(%1)").arg(i));
+        o->setEnabled(i < globals.sensor_count);
+        connect(o, &QRadioButton::clicked, this, [this, i] { print_selection_ = static_cast<int16_t>(i); });
+        optPrint_[static_cast<size_t>(i)] = o;
+        layout->addWidget(o);
+    }
+    if (is_channel_index(print_selection_))
+        optPrint_[static_cast<size_t>(print_selection_)]->setChecked(true);
+
+    auto* Cmd_ok = new QPushButton(QStringLiteral("OK"), this);
+    Cmd_ok->setObjectName(QStringLiteral("Cmd_ok"));
+    auto* cmd_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmd_cancel->setObjectName(QStringLiteral("cmd_cancel"));
+    connect(Cmd_ok, &QPushButton::clicked, this, [this, printplot] {
+        if (printplot)
+            printplot(print_selection_);
+        accept();
+    });
+    connect(cmd_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(Cmd_ok);
+    buttons->addWidget(cmd_cancel);
+    layout->addLayout(buttons);
+}
+
+} // namespace kestra

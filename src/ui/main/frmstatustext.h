@@ -1,0 +1,23 @@
+#pragma once
+#include <QDialog>
+
+class QPlainTextEdit;
+
+namespace kestra {
+
+class status_text;
+
+// "Status window": a large copy of the status text, taken on opening and on "Refresh" only.
+class frmstatustext : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmstatustext(const status_text& status, QWidget* parent = nullptr);
+    void refresh();
+    QString shown_text() const;
+
+private:
+    const status_text& status_;
+    QPlainTextEdit* Text_status_;
+};
+
+} // namespace kestra

@@ -1,0 +1,44 @@
+#include "channel/station_globals.h"
+#include "station/status_text.h"
+#include "ui/main/frmselectprint.h"
+#include "ui/main/frmstatustext.h"
+#include <QPushButton>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+using namespace kestra;
+
+TEST(frmselectprint, offers_configured_systems_and_remembers_the_choice)
+{
+    station_globals globals;
+    globals.sensor_count = 2;
+    sensor_channel_table channels;
+    channels[1].location = QStringLiteral("Engine 2");
+    int16_t selection = 0;
+    QList<int> printed;
+    {
+        frmselectprint w(globals, channels, selection, [&](int slot) { printed << slot; });
+        auto* o1 = w.findChild<QRadioButton*>(QStringLiteral("optPrint(1)"));
+        EXPECT_EQ(o1->text(), QStringLiteral("Sensor 2:   Engine 2"));
+        EXPECT_TRUE(w.findChild<QRadioButton*>(QStringLiteral("optPrint(0)"))->isChecked());
+        EXPECT_FALSE(w.findChild<QRadioButton*>(QStringLiteral("optPrint(2)"))->isEnabled());
+        o1->click();
+        w.findChild<QPushButton*>(QStringLiteral("Cmd_ok"))->click();
+    }
+    EXPECT_EQ(printed, QList<int>{1});
+    frmselectprint again(globals, channels, selection, [&](int slot) { printed << slot; });
+    EXPECT_TRUE(again.findChild<QRadioButton*>(QStringLiteral("optPrint(1)"))->isChecked());
+    again.findChild<QPushButton*>(QStringLiteral("cmd_cancel"))->click();
+    EXPECT_EQ(printed.size(), 1);
+}
+
+TEST(frmstatustext, shows_the_text_as_of_opening_until_refresh)
+{
+    status_text status;
+    status.append_line(QStringLiteral("first"));
+    frmstatustext w(status);
+    status.append_line(QStringLiteral("second"));
+    EXPECT_EQ(w.shown_text(), QStringLiteral("first\n"));
+    w.findChild<QPushButton*>(QStringLiteral("Cmdrefresh"))->click();
+    EXPECT_EQ(w.shown_text(), QStringLiteral("first\nsecond\n"));
+}
