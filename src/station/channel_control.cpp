@@ -107,6 +107,13 @@ bool channel_control::start_slot(int i)
                                 QStringLiteral("no Comport configurated for sensor nr. ") + sensor_number(i));
         stop_log_ch(i);
         p_.channels[i].log_state = log_none;
+        // With nothing left running the station must not ask for a password to stop nothing.
+        if (!any_started()) {
+            p_.globals.logging_active = false;
+            p_.menus.startstop_caption = QStringLiteral("Start all channels");
+            if (chart_timer_running_)
+                stop_chart_timer();
+        }
         return false;
     }
     p_.menus.start_channel_caption[i] = QStringLiteral("Stop channel ") + sensor_number(i);

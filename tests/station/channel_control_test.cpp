@@ -157,3 +157,23 @@ TEST_F(control_fixture, single_channels_start_and_the_last_stop_resets_the_capti
     EXPECT_EQ(hardware.calls.count(QStringLiteral("chart off")), 1);
     EXPECT_EQ(event_lines().size(), 4);
 }
+
+TEST_F(control_fixture, a_failed_start_that_leaves_nothing_running_ends_logging)
+{
+    globals.sensor_count = 2;
+    hardware.failing_ports = {0};
+    control.startstop();
+    EXPECT_FALSE(globals.logging_active);
+    EXPECT_EQ(menus.startstop_caption, QStringLiteral("Start all channels"));
+    EXPECT_FALSE(control.chart_timer_running());
+    EXPECT_EQ(hardware.calls.last(), QStringLiteral("chart off"));
+
+    hardware.failing_ports = {1};
+    control.start_channel(1);
+    EXPECT_FALSE(globals.logging_active);
+    EXPECT_FALSE(globals.channel_started[1]);
+    EXPECT_EQ(prompts.messages.size(), 2u);
+    control.startstop();
+    EXPECT_EQ(prompts.stop_questions, 0) << "starting again needs no password";
+    EXPECT_TRUE(globals.channel_started[0]);
+}
