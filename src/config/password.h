@@ -10,8 +10,10 @@ class ini_store;
 // the password itself; it is still accepted and replaced by its hash at the next change. An
 // empty value means no password.
 //
-// The check runs at every keystroke of the stop and change dialogs, so the iteration count is
-// held to what one check can afford on the station's machines.
+// The check runs at every keystroke of the stop and change dialogs and must stay under 30 ms.
+// Qt's PBKDF2 costs about 3.4 microseconds per iteration on the station's machines, so 6000
+// iterations keep one check near 20 ms (bench_password_check). The count travels with every
+// stored value: raising it later leaves the values already written valid.
 inline constexpr int password_hash_iterations = 6000;
 
 // A stored value for password with a fresh random salt; "" for the empty password (no

@@ -69,12 +69,13 @@ void measurement_log::createlog_at(int channel, const QDateTime& now)
         return;
     }
 
-    // One level only: a missing logpath is an installation fault the operator must see, not
-    // something to build silently.
-    if (!QDir().mkdir(directory))
+    // One level only: a missing logpath is an installation fault that the trace reports; building
+    // a whole tree from a mistyped setting would scatter logs where nobody looks for them.
+    if (directory.isEmpty() || !QDir().mkdir(directory))
         trace_line(QStringLiteral("createlog : Path exists"));
 
     ch.log_name = name;
+    // With neither logpath nor location the file goes into the working directory, never into "/".
     const QString path = directory.isEmpty() ? name : directory + QLatin1Char('/') + name;
     // Always append: an existing file, even one this process cannot read, is never truncated.
     auto file = std::make_shared<QFile>(path);

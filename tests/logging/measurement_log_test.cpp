@@ -202,3 +202,31 @@ TEST_F(record_fixture, the_next_createlog_closes_the_previous_handle)
     EXPECT_FALSE(first->isOpen());
     EXPECT_NE(channels[0].log_file, first);
 }
+
+TEST_F(record_fixture, a_write_that_fails_is_traced_once_per_file)
+{
+    // A log file that is a full disk: it opens, but no write reaches it.
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no /dev/full";
+    QDir(dir.path()).mkdir(engine);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), dir.file(engine + QStringLiteral("/20190625Or_Engine1.xlg"))));
+    start_logging(0);
+    log.write_log_record(0, 1);
+    log.write_log_comment(0, QStringLiteral("Evaluator connected"));
+    ASSERT_NE(channels[0].log_file, nullptr);
+    EXPECT_EQ(traces.lines.filter(QStringLiteral("measurement log : cannot write")).size(), 1)
+        << traces.lines.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(record_fixture, without_logpath_and_location_the_log_goes_into_the_working_directory)
+{
+    ini.write_setting(QStringLiteral("logpath 1"), QString());
+    ini.write_setting(QStringLiteral("location 1"), QString());
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    start_logging(0);
+    log.write_log_record(0, 1);
+    log.close_log(0);
+    QDir::setCurrent(previous);
+    EXPECT_TRUE(body_of(dir.get(QStringLiteral("20190625Or_.xlg"))).startsWith("<REC1> 14:03:27 "));
+}
