@@ -1,0 +1,216 @@
+#include "logging/measurement_log.h"
+#include "channel/station_globals.h"
+#include "config/ini_store.h"
+#include "config/settings_io.h"
+#include "config/station_settings.h"
+#include "logging/chart_presentation.h"
+#include "logging/event_file.h"
+#include "logging/log_header.h"
+#include "logging/log_lines.h"
+#include "logging/log_naming.h"
+#include "platform/clock.h"
+#include "platform/text_codec.h"
+#include "platform/trace.h"
+#include <QDir>
+#include <QFile>
+#include <algorithm>
+
+namespace kestra {
+
+namespace {
+const QString log_started = QStringLiteral("Log Started");
+const QString measure_stopped = QStringLiteral("Measure Stopped");
+
+// Record lines are plain ASCII, which Windows-1252 leaves as it is; only texts with other
+// characters need the code page converter, which costs more than the rest of a REC1 line.
+QByteArray encode_line(const QString& line)
+{
+    for (const QChar c : line)
+        if (c.unicode() >= 0x80)
+            return to_cp1252(line);
+    return line.toLatin1();
+}
+} // namespace
+
+measurement_log::measurement_log(const ini_store& ini, const station_settings& settings, const station_globals& globals,
+                                 sensor_channel_table& channels, const clock& clk,
+                                 const chart_presentation_table& charts)
+    : ini_(ini), settings_(settings), globals_(globals), channels_(channels), clock_(clk), charts_(charts)
+{
+}
+
+void measurement_log::createlog(int channel)
+{
+    if (is_channel_index(channel))
+        createlog_at(channel, clock_.now());
+}
+
+void measurement_log::createlog_at(int channel, const QDateTime& now)
+{
+    sensor_channel& ch = channels_.at(channel);
+    // A handle left from an earlier period or start must never stay open beside the new one.
+    close_file(channel);
+    log_date_key_ = log_period_stamp(now, settings_.log_mode);
+
+    const int n = channel + 1;
+    const QString logpath = ini_.read_setting(sensor_key("logpath", n));
+    const QString location = ini_.read_setting(sensor_key("location", n));
+    const QString directory = logpath + location;
+    const QString name = log_file_name(log_date_key_, location);
+    if (is_foreign_path(directory)) {
+        trace_failure_once(channel, directory + name,
+                           QStringLiteral("createlog : ") + directory + QStringLiteral(" is not a path of this machine"));
+        return;
+    }
+    if (!is_usable_location(location)) {
+        trace_failure_once(channel, directory + name,
+                           QStringLiteral("createlog : location ") + QString::number(n) + QStringLiteral(" \"")
+                               + location + QStringLiteral("\" cannot name a log file"));
+        return;
+    }
+
+    // One level only: a missing logpath is an installation fault that the trace reports; building
+    // a whole tree from a mistyped setting would scatter logs where nobody looks for them.
+    if (directory.isEmpty() || !QDir().mkdir(directory))
+        trace_line(QStringLiteral("createlog : Path exists"));
+
+    ch.log_name = name;
+    // With neither logpath nor location the file goes into the working directory, never into "/".
+    const QString path = directory.isEmpty() ? name : directory + QLatin1Char('/') + name;
+    // Always append: an existing file, even one this process cannot read, is never truncated.
+    auto file = std::make_shared<QFile>(path);
+    // Unbuffered: every write goes to the file at once and a failed one is not kept to grow.
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+        trace_failure_once(channel, path, QStringLiteral("createlog : ") + path + QStringLiteral(" ") + file->errorString());
+        return;
+    }
+    failed_path_.at(channel).clear();
+    ch.log_file = file;
+    if (file->size() == 0)
+        write_header_at(channel, now);
+    if (is_logging(channel))
+        write_comment_at(channel, log_started, now);
+}
+
+void measurement_log::write_log_header(int channel)
+{
+    if (is_channel_index(channel))
+        write_header_at(channel, clock_.now());
+}
+
+void measurement_log::write_header_at(int channel, const QDateTime& now)
+{
+    const sensor_channel& ch = channels_.at(channel);
+    log_header_context context;
+    context.log_name = ch.log_name;
+    context.created = now;
+    context.hourly = settings_.log_mode == log_mode_hourly;
+    context.scale_polar_t = settings_.scale_polar_t;
+    context.scale_polar_a = settings_.scale_polar_a;
+    context.chart = charts_.presentation(channel, now);
+    write_lines(channel, log_header_lines(ch, context));
+}
+
+void measurement_log::write_log_record(int channel, int record_kind)
+{
+    const QDateTime now = clock_.now();
+    if (!begin_line(channel, now))
+        return;
+    if (const auto line = log_record_line(channels_.at(channel), record_kind, time_text(now)))
+        write_lines(channel, {*line});
+}
+
+void measurement_log::write_log_comment(int channel, const QString& text)
+{
+    if (is_channel_index(channel))
+        write_comment_at(channel, text, clock_.now());
+}
+
+void measurement_log::write_log_marker(int channel, const QString& text)
+{
+    const QDateTime now = clock_.now();
+    if (begin_line(channel, now))
+        write_lines(channel, {log_marker_line(time_text(now), text)});
+}
+
+void measurement_log::write_comment_at(int channel, const QString& text, const QDateTime& now)
+{
+    if (begin_line(channel, now))
+        write_lines(channel, {log_comment_line(time_text(now), text)});
+}
+
+void measurement_log::close_log(int channel)
+{
+    if (is_channel_index(channel))
+        close_log_at(channel, clock_.now());
+}
+
+void measurement_log::close_log_at(int channel, const QDateTime& now)
+{
+    write_comment_at(channel, measure_stopped, now);
+    close_file(channel);
+}
+
+void measurement_log::close_file(int channel)
+{
+    sensor_channel& ch = channels_.at(channel);
+    if (ch.log_file)
+        ch.log_file->close();
+    ch.log_file.reset();
+}
+
+bool measurement_log::begin_line(int channel, const QDateTime& now)
+{
+    if (!is_channel_index(channel) || channels_.at(channel).log_state != log_open)
+        return false;
+    rotate_if_due(now);
+    return true;
+}
+
+void measurement_log::rotate_if_due(const QDateTime& now)
+{
+    const QString key = log_period_stamp(now, settings_.log_mode);
+    if (key == log_date_key_)
+        return;
+    // Stored before the loop: the comments written while rotating must not rotate again.
+    log_date_key_ = key;
+    const int count = std::clamp<int>(globals_.sensor_count, 0, channel_count);
+    for (int i = 0; i < count; ++i) {
+        close_log_at(i, now);
+        createlog_at(i, now);
+        if (!is_logging(i))
+            close_file(i);
+    }
+}
+
+bool measurement_log::is_logging(int channel) const
+{
+    return channels_.at(channel).log_state == log_open && globals_.channel_started.at(channel);
+}
+
+void measurement_log::write_lines(int channel, const QStringList& lines)
+{
+    const sensor_channel& ch = channels_.at(channel);
+    if (!ch.log_file || !ch.log_file->isOpen())
+        return;
+    QByteArray bytes;
+    for (const QString& line : lines)
+        bytes += encode_line(line) + crlf;
+    QFile& file = *ch.log_file;
+    const bool written = file.write(bytes) == bytes.size();
+    if (!file.flush() || !written)
+        trace_failure_once(channel, file.fileName(),
+                           QStringLiteral("measurement log : cannot write ") + file.fileName() + QStringLiteral(" ")
+                               + file.errorString());
+}
+
+void measurement_log::trace_failure_once(int channel, const QString& path, const QString& text)
+{
+    QString& last = failed_path_.at(channel);
+    if (last == path)
+        return;
+    last = path;
+    trace_line(text);
+}
+
+} // namespace kestra

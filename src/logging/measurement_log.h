@@ -1,0 +1,67 @@
+#pragma once
+#include "channel/sensor_channel.h"
+#include "logging/channel_log.h"
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+namespace kestra {
+
+class chart_presentation_table;
+class clock;
+class ini_store;
+struct station_globals;
+struct station_settings;
+
+// The measurement logs of the six sensor systems: one file per system and day (or hour), an
+// XML-like header followed by record, comment and marker lines, Windows-1252 with CR LF. Every
+// line is flushed as it is written, so a killed process loses nothing already written. A file
+// that cannot be placed or written is traced and skipped; the station goes on.
+//
+// Every line reads the clock once: its time stamp and the period it belongs to come from the same
+// instant, so a line stamped 23:59:59 never lands in the next day's file.
+class measurement_log final : public channel_log {
+public:
+    measurement_log(const ini_store& ini, const station_settings& settings, const station_globals& globals,
+                    sensor_channel_table& channels, const clock& clk, const chart_presentation_table& charts);
+    measurement_log(const measurement_log&) = delete;
+    measurement_log& operator=(const measurement_log&) = delete;
+
+    void createlog(int channel) override;
+    void write_log_record(int channel, int record_kind) override;
+    void write_log_comment(int channel, const QString& text) override;
+    void write_log_marker(int channel, const QString& text) override;
+    void close_log(int channel) override;
+
+    // Writes the header of a freshly created file; createlog calls it.
+    void write_log_header(int channel);
+
+    // The key of the period the open files belong to ("" before the first file).
+    const QString& log_date_key() const { return log_date_key_; }
+
+private:
+    void createlog_at(int channel, const QDateTime& now);
+    void write_header_at(int channel, const QDateTime& now);
+    // The state check and the rotation every line goes through; false: write nothing.
+    bool begin_line(int channel, const QDateTime& now);
+    void rotate_if_due(const QDateTime& now);
+    void write_comment_at(int channel, const QString& text, const QDateTime& now);
+    void close_log_at(int channel, const QDateTime& now);
+    void close_file(int channel);
+    void write_lines(int channel, const QStringList& lines);
+    bool is_logging(int channel) const;
+    void trace_failure_once(int channel, const QString& path, const QString& text);
+
+    const ini_store& ini_;
+    const station_settings& settings_;
+    const station_globals& globals_;
+    sensor_channel_table& channels_;
+    const clock& clock_;
+    const chart_presentation_table& charts_;
+    QString log_date_key_;
+    // The last path whose failure was traced, per channel, so a file that stays unwritable is
+    // reported once and not at every line.
+    channel_array<QString> failed_path_;
+};
+
+} // namespace kestra
