@@ -1,4 +1,5 @@
 #include "logging/log_header.h"
+#include "channel/firing_order.h"
 #include "config/number_text.h"
 #include <algorithm>
 
@@ -127,13 +128,8 @@ QString two_digits(int v) { return QString::number(v).rightJustified(2, QLatin1C
 
 QString firing_order_item(int32_t entry)
 {
-    if (entry < 100)
-        return QLatin1Char(' ') + QString::number(entry);
-    if (entry > 100 && entry < 200)
-        return QStringLiteral(" A") + QString::number(entry - 100);
-    if (entry > 200)
-        return QStringLiteral(" B") + QString::number(entry - 200);
-    return QString();
+    const QString caption = firing_entry_caption(entry);
+    return caption.isEmpty() ? caption : QLatin1Char(' ') + caption;
 }
 
 QStringList log_header_lines(const sensor_channel& ch, const log_header_context& context)

@@ -141,18 +141,22 @@ void channel_control::start_log_ch(int i)
     start_slot(i);
 }
 
+void channel_control::stop_slot(int i)
+{
+    p_.hardware.stop_poll_timer(i);
+    p_.hardware.disarm_watchdog(i);
+    p_.hardware.close_port(i);
+    p_.logs.close_log(i);
+    p_.globals.channel_started[i] = false;
+    p_.menus.start_channel_caption[i] = QStringLiteral("Start channel ") + sensor_number(i);
+    report(i, " Measure stopped ");
+}
+
 void channel_control::stop_log()
 {
     stop_chart_timer();
-    for (int i = 0; i < p_.globals.sensor_count && i < channel_count; ++i) {
-        p_.hardware.stop_poll_timer(i);
-        p_.hardware.disarm_watchdog(i);
-        p_.hardware.close_port(i);
-        p_.logs.close_log(i);
-        p_.globals.channel_started[i] = false;
-        p_.menus.start_channel_caption[i] = QStringLiteral("Start channel ") + sensor_number(i);
-        report(i, " Measure stopped ");
-    }
+    for (int i = 0; i < p_.globals.sensor_count && i < channel_count; ++i)
+        stop_slot(i);
     p_.menus.startstop_caption = QStringLiteral("Start all channels");
 }
 
@@ -162,13 +166,7 @@ void channel_control::stop_log_ch(int i)
         return;
     if (!any_started())
         stop_chart_timer();
-    p_.hardware.stop_poll_timer(i);
-    p_.hardware.disarm_watchdog(i);
-    p_.hardware.close_port(i);
-    p_.logs.close_log(i);
-    p_.globals.channel_started[i] = false;
-    p_.menus.start_channel_caption[i] = QStringLiteral("Start channel ") + sensor_number(i);
-    report(i, " Measure stopped ");
+    stop_slot(i);
 }
 
 } // namespace kestra

@@ -48,6 +48,8 @@ private:
     void no_sensor_message();
     // Steps shared by start all and start one; false when the port failed.
     bool start_slot(int i);
+    // Steps shared by stop all and stop one.
+    void stop_slot(int i);
     void report(int i, const char* what);
     void start_chart_timer();
     void stop_chart_timer();
