@@ -1,0 +1,27 @@
+#pragma once
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+
+namespace kestra {
+
+class protected_stop;
+
+// "stop data logging": the protected stop. "Stop Logging" is enabled exactly while the typed
+// text is the station password.
+class FrmAbort : public QDialog {
+    Q_OBJECT
+public:
+    explicit FrmAbort(protected_stop& logic, QWidget* parent = nullptr);
+
+protected:
+    void reject() override;
+
+private:
+    protected_stop& logic_;
+    QLineEdit* TextPassword_;
+    QPushButton* CmdStop_;
+};
+
+} // namespace kestra

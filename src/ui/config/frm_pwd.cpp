@@ -1,0 +1,70 @@
+#include "ui/config/frm_pwd.h"
+#include "config/ini_store.h"
+#include "config/password.h"
+#include "platform/operator_prompts.h"
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kestra {
+
+frmpwd::frmpwd(const password_change& logic, operator_prompts& prompts, QWidget* parent)
+    : QDialog(parent), logic_(logic), prompts_(prompts)
+{
+    setObjectName(QStringLiteral("frmpwd"));
+    setWindowTitle(QStringLiteral("Setup Password"));
+    auto* frame = new QGroupBox(QStringLiteral("Change password"), this);
+    auto field = [frame](const char* name) {
+        auto* e = new QLineEdit(frame);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setEchoMode(QLineEdit::Password);
+        e->setMaxLength(ini_store::max_value_length);
+        return e;
+    };
+    oldpasswd_ = field("oldpasswd");
+    newpasswd_ = field("newpasswd");
+    newpasswd2_ = field("newpasswd2");
+    auto* form = new QFormLayout(frame);
+    form->addRow(QStringLiteral("Enter old password"), oldpasswd_);
+    form->addRow(QStringLiteral("Enter new password"), newpasswd_);
+    form->addRow(QStringLiteral("Confirm new password"), newpasswd2_);
+
+    CmdOK_ = new QPushButton(QStringLiteral("OK"), this);
+    CmdOK_->setObjectName(QStringLiteral("CmdOK"));
+    CmdOK_->setEnabled(false);
+    auto* CmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    CmdCancel->setObjectName(QStringLiteral("CmdCancel"));
+    connect(oldpasswd_, &QLineEdit::textChanged, this, [this](const QString& t) { CmdOK_->setEnabled(logic_.old_password_ok(t)); });
+    connect(CmdOK_, &QPushButton::clicked, this, &frmpwd::ok);
+    connect(CmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(CmdOK_);
+    buttons->addWidget(CmdCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(frame);
+    layout->addLayout(buttons);
+    // The old password may be empty (no password yet): OK is then enabled at once.
+    CmdOK_->setEnabled(logic_.old_password_ok(QString()));
+}
+
+void frmpwd::ok()
+{
+    switch (logic_.apply(oldpasswd_->text(), newpasswd_->text(), newpasswd2_->text())) {
+    case password_change_result::written:
+        accept();
+        return;
+    case password_change_result::new_passwords_differ:
+        prompts_.show_message(prompt_icon::critical, QString::fromLatin1(message_title), QString::fromLatin1(password_mismatch_text));
+        return;
+    case password_change_result::old_password_wrong:
+    case password_change_result::write_failed:
+        return;
+    }
+}
+
+} // namespace kestra

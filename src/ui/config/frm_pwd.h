@@ -1,0 +1,31 @@
+#pragma once
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+
+namespace kestra {
+
+class ini_store;
+class operator_prompts;
+class password_change;
+
+// "Setup Password": OK is enabled while the old password matches the settings file; the new
+// password must be typed twice alike.
+class frmpwd : public QDialog {
+    Q_OBJECT
+public:
+    frmpwd(const password_change& logic, operator_prompts& prompts, QWidget* parent = nullptr);
+
+private:
+    void ok();
+
+    const password_change& logic_;
+    operator_prompts& prompts_;
+    QLineEdit* oldpasswd_;
+    QLineEdit* newpasswd_;
+    QLineEdit* newpasswd2_;
+    QPushButton* CmdOK_;
+};
+
+} // namespace kestra

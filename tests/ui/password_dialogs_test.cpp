@@ -1,0 +1,83 @@
+#include "config/ini_store.h"
+#include "config/password.h"
+#include "support/recording_prompts.h"
+#include "support/temp_workdir.h"
+#include "ui/config/frm_abort.h"
+#include "ui/config/frm_pwd.h"
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace kestra;
+
+namespace {
+QPushButton* button(QWidget& w, const char* name) { return w.findChild<QPushButton*>(QString::fromLatin1(name)); }
+QLineEdit* field(QWidget& w, const char* name) { return w.findChild<QLineEdit*>(QString::fromLatin1(name)); }
+} // namespace
+
+TEST(FrmAbort, stop_is_enabled_exactly_on_the_password)
+{
+    protected_stop logic;
+    logic.SetPassword(hash_password(QStringLiteral("secret"), 10));
+    FrmAbort w(logic);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("stop data logging"));
+    EXPECT_FALSE(button(w, "CmdStop")->isEnabled());
+    field(w, "TextPassword")->setText(QStringLiteral("secret"));
+    EXPECT_TRUE(button(w, "CmdStop")->isEnabled());
+    field(w, "TextPassword")->setText(QStringLiteral("secretx"));
+    EXPECT_FALSE(button(w, "CmdStop")->isEnabled());
+    field(w, "TextPassword")->setText(QStringLiteral("secret"));
+    button(w, "CmdStop")->click();
+    EXPECT_TRUE(logic.GetStatus());
+
+    FrmAbort again(logic);
+    EXPECT_FALSE(logic.GetStatus()) << "each question starts unconfirmed";
+    field(again, "TextPassword")->setText(QStringLiteral("secret"));
+    button(again, "CmdContinue")->click();
+    EXPECT_FALSE(logic.GetStatus());
+}
+
+TEST(FrmAbort, no_password_enables_stop_at_once)
+{
+    protected_stop logic;
+    FrmAbort w(logic);
+    EXPECT_TRUE(button(w, "CmdStop")->isEnabled());
+}
+
+TEST(frmpwd, changes_only_with_the_old_password_and_equal_new_ones)
+{
+    kestra::test::temp_workdir dir;
+    ini_store ini(dir.file(QStringLiteral("Kestra-Logger.ini")), QStringLiteral("Kestra-Logger"));
+    ini.write_setting(QStringLiteral("passwd"), QStringLiteral("legacy"));
+    password_change logic(ini, 10);
+    kestra::test::recording_prompts prompts;
+    frmpwd w(logic, prompts);
+    EXPECT_FALSE(button(w, "CmdOK")->isEnabled());
+    field(w, "oldpasswd")->setText(QStringLiteral("legacy"));
+    EXPECT_TRUE(button(w, "CmdOK")->isEnabled());
+    field(w, "newpasswd")->setText(QStringLiteral("new one"));
+    field(w, "newpasswd2")->setText(QStringLiteral("new 0ne"));
+    button(w, "CmdOK")->click();
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].icon, prompt_icon::critical);
+    EXPECT_EQ(prompts.messages[0].text, QStringLiteral("New password inputs different !! \nPlease enter password again ! "));
+    EXPECT_EQ(ini.read_setting(QStringLiteral("passwd")), QStringLiteral("legacy"));
+    field(w, "newpasswd2")->setText(QStringLiteral("new one"));
+    button(w, "CmdOK")->click();
+    const QString stored = ini.read_setting(QStringLiteral("passwd"));
+    EXPECT_TRUE(is_password_hash(stored));
+    EXPECT_FALSE(stored.contains(QStringLiteral("new one")));
+    EXPECT_TRUE(password_matches(stored, QStringLiteral("new one")));
+}
+
+TEST(frmpwd, without_a_password_ok_is_enabled_while_the_old_field_is_empty)
+{
+    kestra::test::temp_workdir dir;
+    ini_store ini(dir.file(QStringLiteral("Kestra-Logger.ini")), QStringLiteral("Kestra-Logger"));
+    password_change logic(ini, 10);
+    kestra::test::recording_prompts prompts;
+    frmpwd w(logic, prompts);
+    EXPECT_TRUE(button(w, "CmdOK")->isEnabled());
+    button(w, "CmdCancel")->click();
+    EXPECT_FALSE(dir.exists(QStringLiteral("Kestra-Logger.ini")));
+}
