@@ -1,0 +1,37 @@
+#include "ui/main/gui_prompts.h"
+#include "config/password.h"
+#include "ui/config/frm_abort.h"
+#include <QMessageBox>
+
+namespace kestra {
+
+namespace {
+QMessageBox::Icon qt_icon(prompt_icon icon)
+{
+    switch (icon) {
+    case prompt_icon::information: return QMessageBox::Information;
+    case prompt_icon::question: return QMessageBox::Question;
+    case prompt_icon::warning: return QMessageBox::Warning;
+    case prompt_icon::critical: return QMessageBox::Critical;
+    case prompt_icon::none: break;
+    }
+    return QMessageBox::NoIcon;
+}
+} // namespace
+
+void gui_prompts::show_message(prompt_icon icon, const QString& title, const QString& text)
+{
+    auto* box = new QMessageBox(qt_icon(icon), title, text, QMessageBox::Ok, parent_);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+bool gui_prompts::ask_protected_stop()
+{
+    FrmAbort dialog(stop_logic_, parent_);
+    dialog.exec();
+    return stop_logic_.GetStatus();
+}
+
+} // namespace kestra

@@ -1,0 +1,25 @@
+#pragma once
+#include "platform/operator_prompts.h"
+#include <QPointer>
+#include <QWidget>
+
+namespace kestra {
+
+class protected_stop;
+
+// Messages as message boxes that do not block (the core may raise one inside a serial or timer
+// handler); the protected stop as the modal FrmAbort, since only the operator's own actions ask it.
+class gui_prompts final : public operator_prompts {
+public:
+    explicit gui_prompts(protected_stop& stop_logic) : stop_logic_(stop_logic) {}
+    void set_parent(QWidget* parent) { parent_ = parent; }
+
+    void show_message(prompt_icon icon, const QString& title, const QString& text) override;
+    bool ask_protected_stop() override;
+
+private:
+    protected_stop& stop_logic_;
+    QPointer<QWidget> parent_;
+};
+
+} // namespace kestra
