@@ -9,7 +9,7 @@ polar_curve compute_polar_curve(polar_kind kind, const sample_block& block, doub
     curve.kind = kind;
     curve.trace = static_cast<int>(kind);
     const double mean = block_mean(block);
-    if (mean <= 0)
+    if (mean <= 0 || !std::isfinite(scale))
         return curve;
     curve.points.reserve(block_samples);
     for (int i = 0; i < block_samples; ++i) {

@@ -29,7 +29,8 @@ inline constexpr double polar_pi = 3.1415;
 inline constexpr double polar_step = 6.283 / 255;
 
 // The closed polar curve of a block around the reference circle: sample 0 at the top, running
-// clockwise, radius (sample - mean) * scale + 30.
+// clockwise, radius (sample - mean) * scale + 30. No points when the mean is 0 or less, nor for
+// a scale that is not a finite number (a settings value too large to read).
 polar_curve compute_polar_curve(polar_kind kind, const sample_block& block, double scale);
 
 } // namespace kestra

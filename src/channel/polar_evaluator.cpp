@@ -2,8 +2,8 @@
 #include "channel/cylinder_bars.h"
 #include "channel/cylinder_speed.h"
 #include "channel/cylinder_thermo.h"
-#include "channel/polar_curve.h"
 #include "platform/trace.h"
+#include <cmath>
 
 namespace kestra {
 
@@ -45,13 +45,15 @@ void polar_evaluator::evaluate_block(int channel, polar_kind kind)
 
     if (detail_open)
         listener_->detail_prepare(channel);
-    const polar_curve curve =
-        compute_polar_curve(kind, block, thermo ? settings_.scale_polar_t : settings_.scale_polar_a);
-    if (curve.points.empty()) {
-        // A block mean of 0 or less: the trace stays cleared and nothing is evaluated.
+    const double scale = thermo ? settings_.scale_polar_t : settings_.scale_polar_a;
+    const polar_curve curve = compute_polar_curve(kind, block, scale);
+    if (block_mean(block) <= 0) {
+        // The trace stays cleared and nothing is evaluated.
         listener_->polar_curve_ready(channel, curve);
         return;
     }
+    if (!std::isfinite(scale))
+        trace_line(fault_prefix(kind) + QStringLiteral("polar scale %1 is not a finite number").arg(scale));
 
     if (detail_shown)
         (thermo ? copies_.detail_thermo : copies_.detail_angular) = block;

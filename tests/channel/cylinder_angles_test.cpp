@@ -1,6 +1,7 @@
 #include "channel/cylinder_angles.h"
 #include "polar_test_engine.h"
 #include <gtest/gtest.h>
+#include <ostream>
 #include <vector>
 
 using namespace kestra;
@@ -14,6 +15,8 @@ struct angle_case {
     cylinder_order order;
     std::vector<int> indexes; // per cylinder (or firing position), in the order asked
 };
+
+void PrintTo(const angle_case& c, std::ostream* os) { *os << c.name; }
 
 std::vector<int> indexes_of(const evaluated<cylinder_indexes>& r)
 {

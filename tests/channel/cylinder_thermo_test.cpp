@@ -1,6 +1,7 @@
 #include "channel/cylinder_thermo.h"
 #include "polar_test_engine.h"
 #include <gtest/gtest.h>
+#include <ostream>
 #include <limits>
 
 using namespace kestra;
@@ -86,6 +87,8 @@ struct thermo_fault {
     void (*spoil)(sensor_channel&, sample_block&);
     const char* cause;
 };
+
+void PrintTo(const thermo_fault& c, std::ostream* os) { *os << c.name; }
 
 class cylinder_thermo_faults : public testing::TestWithParam<thermo_fault> {};
 

@@ -1,6 +1,7 @@
 #include "channel/cylinder_window.h"
 #include <gtest/gtest.h>
 #include <numeric>
+#include <ostream>
 
 using namespace kestra;
 
@@ -20,9 +21,11 @@ struct window_case {
     double expected;
 };
 
-class windowed_average_cases : public testing::TestWithParam<window_case> {};
+void PrintTo(const window_case& c, std::ostream* os) { *os << "x " << c.x << " w " << c.w; }
 
-TEST_P(windowed_average_cases, takes_the_samples_of_its_case)
+class cylinder_window_cases : public testing::TestWithParam<window_case> {};
+
+TEST_P(cylinder_window_cases, takes_the_samples_of_its_case)
 {
     const window_case& c = GetParam();
     const evaluated<double> r = windowed_average(ramp(), c.x, c.w);
@@ -31,7 +34,7 @@ TEST_P(windowed_average_cases, takes_the_samples_of_its_case)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    three_cases, windowed_average_cases,
+    three_cases, cylinder_window_cases,
     testing::Values(window_case{128, 1, 128},                       // inside: 127 128 129
                     window_case{10, 3, 10},                         // inside: 7..13
                     window_case{1, 1, 1},                           // touching 0: 0 1 2
@@ -42,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
                     window_case{250, 20, 250},                      // end with a wide window
                     window_case{77, 0, 77}));
 
-TEST(windowed_average, an_index_or_width_outside_the_block_is_a_fault)
+TEST(cylinder_window, an_index_or_width_outside_the_block_is_a_fault)
 {
     for (auto [x, w] : {std::pair{-1, 1}, {256, 1}, {100000, 1}, {10, -1}, {10, 128}}) {
         const evaluated<double> r = windowed_average(ramp(), x, w);

@@ -2,8 +2,10 @@
 #include "polar_test_engine.h"
 #include "support/trace_capture.h"
 #include <gtest/gtest.h>
+#include <ostream>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 using namespace kestra;
 
@@ -176,6 +178,16 @@ TEST_F(polar_evaluator_test, a_block_mean_of_zero_clears_the_trace_and_evaluates
     EXPECT_TRUE(trace.lines.isEmpty());
 }
 
+TEST_F(polar_evaluator_test, a_scale_too_large_to_read_draws_no_curve_but_evaluates)
+{
+    settings.scale_polar_t = std::numeric_limits<double>::infinity();
+    std::fill_n(channels[0].thermo_curve.begin() + 63, 3, 579);
+    evaluator.disp_thermosignal(0);
+    EXPECT_EQ(listener.calls, QStringList{QStringLiteral("curve 0 trace 1 points 0")});
+    EXPECT_EQ(trace.lines, QStringList{QStringLiteral("error: disp thermosignal polar scale inf is not a finite number")});
+    EXPECT_EQ(channels[0].cyl_thermo[2], 100);
+}
+
 TEST_F(polar_evaluator_test, numzyl_above_24_is_traced_and_24_cylinders_are_evaluated)
 {
     channels[0].NUMZYL = 30;
@@ -201,6 +213,8 @@ struct block_fault {
     std::function<void(sensor_channel&)> spoil;
     const char* trace_start;
 };
+
+void PrintTo(const block_fault& c, std::ostream* os) { *os << c.name; }
 
 class polar_evaluator_faults : public polar_evaluator_test, public testing::WithParamInterface<block_fault> {};
 
