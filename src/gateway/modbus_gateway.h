@@ -1,4 +1,7 @@
 #pragma once
+#include "channel/sensor_channel.h"
+#include "channel/station_globals.h"
+#include "config/station_settings.h"
 #include "gateway/gateway_status.h"
 #include "gateway/modbus_client.h"
 #include "gateway/register_viewer.h"
@@ -10,9 +13,6 @@
 namespace kestra {
 
 class ini_store;
-struct station_globals;
-class sensor_channel_table;
-struct station_settings;
 
 // The Modbus TCP gateway as one object: the client with its status box, the register viewer,
 // the fields and operations of the TCP setup window, and the cyclic transmission of the
