@@ -52,6 +52,13 @@ modbus_client::modbus_client(gateway_status& status, register_viewer& viewer, ta
     connect(&socket_, &QTcpSocket::readyRead, this, &modbus_client::on_ready_read);
 }
 
+modbus_client::~modbus_client()
+{
+    // The socket aborts an open connection as it goes and reports it; by then the timers it
+    // would touch are gone.
+    QObject::disconnect(&socket_, nullptr, this, nullptr);
+}
+
 int modbus_client::socket_state() const
 {
     switch (socket_.state()) {

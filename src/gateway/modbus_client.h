@@ -40,6 +40,7 @@ public:
 
     modbus_client(gateway_status& status, register_viewer& viewer, target_source target,
                   tick_timer::mode timers = tick_timer::mode::qt_timer, QObject* parent = nullptr);
+    ~modbus_client() override;
 
     // The "Connect" button and every other connect; a mode other than 1 does nothing.
     void TCP_connect(uint8_t mode);

@@ -4,6 +4,7 @@
 #include "gateway/register_viewer.h"
 #include "libmodbus_server.h"
 #include <gtest/gtest.h>
+#include <memory>
 #include <vector>
 
 using namespace kestra;
@@ -289,4 +290,21 @@ TEST_F(client_fixture, ticks_of_timers_that_are_off_do_nothing)
     client.connect_limit_tick();
     EXPECT_TRUE(texts.isEmpty());
     EXPECT_EQ(client.MB_ticks(), 0);
+}
+
+TEST(modbus_client_lifetime, a_client_goes_away_cleanly_in_the_middle_of_a_connect_or_a_write)
+{
+    raw_peer peer;
+    gateway_status status;
+    register_viewer viewer;
+    for (const bool with_write : {false, true}) {
+        auto client = std::make_unique<modbus_client>(status, viewer, [&] { return modbus_target{"127.0.0.1", peer.port()}; });
+        client->TCP_connect(1);
+        if (with_write) {
+            ASSERT_TRUE(await_io([&] { return client->socket_state() == 7; }));
+            client->FC16MB_write(0, 1);
+        }
+        client.reset();
+    }
+    await_io([] { return false; }, 50);
 }

@@ -288,3 +288,27 @@ TEST_F(gateway_fixture, a_register_base_beyond_the_register_space_is_traced_not_
     EXPECT_FALSE(gateway.client().write_waiting());
     EXPECT_EQ(gateway.cursor().counter, 1);
 }
+
+// The one place the real timers run: they must deliver the same ticks the other tests call.
+TEST(gateway_timers, qt_timers_drive_the_transmission_and_the_response_time_out)
+{
+    temp_workdir dir;
+    ini_store ini{dir.file(QStringLiteral("Kestra-Logger.ini")), QStringLiteral("Kestra-Logger")};
+    station_settings settings;
+    station_globals globals;
+    sensor_channel_table channels;
+    globals.sensor_count = 1;
+    raw_peer peer;
+    settings.IPAdr = QStringLiteral("127.0.0.1");
+    settings.IPport = peer.port();
+    settings.IPAutoC = 1;
+    settings.IPenaTRS = 1;
+    settings.IPRefresh = 2;
+    modbus_gateway gateway{ini, settings, globals, channels};
+    gateway.start_up();
+    // Connect, the first transmission tick, the request on the wire: all without a test tick.
+    ASSERT_TRUE(peer.await_request(25));
+    ASSERT_TRUE(await_io([&] { return gateway.status().text() == QStringLiteral("Modbus Time Out"); }));
+    EXPECT_TRUE(gateway.client().MB_timeout());
+    EXPECT_TRUE(gateway.client().reconnect_timer_on());
+}
