@@ -65,6 +65,8 @@ public:
     void disconnect_command() { client_.disconnect_command(); }
     void reset_connection() { client_.reset_connection(); }
 
+    // The check boxes show IPAutoC, IPenaTRS, IPpolar and IPsysstat from here.
+    const station_settings& settings() const { return settings_; }
     modbus_client& client() { return client_; }
     gateway_status& status() { return status_; }
     register_viewer& viewer() { return viewer_; }
