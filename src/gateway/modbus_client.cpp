@@ -1,0 +1,317 @@
+#include "gateway/modbus_client.h"
+#include "gateway/gateway_status.h"
+#include "gateway/register_viewer.h"
+#include "platform/trace.h"
+#include <algorithm>
+
+namespace kestra {
+
+namespace {
+
+const QString text_connected = QStringLiteral("Connected");
+const QString text_disconnected = QStringLiteral("Disconnected");
+const QString text_locked = QStringLiteral("Connection locked");
+const QString text_write_refused = QStringLiteral("Error writting registers");
+const QString text_time_out = QStringLiteral("Modbus Time Out");
+
+uint16_t word_of(const QByteArray& data, qsizetype offset)
+{
+    return static_cast<uint16_t>((static_cast<uint8_t>(data[offset]) << 8) | static_cast<uint8_t>(data[offset + 1]));
+}
+
+} // namespace
+
+modbus_client::modbus_client(gateway_status& status, register_viewer& viewer, target_source target,
+                             tick_timer::mode timers, QObject* parent)
+    : QObject(parent),
+      status_(status),
+      viewer_(viewer),
+      target_(std::move(target)),
+      socket_(this),
+      timeout_timer_(this, timeout_tick_ms, [this] { modbus_timeout_tick(); }, timers),
+      reconnect_timer_(this, reconnect_interval_ms, [this] { reconnect_tick(); }, timers),
+      connect_limit_(this, connect_limit_ms, [this] { connect_limit_tick(); }, timers, true)
+{
+    socket_.setReadBufferSize(socket_read_buffer_bytes);
+    connect(&socket_, &QTcpSocket::connected, this, [this] {
+        if (connect_pending_)
+            finish_connect(true);
+    });
+    connect(&socket_, &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
+        // A refused or unresolvable connect ends here at once; waiting out the limit would
+        // only delay the same result.
+        if (connect_pending_ && state == QAbstractSocket::UnconnectedState)
+            finish_connect(false);
+    });
+    connect(&socket_, &QTcpSocket::bytesWritten, this, [this](qint64) {
+        if (socket_.bytesToWrite() == 0) {
+            send_complete_ = true;
+            end_write_wait_if_done();
+        }
+    });
+    connect(&socket_, &QTcpSocket::readyRead, this, &modbus_client::on_ready_read);
+}
+
+modbus_client::~modbus_client()
+{
+    // The socket aborts an open connection as it goes and reports it; by then the timers it
+    // would touch are gone.
+    QObject::disconnect(&socket_, nullptr, this, nullptr);
+}
+
+int modbus_client::socket_state() const
+{
+    switch (socket_.state()) {
+    case QAbstractSocket::UnconnectedState: return 0;
+    case QAbstractSocket::BoundState: return 1;
+    case QAbstractSocket::ListeningState: return 2;
+    case QAbstractSocket::HostLookupState: return 4;
+    case QAbstractSocket::ConnectingState: return 6;
+    case QAbstractSocket::ConnectedState: return 7;
+    case QAbstractSocket::ClosingState: return 8;
+    }
+    return 0;
+}
+
+void modbus_client::TCP_connect(uint8_t mode)
+{
+    start_connect(mode, false);
+}
+
+void modbus_client::auto_connect()
+{
+    start_connect(1, true);
+}
+
+void modbus_client::start_connect(uint8_t mode, bool automatic)
+{
+    if (mode != 1)
+        return;
+    if (socket_state() == 7)
+        return;
+    if (locked_) {
+        status_.show(text_locked, status_yellow);
+        if (automatic)
+            reconnect_timer_.switch_on();
+        return;
+    }
+    // A connect still under way is replaced by this one without a result of its own.
+    connect_pending_ = false;
+    if (socket_state() != 0)
+        socket_.abort();
+    forget_request();
+    assembler_.reset();
+
+    const modbus_target target = target_();
+    connect_address_ = target.address;
+    connect_pending_ = true;
+    connect_automatic_ = automatic;
+    connect_limit_.restart();
+    socket_.connectToHost(target.address, target.port);
+}
+
+void modbus_client::finish_connect(bool success)
+{
+    connect_pending_ = false;
+    connect_limit_.switch_off();
+    if (success) {
+        connected_ = true;
+        status_.show(text_connected, status_green);
+        timeout_latched_ = false;
+        reconnect_timer_.switch_off();
+        return;
+    }
+    // The state is read for the text first; then the attempt is aborted so that a connection
+    // completing later cannot leave an open socket the client believes closed.
+    const int state = socket_state();
+    socket_.abort();
+    connected_ = false;
+    status_.show(QStringLiteral("Can't connect to ") + connect_address_ + QStringLiteral("  State: ") + QString::number(state),
+                 status_red);
+    if (++failcount_ >= failures_before_lock) {
+        locked_ = true;
+        failcount_ = 0;
+    }
+    if (connect_automatic_)
+        reconnect_timer_.switch_on();
+}
+
+void modbus_client::connect_limit_tick()
+{
+    if (connect_pending_)
+        finish_connect(false);
+}
+
+void modbus_client::TCP_disconnect()
+{
+    connect_pending_ = false;
+    connect_limit_.switch_off();
+    // Aborted rather than closed gracefully: the state is 0 at once, nothing to wait for.
+    if (socket_state() != 0)
+        socket_.abort();
+    connected_ = false;
+    status_.show(text_disconnected, status_red);
+}
+
+void modbus_client::disconnect_command()
+{
+    TCP_disconnect();
+    locked_ = false;
+}
+
+void modbus_client::reset_connection()
+{
+    locked_ = false;
+    status_.show(QStringLiteral("TCP IP connection reset!"), status_green);
+    TCP_connect(1);
+}
+
+void modbus_client::reconnect_tick()
+{
+    if (!reconnect_timer_.is_on())
+        return;
+    locked_ = false;
+    status_.show(QStringLiteral("TCP IP connection auto reset!"), status_green);
+    TCP_connect(1);
+}
+
+void modbus_client::close_socket()
+{
+    connect_pending_ = false;
+    connect_limit_.switch_off();
+    if (socket_state() != 0)
+        socket_.abort();
+}
+
+void modbus_client::forget_request()
+{
+    stop_timeout();
+    awaiting_ = false;
+    write_waiting_ = false;
+}
+
+void modbus_client::stop_timeout()
+{
+    ticks_ = 0;
+    timeout_timer_.switch_off();
+}
+
+void modbus_client::send(const QByteArray& request)
+{
+    socket_.write(request);
+    ticks_ = 0;
+    timeout_timer_.switch_on();
+}
+
+void modbus_client::FC16MB_write(int32_t start, int16_t count)
+{
+    if (timeout_latched_ || socket_state() != 7) {
+        status_.show(text_write_refused, status_red);
+        reconnect_timer_.switch_on();
+        return;
+    }
+    const int n = std::clamp<int>(count, 0, register_array_size);
+    const QByteArray request = fc16_request(start, std::span<const int32_t>(regs_.data(), static_cast<size_t>(n)));
+    if (request.isEmpty()) {
+        trace_line(QStringLiteral("modbus: write of ") + QString::number(count) + QStringLiteral(" registers at ")
+                   + QString::number(start) + QStringLiteral(" refused, outside the register space"));
+        status_.show(text_write_refused, status_red);
+        return;
+    }
+    read_pending_ = false;
+    send_complete_ = false;
+    write_pending_ = true;
+    awaiting_ = true;
+    write_waiting_ = true;
+    send(request);
+}
+
+void modbus_client::FC3MB_read(int32_t start, int count)
+{
+    const QByteArray request = fc3_request(start, count);
+    if (request.isEmpty()) {
+        trace_line(QStringLiteral("modbus: read of ") + QString::number(count) + QStringLiteral(" registers at ")
+                   + QString::number(start) + QStringLiteral(" refused, outside the register space"));
+        return;
+    }
+    read_pending_ = true;
+    write_pending_ = false;
+    send(request);
+}
+
+void modbus_client::end_write_wait_if_done()
+{
+    if (write_waiting_ && ((send_complete_ && !awaiting_) || timeout_latched_))
+        write_waiting_ = false;
+}
+
+void modbus_client::modbus_timeout_tick()
+{
+    if (!timeout_timer_.is_on())
+        return;
+    if (++ticks_ <= timeout_ticks)
+        return;
+    stop_timeout();
+    status_.show(text_time_out, status_red);
+    timeout_latched_ = true;
+    awaiting_ = false;
+    reconnect_timer_.switch_on();
+    // A server that answered too late is dropped, so the reconnection's next connect finds a
+    // closed socket, connects afresh and lifts the latch.
+    if (socket_state() != 0)
+        socket_.abort();
+    end_write_wait_if_done();
+}
+
+void modbus_client::on_ready_read()
+{
+    char chunk[max_adu_bytes];
+    while (socket_.bytesAvailable() > 0) {
+        const qint64 got = socket_.read(chunk, sizeof chunk);
+        if (got <= 0)
+            break;
+        assembler_.feed(QByteArrayView(chunk, got), [this](const modbus_answer& a) { on_answer(a); });
+    }
+}
+
+void modbus_client::on_answer(const modbus_answer& answer)
+{
+    if (read_pending_)
+        on_read_answer(answer);
+    if (write_pending_)
+        on_write_answer(answer);
+}
+
+void modbus_client::on_read_answer(const modbus_answer& answer)
+{
+    if (answer.function != fc_read_holding_registers) {
+        viewer_.mark_rest_empty(0);
+        stop_timeout();
+        status_.show(QStringLiteral("Error reading registers"), status_red);
+        return;
+    }
+    // Only values whose two bytes the byte count announces and the answer really carries.
+    const int announced = answer.data.isEmpty() ? 0 : static_cast<uint8_t>(answer.data[0]) / 2;
+    const int carried = static_cast<int>((answer.data.size() - 1) / 2);
+    const int n = std::min({announced, std::max(carried, 0), static_cast<int>(register_viewer::box_count)});
+    for (int k = 0; k < n; ++k)
+        viewer_.set_text(k, QString::number(word_of(answer.data, 1 + 2 * k)));
+    status_.show(QStringLiteral("Registers read"), status_green);
+    viewer_.mark_rest_empty(n);
+    stop_timeout();
+}
+
+void modbus_client::on_write_answer(const modbus_answer& answer)
+{
+    if (answer.function != fc_write_multiple_registers) {
+        // The wait goes on: only the time-out ends a write the server refused.
+        status_.show(QStringLiteral("Error writting registers feedback"), status_red);
+        return;
+    }
+    status_.show(QStringLiteral("Registers written"), status_green);
+    awaiting_ = false;
+    stop_timeout();
+    end_write_wait_if_done();
+}
+
+} // namespace kestra

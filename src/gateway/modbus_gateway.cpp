@@ -1,0 +1,182 @@
+#include "gateway/modbus_gateway.h"
+#include "channel/rounding.h"
+#include "channel/sensor_channel.h"
+#include "channel/station_globals.h"
+#include "config/ini_store.h"
+#include "config/number_text.h"
+#include "config/station_settings.h"
+#include "gateway/register_image.h"
+#include "platform/trace.h"
+
+namespace kestra {
+
+modbus_gateway::modbus_gateway(const ini_store& ini, station_settings& settings, const station_globals& globals,
+                               const sensor_channel_table& channels, tick_timer::mode timers, QObject* parent)
+    : QObject(parent),
+      ini_(ini),
+      settings_(settings),
+      globals_(globals),
+      channels_(channels),
+      client_(
+          status_, viewer_,
+          [this] { return modbus_target{fields_.Txt_IPadr, port_of(fields_.Txt_IPport)}; }, timers, this),
+      transmission_timer_(this, designed_transmission_interval_ms, [this] { transmission_tick(); }, timers)
+{
+}
+
+void modbus_gateway::start_up()
+{
+    fields_ = load_tcp_setup(settings_);
+    checked_refresh_ = refresh_entry_of(settings_.IPRefresh);
+    transmission_timer_.set_interval(transmission_interval_ms(settings_.IPRefresh));
+    emit setup_changed();
+    if (settings_.IPAutoC == 1) {
+        transmission_timer_.switch_on();
+        client_.auto_connect();
+    } else {
+        transmission_timer_.switch_off();
+    }
+}
+
+void modbus_gateway::mirror_status_to_trace()
+{
+    connect(&status_, &gateway_status::changed, this,
+            [](const QString& text, uint32_t) { trace_line(QStringLiteral("TCP status: ") + text); });
+}
+
+transmission_switches modbus_gateway::switches() const
+{
+    return {settings_.IPenaTRS == 1, settings_.IPsysstat == 1, settings_.IPpolar == 1};
+}
+
+void modbus_gateway::transmission_tick()
+{
+    if (settings_.IPAutoC != 1)
+        return;
+    // One request at a time on the connection: while a part still waits for its answer, or a
+    // connect is under way, the tick passes and the cursor stays.
+    if (client_.write_waiting() || client_.connect_pending())
+        return;
+    if (const auto request = transmission_step(cursor_, switches(), globals_.sensor_count, client_.TCP_connected()))
+        TCP_send(request->sensor, request->kind);
+}
+
+void modbus_gateway::TCP_send(int16_t sensor, int16_t kind)
+{
+    if (!is_channel_index(sensor))
+        return;
+    const auto part = build_register_part(channels_.at(sensor), sensor, kind, settings_.REGBase);
+    if (!part)
+        return;
+    auto& regs = client_.MB_regs();
+    const int count = static_cast<int>(part->values.size());
+    for (int k = 0; k < count; ++k) {
+        regs[static_cast<size_t>(k)] = part->values[static_cast<size_t>(k)];
+        viewer_.set_text(k, part->texts[k]);
+    }
+    fields_.Txt_sendbase = QString::number(part->start);
+    fields_.Txt_regnumber = QString::number(count);
+    settings_.REGNumber = static_cast<int16_t>(count);
+    emit setup_changed();
+    client_.FC16MB_write(part->start, static_cast<int16_t>(count));
+}
+
+void modbus_gateway::set_field(QString tcp_setup_fields::*field, const QString& text)
+{
+    fields_.*field = text;
+}
+
+void modbus_gateway::save_parameters()
+{
+    client_.close_socket();
+    save_tcp_settings(fields_, settings_, ini_);
+    emit setup_changed();
+    if (settings_.IPAutoC == 1)
+        client_.auto_connect();
+    else
+        client_.TCP_disconnect(); // the closed socket is also shown as closed
+}
+
+void modbus_gateway::set_auto_connect(bool on)
+{
+    settings_.IPAutoC = on ? 1 : 0;
+    // Clearing the box leaves the timer running; its ticks then do nothing.
+    if (on)
+        transmission_timer_.switch_on();
+    emit setup_changed();
+}
+
+void modbus_gateway::set_linear_enabled(bool on)
+{
+    settings_.IPenaTRS = on ? 1 : 0;
+    emit setup_changed();
+}
+
+void modbus_gateway::set_polar_enabled(bool on)
+{
+    settings_.IPpolar = on ? 1 : 0;
+    emit setup_changed();
+}
+
+void modbus_gateway::set_status_enabled(bool on)
+{
+    settings_.IPsysstat = on ? 1 : 0;
+    emit setup_changed();
+}
+
+void modbus_gateway::choose_refresh(int entry)
+{
+    if (entry < 0 || entry > 2 || entry == checked_refresh_)
+        return;
+    checked_refresh_ = entry;
+    settings_.IPRefresh = static_cast<uint8_t>(entry);
+    ini_.write_setting(QStringLiteral("IPRefresh"), str_form(entry));
+    transmission_timer_.set_interval(transmission_interval_ms(entry));
+    emit setup_changed();
+}
+
+void modbus_gateway::toggle_register_view()
+{
+    settings_.REGView = settings_.REGView == 1 ? 0 : 1;
+    ini_.write_setting(QStringLiteral("REGView"), str_form(settings_.REGView));
+    emit setup_changed();
+}
+
+bool modbus_gateway::prepare_manual(int32_t& start, int& count)
+{
+    if (client_.socket_state() != 7) {
+        status_.show(QStringLiteral("Device not connected via TCP/IP"), status_red);
+        return false;
+    }
+    start = clamp_field(fields_.Txt_sendbase, 0, max_send_base);
+    count = clamp_field(fields_.Txt_regnumber, 1, max_reg_number);
+    emit setup_changed();
+    return true;
+}
+
+void modbus_gateway::manual_read()
+{
+    int32_t start = 0;
+    int count = 0;
+    if (prepare_manual(start, count))
+        client_.FC3MB_read(start, count);
+}
+
+void modbus_gateway::manual_write()
+{
+    int32_t start = 0;
+    int count = 0;
+    if (!prepare_manual(start, count))
+        return;
+    auto& regs = client_.MB_regs();
+    for (int i = 0; i < count; ++i) {
+        double v = val_number(viewer_.text(i));
+        if (v < 0 || v > 65535)
+            v = 65535;
+        regs[static_cast<size_t>(i)] = round_to<int32_t>(v);
+        viewer_.set_text(i, QString::number(regs[static_cast<size_t>(i)]));
+    }
+    client_.FC16MB_write(start, static_cast<int16_t>(count));
+}
+
+} // namespace kestra

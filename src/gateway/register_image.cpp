@@ -1,0 +1,60 @@
+#include "gateway/register_image.h"
+#include "channel/rounding.h"
+#include <array>
+
+namespace kestra {
+
+namespace {
+
+void add(register_part& part, int32_t value)
+{
+    part.values.push_back(value);
+    part.texts << QString::number(value);
+}
+
+void add_cylinders(register_part& part, const std::array<int32_t, max_cylinders>& values,
+                   const std::array<double, max_cylinders>& deviations)
+{
+    for (const int32_t v : values)
+        add(part, v);
+    for (const double d : deviations) {
+        part.values.push_back(round_to<int32_t>(d));
+        part.texts << QString::number(d, 'g', 15);
+    }
+}
+
+} // namespace
+
+std::optional<register_part> build_register_part(const sensor_channel& ch, int sensor_index, int kind, int32_t reg_base)
+{
+    register_part part;
+    const int32_t block = reg_base + registers_per_sensor * sensor_index;
+    add(part, sensor_index + 1);
+    switch (kind) {
+    case kind_linear:
+        part.start = block;
+        for (const int32_t v : {ch.tsignal, ch.speed, ch.tvoltage, ch.teff_dc, ch.teff_ac})
+            add(part, v);
+        break;
+    case kind_status:
+        part.start = block + 6;
+        add(part, ch.status_word1);
+        add(part, ch.status_word2);
+        break;
+    case kind_cyl_speed:
+        part.start = block + 10;
+        add(part, ch.NUMZYL);
+        add_cylinders(part, ch.cyl_speed, ch.cyl_speed_dev);
+        break;
+    case kind_cyl_thermo:
+        part.start = block + 60;
+        add(part, ch.NUMZYL);
+        add_cylinders(part, ch.cyl_thermo, ch.cyl_thermo_dev);
+        break;
+    default:
+        return std::nullopt;
+    }
+    return part;
+}
+
+} // namespace kestra

@@ -1,0 +1,80 @@
+#include "gateway/register_image.h"
+#include <gtest/gtest.h>
+
+using namespace kestra;
+
+namespace {
+
+sensor_channel sample_channel()
+{
+    sensor_channel ch;
+    ch.tsignal = 87;
+    ch.speed = 750;
+    ch.tvoltage = 1234;
+    ch.teff_dc = 45;
+    ch.teff_ac = 12;
+    ch.status_word1 = 0x0103;
+    ch.status_word2 = -2;
+    ch.NUMZYL = 6;
+    for (int i = 0; i < max_cylinders; ++i) {
+        ch.cyl_speed[static_cast<size_t>(i)] = 700 + i;
+        ch.cyl_thermo[static_cast<size_t>(i)] = 50 + i;
+    }
+    ch.cyl_speed_dev[0] = 2.5;
+    ch.cyl_speed_dev[1] = 3.5;
+    ch.cyl_speed_dev[2] = -0.5;
+    ch.cyl_speed_dev[3] = -1.5;
+    ch.cyl_thermo_dev[23] = 12.25;
+    return ch;
+}
+
+} // namespace
+
+TEST(register_image, sensor_six_owns_the_block_550_above_the_base)
+{
+    const sensor_channel ch = sample_channel();
+    struct row {
+        int kind;
+        int32_t start;
+        size_t count;
+    };
+    for (const row r : {row{kind_linear, 62850, 6}, row{kind_status, 62856, 3}, row{kind_cyl_speed, 62860, 50},
+                        row{kind_cyl_thermo, 62910, 50}}) {
+        const auto part = build_register_part(ch, 5, r.kind, 62300);
+        ASSERT_TRUE(part) << r.kind;
+        EXPECT_EQ(part->start, r.start);
+        EXPECT_EQ(part->values.size(), r.count);
+        EXPECT_EQ(part->texts.size(), static_cast<qsizetype>(r.count));
+        EXPECT_EQ(part->values[0], 6) << "every part begins with the sensor number";
+    }
+    EXPECT_FALSE(build_register_part(ch, 0, 2, 0));
+    EXPECT_FALSE(build_register_part(ch, 0, 0, 0));
+}
+
+TEST(register_image, linear_and_status_values_in_log_order)
+{
+    const sensor_channel ch = sample_channel();
+    EXPECT_EQ(build_register_part(ch, 0, kind_linear, 100)->values, (std::vector<int32_t>{1, 87, 750, 1234, 45, 12}));
+    const auto status = build_register_part(ch, 1, kind_status, 100);
+    EXPECT_EQ(status->start, 216);
+    EXPECT_EQ(status->values, (std::vector<int32_t>{2, 0x0103, -2}));
+    EXPECT_EQ(status->texts, (QStringList{"2", "259", "-2"}));
+}
+
+TEST(register_image, cylinder_parts_send_deviations_rounded_and_show_them_unrounded)
+{
+    const sensor_channel ch = sample_channel();
+    const auto speed = build_register_part(ch, 0, kind_cyl_speed, 0);
+    EXPECT_EQ(speed->values[1], 6);
+    EXPECT_EQ(speed->values[2], 700);
+    EXPECT_EQ(speed->values[25], 723);
+    const std::vector<int32_t> devs(speed->values.begin() + 26, speed->values.begin() + 30);
+    EXPECT_EQ(devs, (std::vector<int32_t>{2, 4, 0, -2}));
+    EXPECT_EQ(speed->texts.mid(26, 4), (QStringList{"2.5", "3.5", "-0.5", "-1.5"}));
+
+    const auto thermo = build_register_part(ch, 0, kind_cyl_thermo, 0);
+    EXPECT_EQ(thermo->start, 60);
+    EXPECT_EQ(thermo->values[2], 50);
+    EXPECT_EQ(thermo->values[49], 12);
+    EXPECT_EQ(thermo->texts[49], QStringLiteral("12.25"));
+}
