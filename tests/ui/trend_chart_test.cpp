@@ -146,6 +146,19 @@ TEST_F(trend_chart_test, hold_stops_scrolling_and_release_catches_up)
     EXPECT_NEAR(chart.presentation().x_axis_min - before, 60.0 / 86400.0, 1.0 / 86400.0);
 }
 
+TEST_F(trend_chart_test, a_chart_held_before_any_sample_freezes_at_its_first_one)
+{
+    chart.set_hold(true);
+    EXPECT_EQ(chart.presentation().x_axis_min, 0.0);
+    run(1, 50.0);
+    const double frozen = chart.presentation().x_axis_min;
+    EXPECT_GT(frozen, 43000.0);
+    run(1200, 50.0, 100);
+    EXPECT_EQ(chart.presentation().x_axis_min, frozen);
+    chart.clear();
+    EXPECT_TRUE(chart.hold()) << "hold is the owner's state";
+}
+
 TEST_F(trend_chart_test, presentation_values_for_the_log_header)
 {
     chart.set_y_range(0, 150);

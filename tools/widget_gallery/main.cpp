@@ -16,6 +16,7 @@
 #include <QCommandLineParser>
 #include <QDateTime>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QTextStream>
 #include <QTimeZone>
@@ -134,6 +135,20 @@ int main(int argc, char** argv)
     polar->set_trace(2, QString(), bgr_to_qcolor(0xFF0000));
     gallery::fill_polar(*polar);
     add(polar, QStringLiteral("XY plot"), 0);
+
+    // The same instruments at the smallest size a panel gives them.
+    auto* small = new QWidget(&window);
+    auto* small_row = new QHBoxLayout(small);
+    small_row->setContentsMargins(0, 0, 0, 0);
+    auto* small_gauge = new linear_gauge(QStringLiteral("Gauge_thermo(4)"), small);
+    small_gauge->setFixedSize(48, 120);
+    thermo_gauge(*small_gauge, 42.0, 0x0000C6);
+    small_row->addWidget(small_gauge);
+    auto* small_dial = new angular_dial(QStringLiteral("drehzahl(4)"), small);
+    small_dial->setFixedSize(110, 110);
+    speed_dial(*small_dial, 700, 8, 500, 600, 512);
+    small_row->addWidget(small_dial);
+    add(small, QStringLiteral("small: 48x120, 110x110"), 0, 2);
 
     // Row 2: lamps and displays.
     col = 0;

@@ -94,7 +94,7 @@ void angular_dial::paintEvent(QPaintEvent*)
             const double a = angle_of((k + static_cast<double>(m) / (minors + 1)) / (majors - 1));
             p.drawLine(polar(c, outer, a), polar(c, r * 0.79, a));
         }
-    const QFont label_font = style::scale_font(r * (majors > 11 ? 0.12 : 0.14));
+    const QFont label_font = style::scale_font(std::max(8.0, r * (majors > 11 ? 0.12 : 0.14)));
     p.setFont(label_font);
     p.setPen(style::scale_text);
     const double label_r = r * 0.56;
@@ -119,7 +119,7 @@ void angular_dial::paintEvent(QPaintEvent*)
     }
 
     // Caption.
-    p.setFont(style::scale_font(r * 0.13, true));
+    p.setFont(style::scale_font(std::max(8.0, r * 0.13), true));
     p.setPen(style::dim_text);
     // In the open bottom of the scale, clear of the end numbers.
     p.drawText(QRectF(c.x() - r * 0.5, c.y() + r * 0.62, r, r * 0.2), Qt::AlignCenter, caption());

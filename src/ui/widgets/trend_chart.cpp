@@ -54,7 +54,8 @@ void trend_chart::invalidate_plot()
 void trend_chart::clear()
 {
     m_history.clear();
-    m_hold = false;
+    // Hold belongs to the owner; a held chart freezes again at its next first sample.
+    m_held_newest_ms.reset();
     invalidate_plot();
 }
 
@@ -160,10 +161,15 @@ void trend_chart::append_sample(std::int64_t time_ms, const trend_history::value
     const bool had = !m_history.empty();
     const std::int64_t previous = had ? m_history.time_at(m_history.size() - 1) : time_ms;
     m_history.append(time_ms, values);
+    bool visible_change = !m_hold;
+    if (m_hold && !m_held_newest_ms) {
+        m_held_newest_ms = m_history.time_at(m_history.size() - 1);
+        visible_change = true;
+    }
     if (m_painted_column_ms > 0.0)
         m_dirty_from = std::min(m_dirty_from, column_of(previous, m_painted_column_ms));
-    // A held chart shows a fixed stretch of time that the new sample lies after.
-    if (!m_hold)
+    // A held chart shows a fixed stretch of time that a later sample lies after.
+    if (visible_change)
         update();
 }
 
@@ -172,8 +178,9 @@ void trend_chart::set_hold(bool hold)
     if (hold == m_hold)
         return;
     m_hold = hold;
-    if (hold)
-        m_held_newest_ms = m_history.empty() ? 0 : m_history.time_at(m_history.size() - 1);
+    m_held_newest_ms.reset();
+    if (hold && !m_history.empty())
+        m_held_newest_ms = m_history.time_at(m_history.size() - 1);
     invalidate_plot();
 }
 
@@ -220,8 +227,8 @@ trend_chart::chart_layout trend_chart::layout_for(const QRect& area) const
 
 std::optional<std::int64_t> trend_chart::right_column(const chart_layout& l) const
 {
-    if (m_hold)
-        return column_of(m_held_newest_ms, l.column_ms);
+    if (m_hold && m_held_newest_ms)
+        return column_of(*m_held_newest_ms, l.column_ms);
     if (m_history.empty())
         return std::nullopt;
     return column_of(m_history.time_at(m_history.size() - 1), l.column_ms);

@@ -140,7 +140,7 @@ private:
     double m_span_days = default_span_days;
     bool m_hold = false;
     bool m_active = true;
-    std::int64_t m_held_newest_ms = 0;
+    std::optional<std::int64_t> m_held_newest_ms; // the right edge while held
     std::int64_t m_gap_break_ms = 10000;
     QTimeZone m_zone = QTimeZone::systemTimeZone();
 
