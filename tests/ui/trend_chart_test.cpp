@@ -189,6 +189,17 @@ TEST_F(trend_chart_test, bad_set_up_values_are_refused)
     EXPECT_EQ(chart.trace_name(6), QString());
 }
 
+TEST_F(trend_chart_test, any_size_paints_including_one_too_small_for_the_legend)
+{
+    run(1200, 75.0);
+    for (const QSize size : {QSize(1, 1), QSize(40, 30), QSize(1270, 325), QSize(2560, 600)}) {
+        const QImage image = test::render_widget(chart, size);
+        EXPECT_EQ(image.size(), size);
+    }
+    const QImage enlarged = test::render_widget(chart, QSize(1270, 325));
+    EXPECT_GT(count_in_row(enlarged, row_of(75.0), Qt::red), 800) << "an enlarged chart fills its new width";
+}
+
 TEST_F(trend_chart_test, inactive_chart_shows_no_traces_and_no_legend)
 {
     run(1200, 75.0);
