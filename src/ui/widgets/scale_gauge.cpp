@@ -1,0 +1,93 @@
+#include "ui/widgets/scale_gauge.h"
+
+#include "ui/widgets/instrument_style.h"
+
+namespace kestra::ui {
+
+scale_gauge::scale_gauge(const QString& object_name, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(object_name);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void scale_gauge::set_value(double value)
+{
+    if (value == m_scale.value())
+        return;
+    m_scale.set_value(value);
+    changed();
+}
+
+bool scale_gauge::set_scale_maximum(double maximum)
+{
+    const bool ok = m_scale.set_maximum(maximum);
+    changed();
+    return ok;
+}
+
+bool scale_gauge::set_scale_minimum(double minimum)
+{
+    const bool ok = m_scale.set_minimum(minimum);
+    changed();
+    return ok;
+}
+
+bool scale_gauge::set_major_ticks(int count)
+{
+    const bool ok = m_scale.set_major_ticks(count);
+    changed();
+    return ok;
+}
+
+void scale_gauge::set_minor_ticks(int per_major)
+{
+    m_scale.set_minor_ticks(per_major);
+    changed();
+}
+
+void scale_gauge::set_sections(std::vector<scale_section> sections)
+{
+    m_scale.set_sections(std::move(sections));
+    changed();
+}
+
+bool scale_gauge::set_section_colour(int index, const QColor& colour)
+{
+    const bool ok = m_scale.set_section_colour(index, colour);
+    changed();
+    return ok;
+}
+
+bool scale_gauge::set_section_end(int index, double end)
+{
+    const bool ok = m_scale.set_section_end(index, end);
+    changed();
+    return ok;
+}
+
+bool scale_gauge::set_limit_marker(int index, double value)
+{
+    const bool ok = m_scale.set_limit_marker(index, value);
+    changed();
+    return ok;
+}
+
+void scale_gauge::clear_limit_marker(int index)
+{
+    m_scale.clear_limit_marker(index);
+    changed();
+}
+
+void scale_gauge::set_pointer_colour(const QColor& colour)
+{
+    m_pointer_colour = colour;
+    changed();
+}
+
+void scale_gauge::set_caption(const QString& caption)
+{
+    m_caption = caption;
+    changed();
+}
+
+} // namespace kestra::ui

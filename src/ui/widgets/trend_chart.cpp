@@ -1,0 +1,462 @@
+#include "ui/widgets/trend_chart.h"
+
+#include "ui/widgets/bgr_colour.h"
+#include "ui/widgets/column_reduction.h"
+#include "ui/widgets/instrument_style.h"
+#include "ui/widgets/time_label_format.h"
+
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace kestra::ui {
+
+namespace style = instrument_style;
+
+namespace {
+constexpr double ms_per_day = 86400000.0;
+// Days from 1899-12-30 (where the chart's date-times count from) to 1970-01-01.
+constexpr double epoch_offset_days = 25569.0;
+constexpr int title_height = 18;
+constexpr int legend_row = 14;
+constexpr double font_px = 10.0;
+constexpr std::int64_t no_column = std::numeric_limits<std::int64_t>::max();
+
+// Time-axis steps to choose from: the smallest one whose labels do not overlap is used.
+constexpr std::int64_t tick_steps_ms[] = {
+    1000, 2000, 5000, 10000, 15000, 30000, 60000, 120000, 300000, 600000, 900000, 1800000,
+    3600000, 7200000, 10800000, 21600000, 43200000, 86400000};
+
+std::int64_t floor_div(std::int64_t a, std::int64_t b)
+{
+    const std::int64_t q = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+} // namespace
+
+trend_chart::trend_chart(const QString& object_name, QWidget* parent, std::size_t capacity)
+    : QWidget(parent), m_history(capacity)
+{
+    setObjectName(object_name);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void trend_chart::invalidate_plot()
+{
+    m_plot_valid = false;
+    update();
+}
+
+void trend_chart::clear()
+{
+    m_history.clear();
+    // Hold belongs to the owner; a held chart freezes again at its next first sample.
+    m_held_newest_ms.reset();
+    invalidate_plot();
+}
+
+void trend_chart::set_title(const QString& title)
+{
+    m_title = title;
+    update();
+}
+
+bool trend_chart::set_y_range(double minimum, double maximum)
+{
+    if (!std::isfinite(minimum) || !std::isfinite(maximum) || maximum <= minimum)
+        return false;
+    m_y_min = minimum;
+    m_y_max = maximum;
+    invalidate_plot();
+    return true;
+}
+
+void trend_chart::set_time_label_format(const QString& format)
+{
+    m_time_format = format;
+    invalidate_plot();
+}
+
+void trend_chart::set_trace(int index, const QString& legend_name, const QColor& colour)
+{
+    if (index < 0 || index >= trace_count)
+        return;
+    m_traces[static_cast<std::size_t>(index)].name = legend_name;
+    m_traces[static_cast<std::size_t>(index)].colour = colour;
+    invalidate_plot();
+}
+
+void trend_chart::set_trace_name(int index, const QString& legend_name)
+{
+    if (index < 0 || index >= trace_count || m_traces[static_cast<std::size_t>(index)].name == legend_name)
+        return;
+    m_traces[static_cast<std::size_t>(index)].name = legend_name;
+    // The legend width may change with the name, and with it the plot area.
+    invalidate_plot();
+}
+
+QString trend_chart::trace_name(int index) const
+{
+    return index >= 0 && index < trace_count ? m_traces[static_cast<std::size_t>(index)].name : QString();
+}
+
+QColor trend_chart::trace_colour(int index) const
+{
+    return index >= 0 && index < trace_count ? m_traces[static_cast<std::size_t>(index)].colour : QColor();
+}
+
+void trend_chart::set_trace_visible(int index, bool visible)
+{
+    if (index < 0 || index >= trace_count || m_traces[static_cast<std::size_t>(index)].visible == visible)
+        return;
+    m_traces[static_cast<std::size_t>(index)].visible = visible;
+    invalidate_plot();
+}
+
+bool trend_chart::trace_visible(int index) const
+{
+    return index >= 0 && index < trace_count && m_traces[static_cast<std::size_t>(index)].visible;
+}
+
+QStringList trend_chart::legend_entries() const
+{
+    QStringList entries;
+    if (!m_active)
+        return entries;
+    for (const trace_setup& t : m_traces)
+        if (t.visible && !t.name.isEmpty())
+            entries << t.name;
+    return entries;
+}
+
+void trend_chart::set_active(bool active)
+{
+    if (active == m_active)
+        return;
+    m_active = active;
+    invalidate_plot();
+}
+
+void trend_chart::set_time_zone(const QTimeZone& zone)
+{
+    m_zone = zone;
+    invalidate_plot();
+}
+
+bool trend_chart::set_time_span_days(double days)
+{
+    if (!std::isfinite(days) || days <= 0.0 || days > 366.0)
+        return false;
+    m_span_days = days;
+    invalidate_plot();
+    return true;
+}
+
+void trend_chart::append_sample(std::int64_t time_ms, const trend_history::values& values)
+{
+    const bool had = !m_history.empty();
+    const std::int64_t previous = had ? m_history.time_at(m_history.size() - 1) : time_ms;
+    m_history.append(time_ms, values);
+    bool visible_change = !m_hold;
+    if (m_hold && !m_held_newest_ms) {
+        m_held_newest_ms = m_history.time_at(m_history.size() - 1);
+        visible_change = true;
+    }
+    if (m_painted_column_ms > 0.0)
+        m_dirty_from = std::min(m_dirty_from, column_of(previous, m_painted_column_ms));
+    // A held chart shows a fixed stretch of time that a later sample lies after.
+    if (visible_change)
+        update();
+}
+
+void trend_chart::set_hold(bool hold)
+{
+    if (hold == m_hold)
+        return;
+    m_hold = hold;
+    m_held_newest_ms.reset();
+    if (hold && !m_history.empty())
+        m_held_newest_ms = m_history.time_at(m_history.size() - 1);
+    invalidate_plot();
+}
+
+std::int64_t trend_chart::local_offset_ms(std::int64_t time_ms) const
+{
+    return static_cast<std::int64_t>(m_zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(time_ms, QTimeZone::utc())))
+           * 1000;
+}
+
+trend_chart::chart_layout trend_chart::layout_for(const QRect& area) const
+{
+    chart_layout l;
+    l.whole = area;
+    const QFontMetrics fm(style::scale_font(font_px));
+    int axis_w = 0;
+    for (int k = 0; k < m_y_ticks; ++k) {
+        const double v = m_y_min + (m_y_max - m_y_min) * k / (m_y_ticks - 1);
+        axis_w = std::max(axis_w, fm.horizontalAdvance(style::fixed_text(v, 0)));
+    }
+    axis_w += 10;
+    int legend_w = 0;
+    for (const QString& name : legend_entries())
+        legend_w = std::max(legend_w, fm.horizontalAdvance(name));
+    if (legend_w > 0)
+        legend_w += 28;
+    const int time_h = fm.height() + 3;
+    const int plot_w = std::max(1, area.width() - axis_w - legend_w - 10);
+    const int plot_h = std::max(1, area.height() - title_height - time_h - 2);
+    l.plot = QRect(area.left() + axis_w, area.top() + title_height, plot_w, plot_h);
+    l.legend = QRect(l.plot.right() + 8, l.plot.top(), legend_w, plot_h);
+    l.column_ms = m_span_days * ms_per_day / plot_w;
+
+    const int label_w = fm.horizontalAdvance(
+                            format_time_label(QDateTime(QDate(2000, 12, 28), QTime(23, 59, 59)), m_time_format))
+                        + 16;
+    l.tick_step_ms = tick_steps_ms[std::size(tick_steps_ms) - 1];
+    for (const std::int64_t step : tick_steps_ms)
+        if (static_cast<double>(step) / l.column_ms >= label_w) {
+            l.tick_step_ms = step;
+            break;
+        }
+    return l;
+}
+
+std::optional<std::int64_t> trend_chart::right_column(const chart_layout& l) const
+{
+    if (m_hold && m_held_newest_ms)
+        return column_of(*m_held_newest_ms, l.column_ms);
+    if (m_history.empty())
+        return std::nullopt;
+    return column_of(m_history.time_at(m_history.size() - 1), l.column_ms);
+}
+
+int trend_chart::y_pixel(const QRect& plot, double value) const
+{
+    const double y = plot.top() + (m_y_max - value) / (m_y_max - m_y_min) * (plot.height() - 1);
+    // Values far off the axis stay just outside the plot, where the clip hides them.
+    return static_cast<int>(std::floor(std::clamp(y, plot.top() - 2.0, plot.bottom() + 2.0) + 0.5));
+}
+
+void trend_chart::paint_plot(QPainter& p, const chart_layout& l, std::optional<std::int64_t> newest,
+                             std::int64_t first_column, std::int64_t last_column) const
+{
+    const QRect& plot = l.plot;
+    const std::int64_t right = newest.value_or(0);
+    const std::int64_t left_column = right - plot.width() + 1;
+    first_column = std::max(first_column, left_column);
+    last_column = std::min(last_column, right);
+    if (last_column < first_column)
+        return;
+    auto x_of = [&](std::int64_t column) { return plot.left() + static_cast<int>(column - left_column); };
+    const QRect area(x_of(first_column), plot.top(), static_cast<int>(last_column - first_column + 1), plot.height());
+    p.save();
+    p.setClipRect(area);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.fillRect(area, style::plot_background);
+
+    p.setPen(QPen(style::grid_line, 0));
+    for (int k = 0; k < m_y_ticks; ++k) {
+        const int y = y_pixel(plot, m_y_min + (m_y_max - m_y_min) * k / (m_y_ticks - 1));
+        p.drawLine(area.left(), y, area.right(), y);
+    }
+    if (newest) {
+        const auto from_ms = static_cast<std::int64_t>(std::floor(first_column * l.column_ms));
+        const auto to_ms = static_cast<std::int64_t>(std::ceil((last_column + 1) * l.column_ms));
+        const std::int64_t offset = local_offset_ms(to_ms);
+        for (std::int64_t t = floor_div(from_ms + offset, l.tick_step_ms) * l.tick_step_ms - offset; t <= to_ms;
+             t += l.tick_step_ms) {
+            const int x = x_of(column_of(t, l.column_ms));
+            p.drawLine(x, plot.top(), x, plot.bottom());
+        }
+    }
+
+    if (m_active && newest) {
+        for (int k = trace_count - 1; k >= 0; --k) {
+            const trace_setup& trace = m_traces[static_cast<std::size_t>(k)];
+            if (!trace.visible)
+                continue;
+            p.setPen(QPen(trace.colour, 0));
+            const auto spans = reduce_columns(m_history, k, l.column_ms, first_column, last_column, m_gap_break_ms);
+            QPoint previous;
+            for (const column_span& s : spans) {
+                const int x = x_of(s.column);
+                if (s.joins_previous)
+                    p.drawLine(previous, QPoint(x, y_pixel(plot, s.first)));
+                p.drawLine(x, y_pixel(plot, s.low), x, y_pixel(plot, s.high));
+                previous = QPoint(x, y_pixel(plot, s.last));
+            }
+        }
+    }
+    p.restore();
+}
+
+void trend_chart::paint_frame(QPainter& p, const chart_layout& l) const
+{
+    p.fillRect(l.whole, style::panel_background);
+    const QFont font = style::scale_font(font_px);
+    const QFontMetrics fm(font);
+    const QColor text = m_active ? style::scale_text : style::dim_text;
+
+    p.setFont(style::scale_font(font_px + 1, true));
+    p.setPen(text);
+    p.drawText(QRect(l.plot.left(), l.whole.top(), l.plot.width(), title_height), Qt::AlignCenter,
+               fm.elidedText(m_title, Qt::ElideRight, l.plot.width()));
+
+    p.setFont(font);
+    for (int k = 0; k < m_y_ticks; ++k) {
+        const double v = m_y_min + (m_y_max - m_y_min) * k / (m_y_ticks - 1);
+        const int y = y_pixel(l.plot, v);
+        p.drawText(QRect(l.whole.left(), y - fm.height() / 2, l.plot.left() - l.whole.left() - 4, fm.height()),
+                   Qt::AlignRight | Qt::AlignVCenter, style::fixed_text(v, 0));
+    }
+
+    if (const auto right = right_column(l)) {
+        const std::int64_t left_column = *right - l.plot.width() + 1;
+        const auto from_ms = static_cast<std::int64_t>(std::floor(left_column * l.column_ms));
+        const auto to_ms = static_cast<std::int64_t>(std::ceil((*right + 1) * l.column_ms));
+        const std::int64_t offset = local_offset_ms(to_ms);
+        p.setPen(style::scale_tick);
+        for (std::int64_t t = floor_div(from_ms + offset, l.tick_step_ms) * l.tick_step_ms - offset; t <= to_ms;
+             t += l.tick_step_ms) {
+            const std::int64_t column = column_of(t, l.column_ms);
+            if (column < left_column || column > *right)
+                continue;
+            const int x = l.plot.left() + static_cast<int>(column - left_column);
+            const QString label = format_time_label(QDateTime::fromMSecsSinceEpoch(t, m_zone), m_time_format);
+            const int w = fm.horizontalAdvance(label);
+            if (x - w / 2 < l.whole.left() || x + w / 2 > l.whole.right())
+                continue;
+            p.drawLine(x, l.plot.bottom() + 1, x, l.plot.bottom() + 3);
+            p.setPen(text);
+            p.drawText(QRect(x - w / 2 - 2, l.plot.bottom() + 3, w + 4, fm.height()), Qt::AlignCenter, label);
+            p.setPen(style::scale_tick);
+        }
+    }
+
+    int y = l.legend.top() + 2;
+    for (int k = 0; k < trace_count && m_active; ++k) {
+        const trace_setup& t = m_traces[static_cast<std::size_t>(k)];
+        if (!t.visible || t.name.isEmpty())
+            continue;
+        if (y + legend_row > l.legend.bottom() + 4)
+            break;
+        p.fillRect(QRect(l.legend.left(), y + legend_row / 2 - 2, 16, 4), t.colour);
+        p.setPen(text);
+        p.drawText(QRect(l.legend.left() + 22, y, l.legend.width() - 22, legend_row), Qt::AlignLeft | Qt::AlignVCenter,
+                   t.name);
+        y += legend_row;
+    }
+
+    p.setPen(QPen(style::bezel, 0));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(l.plot.adjusted(-1, -1, 0, 0));
+}
+
+void trend_chart::bring_plot_up_to_date(const chart_layout& l)
+{
+    chart_layout local = l;
+    local.plot = QRect(QPoint(0, 0), l.plot.size());
+    const std::optional<std::int64_t> newest = right_column(l);
+    const std::int64_t right = newest.value_or(0);
+    const int width = l.plot.width();
+    bool full = !m_plot_valid || m_plot.size() != l.plot.size() || m_painted_column_ms != l.column_ms || !newest
+                || !m_painted_right;
+    if (!full) {
+        const std::int64_t shift = right - *m_painted_right;
+        if (shift < 0 || shift >= width)
+            full = true;
+        else if (shift > 0)
+            m_plot.scroll(static_cast<int>(-shift), 0, m_plot.rect());
+    }
+    if (full) {
+        if (m_plot.size() != l.plot.size())
+            m_plot = QPixmap(l.plot.size());
+        QPainter p(&m_plot);
+        paint_plot(p, local, newest, right - width + 1, right);
+    } else {
+        const std::int64_t first = std::min(m_dirty_from, *m_painted_right + 1);
+        if (first <= right) {
+            QPainter p(&m_plot);
+            paint_plot(p, local, newest, first, right);
+        }
+    }
+    m_plot_valid = true;
+    m_painted_right = newest;
+    m_painted_column_ms = l.column_ms;
+    m_dirty_from = no_column;
+}
+
+void trend_chart::paintEvent(QPaintEvent*)
+{
+    const chart_layout l = layout_for(rect());
+    bring_plot_up_to_date(l);
+    QPainter p(this);
+    paint_frame(p, l);
+    p.drawPixmap(l.plot.topLeft(), m_plot);
+    if (m_hold) {
+        p.setFont(style::scale_font(font_px, true));
+        const QRect badge(l.plot.right() - 44, l.plot.top() + 3, 40, 15);
+        p.fillRect(badge, QColor(0xFF, 0xC0, 0x30));
+        p.setPen(Qt::black);
+        p.drawText(badge, Qt::AlignCenter, QStringLiteral("HOLD"));
+    }
+}
+
+void trend_chart::render_chart(QPainter& painter, const QRect& target) const
+{
+    const chart_layout l = layout_for(target);
+    paint_frame(painter, l);
+    const std::optional<std::int64_t> newest = right_column(l);
+    const std::int64_t right = newest.value_or(0);
+    paint_plot(painter, l, newest, right - l.plot.width() + 1, right);
+}
+
+void trend_chart::resizeEvent(QResizeEvent*)
+{
+    m_plot_valid = false;
+}
+
+void trend_chart::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        emit clicked();
+}
+
+QRect trend_chart::plot_area() const
+{
+    return layout_for(rect()).plot;
+}
+
+trend_chart_presentation trend_chart::presentation() const
+{
+    const chart_layout l = layout_for(rect());
+    trend_chart_presentation s;
+    s.axis_grid_color = qcolor_to_bgr(style::grid_line);
+    s.legend_font_color = qcolor_to_bgr(style::scale_text);
+    s.x_axis_label_font_color = qcolor_to_bgr(style::scale_text);
+    s.y_axis_label_font_color = qcolor_to_bgr(style::scale_text);
+    s.title_font_color = qcolor_to_bgr(style::scale_text);
+    s.x_axis_tick_color = qcolor_to_bgr(style::scale_tick);
+    s.x_axis_datetime_format = m_time_format;
+    s.background_color = qcolor_to_bgr(style::panel_background);
+    s.grid_background_color = qcolor_to_bgr(style::plot_background);
+    s.grid_line_style = 0;
+    // Before the first sample the axis starts at 0, as set; afterwards at the visible left edge.
+    if (const auto right = right_column(l)) {
+        const double left_ms = (*right - l.plot.width() + 1) * l.column_ms;
+        const auto left = static_cast<std::int64_t>(std::floor(left_ms));
+        s.x_axis_min = (left_ms + static_cast<double>(local_offset_ms(left))) / ms_per_day + epoch_offset_days;
+    }
+    s.x_axis_span = m_span_days;
+    s.x_axis_ticks = static_cast<int>(m_span_days * ms_per_day / static_cast<double>(l.tick_step_ms));
+    s.y_axis_min = m_y_min;
+    s.y_axis_span = m_y_max - m_y_min;
+    s.y_axis_ticks = m_y_ticks;
+    return s;
+}
+
+} // namespace kestra::ui

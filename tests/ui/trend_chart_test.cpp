@@ -1,0 +1,214 @@
+#include "ui/widgets/bgr_colour.h"
+#include "ui/widgets/trend_chart.h"
+#include "ui/widgets/instrument_style.h"
+#include "widget_image.h"
+
+#include <QDateTime>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace kestra::ui {
+namespace {
+
+using test::near_colour;
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+const QSize chart_size(635, 200);
+
+class trend_chart_test : public ::testing::Test {
+protected:
+    trend_chart_test() : chart(QStringLiteral("chart(0)"))
+    {
+        chart.set_time_zone(QTimeZone::utc());
+        chart.resize(chart_size);
+        const std::pair<const char*, int> traces[] = {{"Tsig %DCA", 0x0000FF}, {"RPM /10", 0xFF0000},
+                                                      {"TAlm 100%", 0x0080FF}, {"TmV x50", 0x00C000},
+                                                      {"Teff %DCA", 0xC000C0}, {"Teff %ACA", 0xFFFFFF}};
+        for (int k = 0; k < 6; ++k)
+            chart.set_trace(k, QString::fromLatin1(traces[k].first), bgr_to_qcolor(traces[k].second));
+    }
+
+    // Trace 0 at `value`, the others off the axis, one sample every 100 ms from t0.
+    void run(int samples, double value, std::int64_t from = 0)
+    {
+        for (int i = 0; i < samples; ++i)
+            chart.append_sample(t0 + from + i * 100, {value, nan, nan, nan, nan, nan});
+    }
+
+    int row_of(double value) const
+    {
+        const QRect plot = chart.plot_area();
+        return plot.top() + static_cast<int>((150.0 - value) / 150.0 * (plot.height() - 1) + 0.5);
+    }
+
+    // How many pixels of a row in the plot area are near a colour.
+    int count_in_row(const QImage& image, int row, const QColor& colour) const
+    {
+        const QRect plot = chart.plot_area();
+        int n = 0;
+        for (int x = plot.left(); x <= plot.right(); ++x)
+            n += near_colour(image.pixelColor(x, row), colour, 30) ? 1 : 0;
+        return n;
+    }
+
+    const std::int64_t t0 = QDateTime(QDate(2019, 6, 25), QTime(12, 0), QTimeZone::utc()).toMSecsSinceEpoch();
+    trend_chart chart;
+};
+
+TEST_F(trend_chart_test, hiding_a_trace_hides_its_legend_entry_and_its_line)
+{
+    run(1200, 75.0);
+    EXPECT_GT(count_in_row(test::render_widget(chart, chart_size), row_of(75.0), Qt::red), 400);
+    chart.set_trace_visible(0, false);
+    EXPECT_FALSE(chart.trace_visible(0));
+    EXPECT_EQ(chart.legend_entries(), (QStringList{"RPM /10", "TAlm 100%", "TmV x50", "Teff %DCA", "Teff %ACA"}));
+    EXPECT_EQ(count_in_row(test::render_widget(chart, chart_size), row_of(75.0), Qt::red), 0);
+    chart.set_trace_visible(0, true);
+    EXPECT_EQ(chart.legend_entries().front(), QStringLiteral("Tsig %DCA"));
+}
+
+TEST_F(trend_chart_test, legend_name_changes_at_run_time)
+{
+    chart.set_trace_name(1, QStringLiteral("RPM /20"));
+    EXPECT_EQ(chart.trace_name(1), QStringLiteral("RPM /20"));
+    EXPECT_EQ(chart.legend_entries().at(1), QStringLiteral("RPM /20"));
+}
+
+TEST_F(trend_chart_test, a_one_sample_spike_among_many_per_column_is_drawn)
+{
+    // 1200 samples over 2 minutes: about two per pixel column.
+    run(600, 20.0);
+    chart.append_sample(t0 + 60000, {140.0, nan, nan, nan, nan, nan});
+    run(599, 20.0, 60100);
+    const QImage image = test::render_widget(chart, chart_size);
+    EXPECT_GE(count_in_row(image, row_of(140.0), Qt::red), 1);
+    EXPECT_GE(count_in_row(image, row_of(100.0), Qt::red), 1) << "the stroke up to the spike";
+}
+
+TEST_F(trend_chart_test, white_trace_is_visible_on_the_dark_plot)
+{
+    for (int i = 0; i < 1200; ++i)
+        chart.append_sample(t0 + i * 100, {nan, nan, nan, nan, nan, 30.0});
+    const QImage image = test::render_widget(chart, chart_size);
+    EXPECT_GT(count_in_row(image, row_of(30.0), Qt::white), 400);
+    const QRect plot = chart.plot_area();
+    EXPECT_TRUE(test::is_dark(image.pixelColor(plot.center().x(), row_of(60.0) + 3)));
+}
+
+TEST_F(trend_chart_test, missing_value_leaves_a_gap_not_a_zero)
+{
+    for (int i = 0; i < 1200; ++i)
+        chart.append_sample(t0 + i * 100, {nan, i < 600 ? nan : 50.0, nan, nan, nan, nan});
+    const QImage image = test::render_widget(chart, chart_size);
+    const int blue_at_50 = count_in_row(image, row_of(50.0), Qt::blue);
+    EXPECT_GT(blue_at_50, 200);
+    EXPECT_LT(blue_at_50, 320);
+    EXPECT_EQ(count_in_row(image, row_of(0.0), Qt::blue), 0);
+}
+
+TEST_F(trend_chart_test, scrolled_picture_equals_a_fresh_full_paint)
+{
+    // Paint after every few samples, so the cached plot scrolls and gets partial columns
+    // completed; the result must match painting everything at once.
+    for (int step = 0; step < 60; ++step) {
+        for (int i = 0; i < 7; ++i) {
+            const int n = step * 7 + i;
+            chart.append_sample(t0 + n * 130, {60.0 + (n % 23) * 2.0, 70.0 + (n % 5), 100.0, 30.0 + (n % 11),
+                                               nan, 20.0 + (n % 3) * 10.0});
+        }
+        test::render_widget(chart, chart_size);
+    }
+    const QImage scrolled = test::render_widget(chart, chart_size);
+    QImage fresh(chart_size, QImage::Format_RGB32);
+    fresh.fill(Qt::black);
+    QPainter p(&fresh);
+    chart.render_chart(p, QRect(QPoint(0, 0), chart_size));
+    p.end();
+    EXPECT_EQ(scrolled, fresh);
+}
+
+TEST_F(trend_chart_test, hold_stops_scrolling_and_release_catches_up)
+{
+    run(1200, 50.0);
+    const double before = chart.presentation().x_axis_min;
+    QSignalSpy clicks(&chart, &trend_chart::clicked);
+    QTest::mouseClick(&chart, Qt::LeftButton);
+    EXPECT_EQ(clicks.count(), 1) << "the owner decides about hold";
+    chart.set_hold(true);
+    run(600, 50.0, 120000);
+    EXPECT_EQ(chart.presentation().x_axis_min, before);
+    EXPECT_EQ(chart.history().size(), 1800u) << "held samples are still recorded";
+    chart.set_hold(false);
+    EXPECT_NEAR(chart.presentation().x_axis_min - before, 60.0 / 86400.0, 1.0 / 86400.0);
+}
+
+TEST_F(trend_chart_test, a_chart_held_before_any_sample_freezes_at_its_first_one)
+{
+    chart.set_hold(true);
+    EXPECT_EQ(chart.presentation().x_axis_min, 0.0);
+    run(1, 50.0);
+    const double frozen = chart.presentation().x_axis_min;
+    EXPECT_GT(frozen, 43000.0);
+    run(1200, 50.0, 100);
+    EXPECT_EQ(chart.presentation().x_axis_min, frozen);
+    chart.clear();
+    EXPECT_TRUE(chart.hold()) << "hold is the owner's state";
+}
+
+TEST_F(trend_chart_test, presentation_values_for_the_log_header)
+{
+    chart.set_y_range(0, 150);
+    EXPECT_EQ(chart.presentation().x_axis_min, 0.0) << "start 0 until the first sample";
+    chart.set_time_span_days(1.0);
+    run(10, 50.0);
+    const trend_chart_presentation s = chart.presentation();
+    EXPECT_EQ(s.x_axis_datetime_format, QStringLiteral("d/m hh:nn:ss"));
+    EXPECT_DOUBLE_EQ(s.x_axis_span, 1.0);
+    // 25 June 2019 is day 43641 of the chart's calendar; the day span ends at 12:00.
+    EXPECT_NEAR(s.x_axis_min, 43640.5, 1.0 / 400);
+    EXPECT_EQ(s.y_axis_min, 0.0);
+    EXPECT_EQ(s.y_axis_span, 150.0);
+    EXPECT_EQ(s.y_axis_ticks, 7);
+    EXPECT_GT(s.x_axis_ticks, 0);
+    EXPECT_EQ(bgr_to_qcolor(s.grid_background_color), instrument_style::plot_background);
+}
+
+TEST_F(trend_chart_test, bad_set_up_values_are_refused)
+{
+    EXPECT_FALSE(chart.set_y_range(150, 0));
+    EXPECT_FALSE(chart.set_time_span_days(0));
+    EXPECT_FALSE(chart.set_time_span_days(nan));
+    EXPECT_EQ(chart.y_max(), 150.0);
+    EXPECT_DOUBLE_EQ(chart.time_span_days(), 1.0 / 720.0);
+    chart.set_trace(6, QStringLiteral("x"), Qt::red);
+    chart.set_trace_visible(-1, false);
+    EXPECT_EQ(chart.trace_name(6), QString());
+}
+
+TEST_F(trend_chart_test, any_size_paints_including_one_too_small_for_the_legend)
+{
+    run(1200, 75.0);
+    for (const QSize size : {QSize(1, 1), QSize(40, 30), QSize(1270, 325), QSize(2560, 600)}) {
+        const QImage image = test::render_widget(chart, size);
+        EXPECT_EQ(image.size(), size);
+    }
+    const QImage enlarged = test::render_widget(chart, QSize(1270, 325));
+    EXPECT_GT(count_in_row(enlarged, row_of(75.0), Qt::red), 800) << "an enlarged chart fills its new width";
+}
+
+TEST_F(trend_chart_test, inactive_chart_shows_no_traces_and_no_legend)
+{
+    run(1200, 75.0);
+    chart.set_active(false);
+    EXPECT_TRUE(chart.legend_entries().isEmpty());
+    EXPECT_EQ(count_in_row(test::render_widget(chart, chart_size), row_of(75.0), Qt::red), 0);
+    chart.clear();
+    EXPECT_TRUE(chart.history().empty());
+}
+
+} // namespace
+} // namespace kestra::ui
