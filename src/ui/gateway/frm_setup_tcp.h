@@ -1,0 +1,49 @@
+#pragma once
+#include <QWidget>
+#include <array>
+
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+
+namespace kestra {
+
+class modbus_gateway;
+class operator_prompts;
+
+// "Setup data transmission over Modbus TCP/IP": created once, then only shown and hidden, so the
+// connection and the cyclic transmission go on while it is hidden. It mirrors the gateway and
+// calls its operations; the close box is refused, "close" hides it.
+class FrmSetupTCP : public QWidget {
+    Q_OBJECT
+public:
+    FrmSetupTCP(modbus_gateway& gateway, operator_prompts& prompts, QWidget* parent = nullptr);
+
+    // Shows what the gateway holds now (fields, boxes, manual area, menus).
+    void mirror();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void show_status(const QString& text, uint32_t colour);
+
+    modbus_gateway& gateway_;
+    operator_prompts& prompts_;
+    QLineEdit* Txt_IPadr_;
+    QLineEdit* Txt_IPport_;
+    QLineEdit* Txt_regbase_;
+    QLineEdit* Txt_sendbase_;
+    QLineEdit* Txt_regnumber_;
+    QLineEdit* Text5_;
+    std::array<QCheckBox*, 4> checks_{};
+    QGroupBox* IP_Test_Frame_;
+    QLabel* Image_TCP_;
+    std::array<QLineEdit*, 123> Text4_{};
+    QAction* Reg_content_;
+    std::array<QAction*, 3> refresh_{};
+};
+
+} // namespace kestra
