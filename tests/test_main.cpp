@@ -11,6 +11,9 @@ using test_application = QCoreApplication;
 
 int main(int argc, char** argv)
 {
+    // Test discovery runs the programs without the CTest environment; widgets need no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     test_application app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
