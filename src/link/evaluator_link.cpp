@@ -202,6 +202,9 @@ void evaluator_link::port_event(int channel, int code)
 void evaluator_link::receive_chunk(int channel, QByteArrayView chunk)
 {
     sensor_channel& ch = channels_.at(channel);
+    // A read that found nothing (the line closed meanwhile) is no sign of the Evaluator.
+    if (chunk.isEmpty())
+        return;
     bool field_error = false;
     assembler(channel).feed(chunk, [&](const QByteArray& frame) {
         if (frame_hook_)

@@ -87,6 +87,14 @@ TEST_F(port_fixture, garbage_marks_a_lost_evaluator_connected)
     EXPECT_TRUE(take_journal().isEmpty());
 }
 
+TEST_F(port_fixture, an_empty_read_is_no_sign_of_the_evaluator)
+{
+    ch().connected = false;
+    link.receive_chunk(0, QByteArrayView());
+    EXPECT_FALSE(ch().connected);
+    EXPECT_TRUE(take_journal().isEmpty());
+}
+
 TEST_F(port_fixture, a_status_frame_in_the_first_chunk_after_a_loss_reports_not_connected_first)
 {
     ch().connected = false;
