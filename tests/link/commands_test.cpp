@@ -25,7 +25,8 @@ INSTANTIATE_TEST_SUITE_P(cases, lrc_table,
                                            lrc_case{":04", "9c"}, lrc_case{":06", "9a"}, lrc_case{":08", "98"},
                                            // sum 0 mod 256 gives 00, never "100"
                                            lrc_case{":", "00"}, lrc_case{":\x80\x80", "00"},
-                                           lrc_case{":\x01", "ff"}));
+                                           lrc_case{":\x01", "ff"}),
+                         [](const auto& info) { return "case_" + std::to_string(info.index); });
 
 TEST(commands, command_line_carries_lrc_and_cr_lf)
 {
