@@ -16,15 +16,6 @@ QStringList reported(const QString& what, const QString& log_text = QString(), i
     return out;
 }
 
-QStringList reported_texts(const QStringList& journal)
-{
-    QStringList out;
-    for (const QString& e : journal)
-        if (e.startsWith(QStringLiteral("status:")))
-            out << e.mid(7);
-    return out;
-}
-
 struct fault_case {
     int word2;
     QStringList reports;
@@ -46,7 +37,7 @@ TEST_P(fault_words, report_their_conditions)
 {
     ch().status_word2 = GetParam().word2;
     link.handle_status(0);
-    EXPECT_EQ(reported_texts(take_journal()), GetParam().reports);
+    EXPECT_EQ(reported_after_time(take_journal()), GetParam().reports);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -74,21 +65,21 @@ TEST_F(link_fixture, faults_are_reported_once_and_cleared_silently)
     ch().status_word2 = 0x0010;
     link.handle_status(0);
     link.handle_status(0);
-    EXPECT_EQ(reported_texts(take_journal()), QStringList{"SRE 1 Sync signal Error"});
+    EXPECT_EQ(reported_after_time(take_journal()), QStringList{"SRE 1 Sync signal Error"});
     ch().status_word2 = 0;
     link.handle_status(0);
     EXPECT_TRUE(take_journal().isEmpty());
     EXPECT_FALSE(ch().latches.latch_sync);
     ch().status_word2 = 0x0010;
     link.handle_status(0);
-    EXPECT_EQ(reported_texts(take_journal()), QStringList{"SRE 1 Sync signal Error"});
+    EXPECT_EQ(reported_after_time(take_journal()), QStringList{"SRE 1 Sync signal Error"});
 }
 
 TEST_F(link_fixture, the_same_status_frame_twice_reports_once)
 {
     decode(status_frame(0x8002 | 0x0080, 0x0004));
     const QStringList first = take_journal();
-    EXPECT_EQ(reported_texts(first), (QStringList{"SRE 1 INCA signal Error", "SRE 1 Main Alarm DC ON", "SRE 1 Main Alarm ON"}));
+    EXPECT_EQ(reported_after_time(first), (QStringList{"SRE 1 INCA signal Error", "SRE 1 Main Alarm DC ON", "SRE 1 Main Alarm ON"}));
     decode(status_frame(0x8002 | 0x0080, 0x0004));
     EXPECT_TRUE(take_journal().isEmpty());
 }
@@ -241,7 +232,7 @@ TEST_F(link_fixture, the_inhibit_switches_the_labels_and_shows_the_remaining_tim
     EXPECT_TRUE(p.lbl_alm2_visible);
     EXPECT_FALSE(p.Lbl_alminhibit_visible);
     EXPECT_FALSE(p.Lbl_inhtime_visible);
-    EXPECT_EQ(reported_texts(take_journal()), (QStringList{"SRE 1 Alarm Inhibit ON", "SRE 1 Alarm Inhibit OFF"}));
+    EXPECT_EQ(reported_after_time(take_journal()), (QStringList{"SRE 1 Alarm Inhibit ON", "SRE 1 Alarm Inhibit OFF"}));
 }
 
 TEST_F(link_fixture, the_status_text_is_cut_to_60000_characters_before_new_lines)
