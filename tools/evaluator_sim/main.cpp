@@ -1,0 +1,157 @@
+// kestra-evaluator-sim: simulated Evaluators on pseudo-terminals. Each one speaks the real
+// protocol at 38400 baud: its parameter set, measurement frames ten times a second, the two
+// curves of the engine cycle, a status frame every second. It shows every command it receives
+// and answers ":8009" by restarting its alarm inhibit time.
+//
+//   kestra-evaluator-sim --count 2 --ini build/demo/Kestra-Logger.ini
+//   kestra-evaluator-sim --count 1 --link /tmp/ttyEVA1 --scenario alarm-dc
+#include "config/ini_store.h"
+#include "sim_evaluator.h"
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+void say(const QString& line)
+{
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+int stop_pipe[2] = {-1, -1};
+void on_signal(int sig)
+{
+    const char c = static_cast<char>(sig);
+    [[maybe_unused]] const ssize_t n = ::write(stop_pipe[1], &c, 1);
+}
+
+// "NAME" applies to every Evaluator, "k=NAME" to Evaluator k (1-based).
+bool per_evaluator(const QStringList& values, int count, std::vector<QString>& out)
+{
+    out.assign(static_cast<size_t>(count), QString());
+    for (const QString& v : values) {
+        const qsizetype eq = v.indexOf(QLatin1Char('='));
+        if (eq < 0) {
+            for (QString& o : out)
+                o = v;
+            continue;
+        }
+        bool ok = false;
+        const int k = v.left(eq).toInt(&ok);
+        if (!ok || k < 1 || k > count)
+            return false;
+        out[static_cast<size_t>(k - 1)] = v.mid(eq + 1);
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kestra-evaluator-sim"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Simulated Evaluators on pseudo-terminals. Prints COM<n>=<device> for each, then every command received."));
+    parser.addHelpOption();
+    parser.addOptions({
+        {QStringLiteral("count"), QStringLiteral("Number of Evaluators, 1..6 (default 2)."), QStringLiteral("n"), QStringLiteral("2")},
+        {QStringLiteral("first-com"), QStringLiteral("COM number of the first Evaluator (default 1)."), QStringLiteral("n"), QStringLiteral("1")},
+        {QStringLiteral("seed"), QStringLiteral("Seed of the simulated values (default 1)."), QStringLiteral("n"), QStringLiteral("1")},
+        {QStringLiteral("scenario"), QStringLiteral("[k=]NAME, one of: ") + kestra::sim::scenario_names() + QStringLiteral("."), QStringLiteral("scenario")},
+        {QStringLiteral("engine"), QStringLiteral("[k=]inline6 or [k=]v12 (default: inline6 for odd, v12 for even Evaluators)."), QStringLiteral("engine")},
+        {QStringLiteral("link"), QStringLiteral("Symlink path to the pseudo-terminal, one per Evaluator in order."), QStringLiteral("path")},
+        {QStringLiteral("ini"), QStringLiteral("Settings file to receive the COM<n>=<device> keys."), QStringLiteral("file")},
+        {QStringLiteral("params"), QStringLiteral("'repeat' (every 5 s, default) or 'once' (at start only)."), QStringLiteral("when"), QStringLiteral("repeat")},
+        {QStringLiteral("evaluator-mode"), QStringLiteral("Mode carried by the status frame: 1 standard (default), 0 advanced."), QStringLiteral("n"), QStringLiteral("1")},
+        {QStringLiteral("short-frames"), QStringLiteral("An older Evaluator: short parameter and status frames.")},
+        {QStringLiteral("duration"), QStringLiteral("End after this many seconds (default: run until stopped)."), QStringLiteral("s"), QStringLiteral("0")},
+    });
+    parser.process(app);
+
+    const int count = parser.value(QStringLiteral("count")).toInt();
+    if (count < 1 || count > 6) {
+        std::fprintf(stderr, "kestra-evaluator-sim: --count must be 1..6\n");
+        return 2;
+    }
+    std::vector<QString> scenarios;
+    std::vector<QString> engines;
+    if (!per_evaluator(parser.values(QStringLiteral("scenario")), count, scenarios)
+        || !per_evaluator(parser.values(QStringLiteral("engine")), count, engines)) {
+        std::fprintf(stderr, "kestra-evaluator-sim: k=NAME needs k in 1..count\n");
+        return 2;
+    }
+    const QStringList links = parser.values(QStringLiteral("link"));
+    const int first_com = parser.value(QStringLiteral("first-com")).toInt();
+    const uint32_t seed = parser.value(QStringLiteral("seed")).toUInt();
+
+    std::vector<std::unique_ptr<kestra::sim::evaluator>> evaluators;
+    for (int i = 0; i < count; ++i) {
+        kestra::sim::evaluator_options o;
+        o.com_number = first_com + i;
+        o.seed = seed * 7919u + static_cast<uint32_t>(i);
+        const QString eng = engines[static_cast<size_t>(i)];
+        if (eng == QLatin1String("v12") || (eng.isEmpty() && i % 2 == 1))
+            o.eng = kestra::sim::v_twelve();
+        else if (eng.isEmpty() || eng == QLatin1String("inline6"))
+            o.eng = kestra::sim::inline_six();
+        else {
+            std::fprintf(stderr, "kestra-evaluator-sim: unknown engine %s\n", qPrintable(eng));
+            return 2;
+        }
+        o.eng.serial_number = QByteArray("EV") + QByteArray::number(210400 + o.com_number);
+        const QString sc = scenarios[static_cast<size_t>(i)];
+        if (!sc.isEmpty() && !kestra::sim::scenario_from_name(sc, o.play)) {
+            std::fprintf(stderr, "kestra-evaluator-sim: unknown scenario %s (%s)\n", qPrintable(sc),
+                         qPrintable(kestra::sim::scenario_names()));
+            return 2;
+        }
+        if (i < links.size())
+            o.link_path = QFileInfo(links[i]).absoluteFilePath();
+        o.params_repeat = parser.value(QStringLiteral("params")) != QLatin1String("once");
+        o.short_frames = parser.isSet(QStringLiteral("short-frames"));
+        o.evaluator_mode = parser.value(QStringLiteral("evaluator-mode")).toInt();
+        evaluators.push_back(std::make_unique<kestra::sim::evaluator>(o, &say));
+    }
+
+    for (auto& e : evaluators)
+        if (!e->open_line())
+            return 1;
+    if (parser.isSet(QStringLiteral("ini"))) {
+        const kestra::ini_store ini(parser.value(QStringLiteral("ini")), QString::fromLatin1(kestra::application_title));
+        for (auto& e : evaluators)
+            if (!ini.write_setting(QStringLiteral("COM%1").arg(e->com_number()), e->device())) {
+                std::fprintf(stderr, "kestra-evaluator-sim: cannot write %s\n", qPrintable(ini.file_path()));
+                return 1;
+            }
+    }
+    for (auto& e : evaluators)
+        say(QStringLiteral("COM%1=%2").arg(e->com_number()).arg(e->device()));
+
+    // SIGINT and SIGTERM end the loop, so the pseudo-terminals and links are removed.
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, stop_pipe) != 0)
+        return 1;
+    std::signal(SIGINT, on_signal);
+    std::signal(SIGTERM, on_signal);
+    QSocketNotifier stop(stop_pipe[0], QSocketNotifier::Read);
+    QObject::connect(&stop, &QSocketNotifier::activated, &app, [] { QCoreApplication::exit(0); });
+    const int duration = parser.value(QStringLiteral("duration")).toInt();
+    if (duration > 0)
+        QTimer::singleShot(duration * 1000, &app, [] { QCoreApplication::exit(0); });
+
+    const int rc = app.exec();
+    evaluators.clear();
+    return rc;
+}

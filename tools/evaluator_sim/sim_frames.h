@@ -1,0 +1,68 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <random>
+
+// The frames a simulated Evaluator sends. They are built here on their own (check characters
+// included) rather than with the station's helpers, so the station's decoder is checked by an
+// independent writer of the protocol.
+namespace kestra::sim {
+
+// "HHHH" / "HH", upper case, leading zeros; the Evaluator writes its data digits this way.
+QByteArray word(uint32_t value);
+QByteArray byte2(uint32_t value);
+// body (":" + function + data) + check characters (lower case) + CR LF.
+QByteArray finish(const QByteArray& body);
+// True when a received line ":...ll\r\n" carries correct check characters.
+bool check_ok(const QByteArray& line);
+
+struct engine {
+    QString name;
+    int engine_type = 4;          // 4: four-stroke (one cycle is 720 degrees)
+    int cylinders = 6;
+    int cylinder_conf = 4;        // 4: in-line numbering, 2: V engine, banks A/B
+    std::array<int, 24> firing_order{};
+    std::array<int, 24> firing_angle{};   // degrees from the previous firing (first: from TDC mark)
+    int rated_speed = 720;
+    int overspeed = 828;
+    int alarm_level = 3;          // code 0..5: 3 means 100 ADC units are 100 % of alarm
+    int prealarm_level = 70;
+    int inhibit_time = 60;        // seconds
+    QByteArray serial_number = "EV000000";
+    int hot_cylinder = 3;         // the one that runs warmer than the others
+};
+
+engine inline_six();
+engine v_twelve();
+
+// Crank angle of each cylinder (index cylinder - 1), as the station derives it.
+std::array<double, 24> cylinder_angles(const engine& e);
+
+struct measurement {
+    double tsignal = 0;    // % of alarm level
+    double speed = 0;      // rpm
+    int test_signal = 0;
+    int tvoltage = 0;      // "mV x50"
+    double teff_dc = 0;
+    double teff_ac = 0;
+};
+
+QByteArray measurement_frame(const measurement& m);
+QByteArray parameter_frame(const engine& e, bool full);
+// Full form (36 characters) carries evaluator mode and inhibit; the short one (24) does not.
+QByteArray status_frame(const QByteArray& firmware, int word1, int word2, int mode, int inhibit_state,
+                        int inhibit_remaining, bool full);
+// The four block frames (function 3 or 4) of a 256-point curve.
+std::array<QByteArray, 4> block_frames(int function, const std::array<int, 256>& samples);
+
+inline constexpr int adc_offset = 479;
+inline constexpr double timer_tick_s = 0.0000004;   // firmware "V2.xx"
+
+// One engine cycle: thermosignal samples (ADC units, bumps after each firing) and angular
+// samples (timer ticks per angle step, shorter right after each firing).
+std::array<int, 256> thermo_curve(const engine& e, double tsignal_percent, std::mt19937& rng);
+std::array<int, 256> angular_curve(const engine& e, double rpm, std::mt19937& rng);
+
+} // namespace kestra::sim
