@@ -392,12 +392,15 @@ TEST_P(parameter_length, groups_follow_the_frame_length)
     EXPECT_EQ(ch().has_ialarm_params, c.ialarm_params);
     EXPECT_EQ(ch().has_ialarm_timing, c.ialarm_timing);
     EXPECT_EQ(ch().has_dc_percent, c.dc_percent);
-    if (c.theff_cnt != -1)
+    if (c.theff_cnt != -1) {
         EXPECT_EQ(ch().THEFF_CNT, c.theff_cnt);
-    if (c.alminhibit_time != -1)
+    }
+    if (c.alminhibit_time != -1) {
         EXPECT_EQ(ch().ALMINHIBIT_TIME, c.alminhibit_time);
-    if (c.evasnr)
+    }
+    if (c.evasnr) {
         EXPECT_EQ(ch().EVASNR, QString::fromLatin1(c.evasnr));
+    }
     // The later steps run only when the decoding completed.
     const bool complete = c.outcome == result::decoded;
     EXPECT_EQ(ch().params_loaded, complete);
