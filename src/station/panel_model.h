@@ -3,6 +3,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace kestra {
 
@@ -46,6 +47,11 @@ struct panel_model {
     int32_t digi_Thermo = 0;     // digital thermosignal display
     int32_t Gauge_thermo = 0;    // thermosignal gauge
     double t_mv = 0;             // thermo voltage display
+    int32_t dig_sens = 0;        // alarm level
+    int32_t dig_sens2_colour = 85; // 0xBBGGRR: dim while the Evaluator sends no impulse alarm set
+    std::optional<int32_t> dig_sens2_value;
+    std::optional<QString> lbl_aimplevel;  // set while the impulse alarm timing is known
+    std::optional<QString> Lbl_dc_percent; // set while the DC alarm percentage is known
 
     // Evaluator kind (evaluator_mode): XY plot and difference-diagram buttons, message frame.
     bool XYplot_visible = false;

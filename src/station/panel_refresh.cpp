@@ -1,5 +1,6 @@
 #include "station/panel_refresh.h"
 #include "config/number_text.h"
+#include "station/panel_model.h"
 
 namespace kestra {
 
@@ -32,48 +33,27 @@ chart_sample make_chart_sample(const sensor_channel& ch)
     return s;
 }
 
-evaluator_kind_view make_kind_view(int32_t evaluator_mode, bool* known)
+void apply_refresh(panel_model& panel, const sensor_channel& ch)
 {
-    *known = true;
-    evaluator_kind_view v;
-    switch (evaluator_mode) {
-    case 0:
-        v.message_text = QStringLiteral("Advanced Evaluator detected ! Logger runs in advanced mode for this evaluator !");
-        return v;
-    case 1:
-        v.xy_plot_visible = true;
-        v.diagram_buttons_visible = true;
-        v.message_frame_visible = false;
-        v.message_text = QStringLiteral("Data for damage localisation not available !");
-        return v;
-    case evaluator_mode_unknown:
-        return v;
-    default:
-        *known = false;
-        return v;
-    }
-}
-
-instrument_values make_instrument_values(const sensor_channel& ch)
-{
-    instrument_values v;
-    v.thermo_gauge = ch.th_dig_val != 0 ? ch.teff_dc : ch.tsignal;
-    v.speed = ch.speed;
-    v.thermo_voltage = ch.tvoltage / 100.0;
-    v.alarm_level = ch.ALARMLEVEL;
+    const int32_t thermo = ch.th_dig_val != 0 ? ch.teff_dc : ch.tsignal;
+    panel.Gauge_thermo = thermo;
+    panel.digi_Thermo = thermo;
+    panel.drehzahl = ch.speed;
+    panel.dig_drehzahl = ch.speed;
+    panel.t_mv = ch.tvoltage / 100.0;
+    panel.dig_sens = ch.ALARMLEVEL;
     if (ch.has_ialarm_params) {
-        v.dig2_colour = 33023;
-        v.dig2_value = ch.dig2_value;
+        panel.dig_sens2_colour = 33023;
+        panel.dig_sens2_value = ch.dig2_value;
+    } else {
+        panel.dig_sens2_colour = 85;
     }
     if (ch.has_ialarm_timing)
-        v.impulse_level_label = str_form(ch.IALARMLEVEL) + QStringLiteral("% of");
+        panel.lbl_aimplevel = str_form(ch.IALARMLEVEL) + QStringLiteral("% of");
     if (ch.has_dc_percent)
-        v.dc_percent_label = str_form(ch.DCALARMPERCENT) + QStringLiteral("% of");
-    bool known = false;
-    const evaluator_kind_view kind = make_kind_view(ch.evaluator_mode, &known);
-    if (known)
-        v.kind = kind;
-    return v;
+        panel.Lbl_dc_percent = str_form(ch.DCALARMPERCENT) + QStringLiteral("% of");
+    apply_evaluator_mode(panel, ch.evaluator_mode);
+    panel.changed = true;
 }
 
 } // namespace kestra

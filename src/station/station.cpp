@@ -1,4 +1,5 @@
 #include "station/station.h"
+#include "config/number_text.h"
 #include "config/settings_io.h"
 #include "platform/clock.h"
 #include "platform/com_port_map.h"
@@ -17,8 +18,15 @@ station::station(const QString& working_dir, const clock& clk, operator_prompts&
       prompts_(prompts),
       ini_(QDir(working_dir).filePath(settings_file_name()), QString::fromLatin1(application_title)),
       events_(clk, prompts),
-      link_(channels_, globals_, panels_, status_, events_, clk)
+      log_(ini_, settings_, globals_, channels_, clk, charts_),
+      evaluator_(channels_, globals_, settings_),
+      link_(channels_, globals_, panels_, status_, events_, clk),
+      control_({globals_, channels_, menus_, status_, events_, log_, *this, prompts_, clk}),
+      gateway_(ini_, settings_, globals_, channels_, tick_timer::mode::qt_timer, this)
 {
+    link_.set_channel_log(&log_);
+    link_.set_curve_evaluation(&evaluator_);
+    connect(&chart_timer_, &QTimer::timeout, this, &station::chart_refresh_tick);
     wire_ports(std::move(ports));
 }
 
@@ -61,40 +69,87 @@ void station::wire_ports(serial_port_factory factory)
     link_.set_frame_hook([this](int c) { arm_watchdog(c); });
 }
 
-void station::start_up()
+bool station::start_up(const start_up_hooks& hooks)
 {
     trace_line(QStringLiteral("Programmstart"));
     load_settings(ini_, settings_, globals_, channels_);
+    stop_logic_.SetPassword(settings_.passwd);
+    menus_.setup_visible = true;
+    if (hooks.screen_check && !hooks.screen_check()) {
+        events_.init_eventfile(ini_, settings_.eventfile_ena_active);
+        events_.write_event(events_.stamp(QStringLiteral("Kestra Logger software started !")));
+        request_close(true);
+        return false;
+    }
     for (int c = 0; c < channel_count; ++c) {
         channels_.at(c).evaluator_mode = evaluator_mode_unknown;
         channels_.at(c).connected = true;
+        menus_.start_channel_enabled[c] = c < globals_.sensor_count;
     }
+    if (hooks.panels)
+        hooks.panels();
     globals_.serial_port_list = list_serial_ports(ini_);
     globals_.serial_settings = QStringLiteral("38400,n,8,1");
     globals_.logging_active = false;
     events_.init_eventfile(ini_, settings_.eventfile_ena_active);
     events_.write_event(events_.stamp(QStringLiteral("Kestra Logger software started !")));
     if (settings_.autostart_enabled)
-        start_links();
+        control_.startstop();
+    if (hooks.caption)
+        hooks.caption();
+    gateway_.start_up();
+    return true;
 }
 
-bool station::request_close()
+bool station::request_close(bool confirmed_by_system)
 {
     events_.write_event(events_.stamp(QStringLiteral("Kestra Data Logger software stopped !")));
-    if (!globals_.logging_active)
+    if (!globals_.logging_active || confirmed_by_system)
         return true;
     return prompts_.ask_protected_stop();
 }
 
-void station::start_links()
+void station::start_chart_timer()
+{
+    // A refresh period of 0 or less (a missing setting) leaves the charts still, never spinning.
+    if (globals_.update_period <= 0) {
+        chart_timer_.stop();
+        return;
+    }
+    chart_timer_.start(globals_.update_period);
+}
+
+void station::stop_chart_timer() { chart_timer_.stop(); }
+
+void station::chart_refresh_tick()
 {
     for (int i = 0; i < globals_.sensor_count && i < channel_count; ++i) {
-        globals_.channel_started[i] = true;
-        arm_watchdog(i);
-        if (open_port(i) != 0)
-            trace_line(QStringLiteral("Sensor ") + QString::number(i + 1) + QStringLiteral(": serial port COM")
-                       + QString::number(globals_.com_ports[i]) + QStringLiteral(" not opened"));
+        if (!globals_.channel_started[i])
+            continue;
+        const sensor_channel& ch = channels_[i];
+        emit chart_sample_ready(i, make_chart_sample(ch));
+        apply_refresh(panels_.at(i), ch);
     }
+}
+
+void station::restart_alarm_inhibit(int i)
+{
+    if (!is_channel_index(i))
+        return;
+    const QString text = QStringLiteral("SRE ") + QString::number(i + 1) + QStringLiteral(" Restart Alarm Inhibit Time");
+    link_.send_command(QByteArrayLiteral(":8009"), i);
+    const QDateTime now = clock_.now();
+    status_.append_line(date_text(now) + QLatin1Char(' ') + time_text(now) + QLatin1Char(' ') + text);
+    log_.write_log_comment(i, QStringLiteral("SRE Restart Alarm Inhibit Time"));
+    events_.write_event(events_.stamp(text));
+}
+
+bool station::toggle_thermo_display(int i)
+{
+    sensor_channel& ch = channels_.at(i);
+    ch.th_dig_val = ch.th_dig_val != 0 ? 0 : 1;
+    ini_.write_setting(sensor_key("th_dig_val", i + 1), str_form(ch.th_dig_val));
+    return ch.th_dig_val != 0;
 }
 
 QTimer& station::timer(std::array<QTimer, channel_count>& timers, int i)

@@ -3,9 +3,18 @@
 #include "channel/station_globals.h"
 #include "config/ini_store.h"
 #include "config/station_settings.h"
+#include "channel/polar_evaluator.h"
+#include "config/password.h"
+#include "gateway/modbus_gateway.h"
 #include "link/evaluator_link.h"
+#include "logging/chart_presentation.h"
 #include "logging/event_file.h"
+#include "logging/measurement_log.h"
+#include "station/channel_control.h"
+#include "station/channel_hardware.h"
+#include "station/menu_model.h"
 #include "station/panel_model.h"
+#include "station/panel_refresh.h"
 #include "station/status_text.h"
 #include <QObject>
 #include <QTimer>
@@ -26,38 +35,49 @@ using serial_port_factory = std::function<std::unique_ptr<serial_port>(int slot)
 // The station core: owns the six channel records, the settings, the event file and the status
 // text, the six serial ports with their watchdog and poll timers, the Evaluator link and the
 // panel models, and runs start-up and shutdown. The same core runs with windows and headless.
-class station : public QObject {
+class station : public QObject, public channel_hardware {
     Q_OBJECT
 public:
     static constexpr int watchdog_interval_ms = 3000;
     // A port whose device went away is tried again at this interval while its channel is started.
-    static constexpr int reopen_interval_ms = 2000;
+    static constexpr int reopen_interval_ms = 3000;
+
+    // The window's part of the start-up, between the settings and the event file: the screen
+    // check (false ends the start-up: start and stop event, then the process ends) and the
+    // panels; and the caption after the automatic start.
+    struct start_up_hooks {
+        std::function<bool()> screen_check;
+        std::function<void()> panels;
+        std::function<void()> caption;
+    };
 
     // working_dir holds Kestra-Logger.ini.
     station(const QString& working_dir, const clock& clk, operator_prompts& prompts, QObject* parent = nullptr,
             serial_port_factory ports = {});
     ~station() override;
 
-    void start_up();
+    // Returns false when the start-up ended the station (screen check cancelled).
+    bool start_up(const start_up_hooks& hooks = {});
 
     // The close request: writes the stop event; returns true when the process may end now.
-    bool request_close();
+    // A stop signal from the operating system is a confirmed stop: it asks nobody.
+    bool request_close(bool confirmed_by_system = false);
 
     // Serial port of slot i: open with com_ports[i] and the serial settings (1 when any step
     // failed, 0 otherwise), close when open.
-    int open_port(int i);
-    void close_port(int i);
+    int open_port(int i) override;
+    void close_port(int i) override;
 
     // Receive watchdog of slot i: arm (3000 ms, enabled) and disarm; every complete frame
     // re-arms it. watchdog_tick is what its timer calls.
-    void arm_watchdog(int i);
-    void disarm_watchdog(int i);
+    void arm_watchdog(int i) override;
+    void disarm_watchdog(int i) override;
     bool watchdog_armed(int i) const;
     void watchdog_tick(int c);
 
     // Poll timer of slot i: given update_period but left disabled; nothing enables it.
-    void prepare_poll_timer(int i);
-    void stop_poll_timer(int i);
+    void prepare_poll_timer(int i) override;
+    void stop_poll_timer(int i) override;
     bool poll_timer_active(int i) const;
     int poll_timer_interval(int i) const;
     // What the poll timer would do on a tick: the next request of the poll cycle to slot c.
@@ -71,6 +91,20 @@ public:
     // Commands to an Evaluator (":8009" restart of the alarm inhibit time).
     void send_command(const QByteArray& command, int channel) { link_.send_command(command, channel); }
 
+    // The chart refresh (Timer_chart_upd, every update_period while a channel is started).
+    void start_chart_timer() override;
+    void stop_chart_timer() override;
+    bool chart_timer_active() const { return chart_timer_.isActive(); }
+    void chart_refresh_tick();
+
+    // The operator restarts the alarm inhibit time of slot i.
+    void restart_alarm_inhibit(int i);
+    // Label4 double-clicked: thermosignal or effective thermosignal on the digits; returns
+    // whether the effective one is shown now.
+    bool toggle_thermo_display(int i);
+    // The time range applies to all six charts and to the log headers.
+    void set_chart_span_days(double days) { charts_.set_time_span(days); }
+
     const ini_store& ini() const { return ini_; }
     station_settings& settings() { return settings_; }
     station_globals& globals() { return globals_; }
@@ -80,11 +114,21 @@ public:
     station_panels& panels() { return panels_; }
     evaluator_link& link() { return link_; }
     serial_port& port(int i);
+    const clock& clk() const { return clock_; }
+    operator_prompts& prompts() { return prompts_; }
+    menu_model& menus() { return menus_; }
+    channel_control& control() { return control_; }
+    measurement_log& logs() { return log_; }
+    polar_evaluator& evaluator() { return evaluator_; }
+    modbus_gateway& gateway() { return gateway_; }
+    protected_stop& stop_logic() { return stop_logic_; }
+    chart_presentation_table& charts() { return charts_; }
+
+signals:
+    // One sample for the trend chart of a started slot, at a chart refresh tick.
+    void chart_sample_ready(int slot, const kestra::chart_sample& sample);
 
 private:
-    // Stand-in for the channel start until the start/stop commands exist: with autostart set,
-    // opens the ports of the configured slots and arms their watchdogs.
-    void start_links();
     void on_device_lost(int c);
     void wire_ports(serial_port_factory factory);
     QTimer& timer(std::array<QTimer, channel_count>& timers, int i);
@@ -98,7 +142,15 @@ private:
     event_file events_;
     status_text status_;
     station_panels panels_;
+    chart_presentation_table charts_;
+    measurement_log log_;
+    polar_evaluator evaluator_;
     evaluator_link link_;
+    menu_model menus_;
+    protected_stop stop_logic_;
+    channel_control control_;
+    modbus_gateway gateway_;
+    QTimer chart_timer_;
     std::array<std::unique_ptr<serial_port>, channel_count> ports_;
     std::array<QTimer, channel_count> watchdogs_;
     std::array<QTimer, channel_count> poll_timers_;

@@ -1,3 +1,4 @@
+#include "station/panel_model.h"
 #include "station/panel_refresh.h"
 #include <gtest/gtest.h>
 
@@ -42,12 +43,18 @@ TEST(panel_refresh, instruments_follow_the_record)
     ch.teff_dc = 55;
     ch.tvoltage = 250;
     ch.ALARMLEVEL = 3;
-    instrument_values v = make_instrument_values(ch);
-    EXPECT_EQ(v.thermo_gauge, 40);
-    EXPECT_DOUBLE_EQ(v.thermo_voltage, 2.5);
-    EXPECT_EQ(v.dig2_colour, 85);
-    EXPECT_FALSE(v.dig2_value.has_value());
-    EXPECT_FALSE(v.impulse_level_label.has_value());
+    ch.speed = 712;
+    panel_model m;
+    apply_refresh(m, ch);
+    EXPECT_TRUE(m.changed);
+    EXPECT_EQ(m.Gauge_thermo, 40);
+    EXPECT_EQ(m.digi_Thermo, 40);
+    EXPECT_EQ(m.drehzahl, 712);
+    EXPECT_DOUBLE_EQ(m.t_mv, 2.5);
+    EXPECT_EQ(m.dig_sens, 3);
+    EXPECT_EQ(m.dig_sens2_colour, 85);
+    EXPECT_FALSE(m.dig_sens2_value.has_value());
+    EXPECT_FALSE(m.lbl_aimplevel.has_value());
     ch.th_dig_val = 1;
     ch.has_ialarm_params = true;
     ch.dig2_value = 12;
@@ -55,37 +62,41 @@ TEST(panel_refresh, instruments_follow_the_record)
     ch.IALARMLEVEL = 80;
     ch.has_dc_percent = true;
     ch.DCALARMPERCENT = 5;
-    v = make_instrument_values(ch);
-    EXPECT_EQ(v.thermo_gauge, 55);
-    EXPECT_EQ(v.dig2_colour, 33023);
-    EXPECT_EQ(*v.dig2_value, 12);
-    EXPECT_EQ(*v.impulse_level_label, QStringLiteral(" 80% of"));
-    EXPECT_EQ(*v.dc_percent_label, QStringLiteral(" 5% of"));
+    apply_refresh(m, ch);
+    EXPECT_EQ(m.Gauge_thermo, 55);
+    EXPECT_EQ(m.dig_sens2_colour, 33023);
+    EXPECT_EQ(*m.dig_sens2_value, 12);
+    EXPECT_EQ(*m.lbl_aimplevel, QStringLiteral(" 80% of"));
+    EXPECT_EQ(*m.Lbl_dc_percent, QStringLiteral(" 5% of"));
+    ch.has_ialarm_timing = false;
+    apply_refresh(m, ch);
+    EXPECT_EQ(*m.lbl_aimplevel, QStringLiteral(" 80% of")) << "the label keeps its text";
 }
 
 TEST(panel_refresh, evaluator_kind_decides_plot_buttons_and_info)
 {
     struct row {
         int32_t mode;
-        bool known;
         bool plot;
         bool message;
     };
-    for (const row r : {row{0, true, false, true}, row{1, true, true, false}, row{99, true, false, true}, row{7, false, false, false}}) {
+    for (const row r : {row{0, false, true}, row{1, true, false}, row{99, false, true}}) {
         sensor_channel ch;
         ch.evaluator_mode = r.mode;
-        const instrument_values v = make_instrument_values(ch);
-        ASSERT_EQ(v.kind.has_value(), r.known) << r.mode;
-        if (!r.known)
-            continue;
-        EXPECT_EQ(v.kind->xy_plot_visible, r.plot) << r.mode;
-        EXPECT_EQ(v.kind->diagram_buttons_visible, r.plot) << r.mode;
-        EXPECT_EQ(v.kind->message_frame_visible, r.message) << r.mode;
+        panel_model m;
+        apply_refresh(m, ch);
+        EXPECT_EQ(m.XYplot_visible, r.plot) << r.mode;
+        EXPECT_EQ(m.Cmd_diagramm_visible, r.plot) << r.mode;
+        EXPECT_EQ(m.Frame_message_visible, r.message) << r.mode;
     }
-    sensor_channel adv;
-    adv.evaluator_mode = 0;
-    EXPECT_EQ(*make_instrument_values(adv).kind->message_text,
-              QStringLiteral("Advanced Evaluator detected ! Logger runs in advanced mode for this evaluator !"));
+    sensor_channel other;
+    other.evaluator_mode = 1;
+    panel_model m;
+    apply_refresh(m, other);
+    other.evaluator_mode = 7;
+    apply_refresh(m, other);
+    EXPECT_TRUE(m.XYplot_visible) << "an unknown kind changes nothing";
+    EXPECT_EQ(m.Lbl_dama, QStringLiteral("Data for damage localisation not available !"));
 }
 
 #include "station/chart_hold.h"

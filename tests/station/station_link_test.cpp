@@ -129,7 +129,7 @@ TEST_F(station_fixture, a_lost_device_is_reopened_while_the_channel_is_started)
     EXPECT_TRUE(st->reopen_pending(0));
     ASSERT_EQ(trace.lines.size(), 2);
     EXPECT_EQ(trace.lines[0], QStringLiteral("Fehler oder Ereignis unbekannt: Input/output error"));
-    EXPECT_EQ(trace.lines[1], QStringLiteral("Sensor 1: serial line lost, reopening every 2000 ms while the channel is started"));
+    EXPECT_EQ(trace.lines[1], QStringLiteral("Sensor 1: serial line lost, reopening every 3000 ms while the channel is started"));
     st->reopen_tick(0);
     st->reopen_tick(0);
     EXPECT_TRUE(st->reopen_pending(0));

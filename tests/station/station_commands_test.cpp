@@ -1,0 +1,128 @@
+// The station as a whole: start-up order with autostart, the chart refresh, the alarm inhibit
+// restart and the thermosignal display switch.
+#include "link/commands.h"
+#include "platform/clock.h"
+#include "station/station.h"
+#include "support/fake_serial_port.h"
+#include "support/recording_prompts.h"
+#include "support/temp_workdir.h"
+#include <QDir>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace kestra;
+using namespace kestra::test;
+
+namespace {
+
+struct whole_station : ::testing::Test {
+    temp_workdir dir;
+    manual_clock clk{QDateTime(QDate(2019, 6, 25), QTime(14, 3, 27))};
+    recording_prompts prompts;
+    std::array<fake_serial_port*, channel_count> ports{};
+    std::unique_ptr<station> st;
+
+    void make(const char* ini_text, const station::start_up_hooks& hooks = {})
+    {
+        QDir(dir.path()).mkdir(QStringLiteral("ev"));
+        QByteArray ini = crlf_lines(ini_text);
+        // The station runs in its working directory; the test process does not.
+        ini.replace("evtpath=ev/", "evtpath=" + dir.path().toUtf8() + "/ev/");
+        dir.put(QStringLiteral("Kestra-Logger.ini"), ini);
+        st = std::make_unique<station>(dir.path(), clk, prompts, nullptr, [this](int slot) {
+            auto p = std::make_unique<fake_serial_port>();
+            ports[static_cast<size_t>(slot)] = p.get();
+            return p;
+        });
+        started = st->start_up(hooks);
+    }
+    QStringList events() const
+    {
+        return QString::fromLatin1(dir.get(QStringLiteral("ev/KS_all_events.txt"))).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    }
+    bool started = false;
+};
+
+constexpr char two_systems[] = "[Kestra-Logger]\nmax_sensors= 2\ncomport 1= 3\ncomport 2= 4\nupd_periode= 250\n"
+                               "eventfile_ena= 1\nevtpath=ev/\nlocation 1=Engine1\nlocation 2=Engine2\n";
+
+} // namespace
+
+TEST_F(whole_station, autostart_starts_every_configured_channel_after_the_start_event)
+{
+    std::string ini = std::string(two_systems) + "autostart=1\n";
+    QStringList order;
+    make(ini.c_str(), {nullptr, [&] { order << QStringLiteral("panels"); }, [&] { order << QStringLiteral("caption"); }});
+    EXPECT_TRUE(started);
+    EXPECT_EQ(order, (QStringList{"panels", "caption"}));
+    EXPECT_TRUE(st->globals().logging_active);
+    EXPECT_TRUE(ports[0]->is_open() && ports[1]->is_open());
+    EXPECT_TRUE(st->watchdog_armed(1));
+    EXPECT_TRUE(st->chart_timer_active());
+    EXPECT_EQ(st->menus().startstop_caption, QStringLiteral("Stop all channels"));
+    EXPECT_TRUE(st->menus().setup_visible);
+    EXPECT_FALSE(st->menus().start_channel_enabled[2]);
+    EXPECT_EQ(events(), (QStringList{"##;06-25-2019;14:03:27;Kestra Logger software started !",
+                                     "##;06-25-2019;14:03:27;SRE 1 Measure started ",
+                                     "##;06-25-2019;14:03:27;SRE 2 Measure started "}));
+}
+
+TEST_F(whole_station, a_cancelled_screen_check_writes_start_and_stop_and_ends)
+{
+    make(two_systems, {[] { return false; }, nullptr, nullptr});
+    EXPECT_FALSE(started);
+    EXPECT_EQ(events(), (QStringList{"##;06-25-2019;14:03:27;Kestra Logger software started !",
+                                     "##;06-25-2019;14:03:27;Kestra Data Logger software stopped !"}));
+}
+
+TEST_F(whole_station, closing_while_logging_asks_unless_the_system_stops_the_station)
+{
+    std::string ini = std::string(two_systems) + "autostart=1\n";
+    make(ini.c_str());
+    prompts.stop_answer = false;
+    EXPECT_FALSE(st->request_close());
+    EXPECT_EQ(prompts.stop_questions, 1);
+    EXPECT_TRUE(st->request_close(true));
+    EXPECT_EQ(prompts.stop_questions, 1);
+    EXPECT_EQ(events().count(QStringLiteral("##;06-25-2019;14:03:27;Kestra Data Logger software stopped !")), 2);
+}
+
+TEST_F(whole_station, chart_refresh_gives_samples_of_started_slots_only)
+{
+    make(two_systems);
+    QSignalSpy samples(st.get(), &station::chart_sample_ready);
+    st->control().start_channel(1);
+    st->channels()[1].tsignal = 42;
+    st->chart_refresh_tick();
+    ASSERT_EQ(samples.size(), 1);
+    EXPECT_EQ(samples[0][0].toInt(), 1);
+    EXPECT_EQ(st->panels().at(1).digi_Thermo, 42);
+    EXPECT_TRUE(st->panels().at(1).changed);
+}
+
+TEST_F(whole_station, a_refresh_period_of_zero_never_runs_the_chart_timer)
+{
+    make("[Kestra-Logger]\nmax_sensors= 1\ncomport 1= 3\n");
+    st->control().start_channel(0);
+    EXPECT_TRUE(st->globals().channel_started[0]);
+    EXPECT_FALSE(st->chart_timer_active());
+}
+
+TEST_F(whole_station, alarm_inhibit_restart_sends_and_records_for_the_chosen_system)
+{
+    make(two_systems);
+    st->restart_alarm_inhibit(1);
+    EXPECT_EQ(ports[1]->written, QByteArray(":80092f\r\n"));
+    EXPECT_TRUE(ports[0]->written.isEmpty());
+    EXPECT_TRUE(st->status().text().endsWith(QStringLiteral("06-25-2019 14:03:27 SRE 2 Restart Alarm Inhibit Time\r\n")));
+    EXPECT_EQ(events().last(), QStringLiteral("##;06-25-2019;14:03:27;SRE 2 Restart Alarm Inhibit Time"));
+}
+
+TEST_F(whole_station, the_thermo_display_switch_is_stored_at_once)
+{
+    make(two_systems);
+    EXPECT_TRUE(st->toggle_thermo_display(0));
+    EXPECT_EQ(st->ini().read_setting(QStringLiteral("th_dig_val 1")), QStringLiteral("1"));
+    EXPECT_FALSE(st->toggle_thermo_display(0));
+    EXPECT_EQ(st->channels()[0].th_dig_val, 0);
+}
