@@ -1,15 +1,24 @@
 // kestra-logger: the station. Runs in the working directory that holds Kestra-Logger.ini.
 // --headless runs the same core without windows: status lines go to standard output, the trace
 // to standard error.
+#include "gateway/modbus_gateway.h"
 #include "platform/clock.h"
 #include "platform/operator_prompts.h"
 #include "platform/stop_signals.h"
 #include "platform/trace.h"
 #include "station/station.h"
+#include "ui/alarm/frm_alert.h"
+#include "ui/gateway/frm_setup_tcp.h"
+#include "ui/main/gui_prompts.h"
+#include "ui/main/mainfrm.h"
+#include "ui/main/screen_check.h"
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+#include <QScreen>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -31,6 +40,80 @@ void print_status_line(const QString& line)
     std::fflush(stdout);
 }
 
+// A stop signal ends the station as a confirmed stop: the stop event, then the process ends.
+void end_on_stop_signal(kestra::stop_signals& stops, kestra::station& st)
+{
+    QObject::connect(&stops, &kestra::stop_signals::stop_requested, &st, [&st](int) {
+        st.request_close(true);
+        QCoreApplication::exit(0);
+    });
+}
+
+void start_all_if_asked(kestra::station& st, bool start_all)
+{
+    if (start_all && !st.globals().logging_active)
+        st.control().startstop();
+}
+
+int run_headless(QCoreApplication& app, bool start_all)
+{
+    kestra::system_clock clock;
+    kestra::headless_prompts prompts;
+    kestra::station st(QDir::currentPath(), clock, prompts);
+    QObject::connect(&st.status(), &kestra::status_text::line_appended, &print_status_line);
+    st.gateway().mirror_status_to_trace();
+    kestra::stop_signals stops;
+    end_on_stop_signal(stops, st);
+    st.start_up();
+    start_all_if_asked(st, start_all);
+    return app.exec();
+}
+
+// Grabs the main window into a PNG after a delay and ends the station: for looking at the
+// station as it runs, in screenshots of documentation and checks.
+struct screenshot_request {
+    QString file;
+    int after_ms = 0;
+};
+
+int run_windows(QApplication& app, bool start_all, const screenshot_request& shot)
+{
+    kestra::system_clock clock;
+    kestra::gui_prompts prompts;
+    kestra::station st(QDir::currentPath(), clock, prompts);
+    prompts.set_stop_logic(&st.stop_logic());
+    kestra::mainfrm window(st);
+    prompts.set_parent(&window);
+    // The TCP window is made on first use and then only hidden, so the connection outlives it.
+    std::unique_ptr<kestra::FrmSetupTCP> tcp_window;
+    QObject::connect(&window, &kestra::mainfrm::tcp_setup_requested, &window, [&] {
+        if (!tcp_window)
+            tcp_window = std::make_unique<kestra::FrmSetupTCP>(st.gateway(), prompts, &window);
+        tcp_window->show();
+        tcp_window->raise();
+    });
+    kestra::stop_signals stops;
+    end_on_stop_signal(stops, st);
+
+    const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry().size() : QSize();
+    kestra::station::start_up_hooks hooks{[&] { return kestra::screen_check(screen, &window); },
+                                          [&] { window.set_up_panels(); }, nullptr};
+    if (!st.start_up(hooks))
+        return 0;
+    start_all_if_asked(st, start_all);
+    window.showMaximized();
+    if (!shot.file.isEmpty()) {
+        QTimer::singleShot(shot.after_ms, &window, [&] {
+            window.grab().save(shot.file);
+            if (window.alarm_window().isVisible())
+                window.alarm_window().grab().save(QFileInfo(shot.file).path() + QStringLiteral("/alarm-") + QFileInfo(shot.file).fileName());
+            st.request_close(true);
+            QCoreApplication::exit(0);
+        });
+    }
+    return app.exec();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -47,7 +130,12 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption({QStringLiteral("headless"), QStringLiteral("Run without windows.")});
+    parser.addOption({QStringLiteral("start-all"), QStringLiteral("Start every configured channel, whatever autostart says.")});
     parser.addOption({QStringLiteral("no-trace"), QStringLiteral("Switch the developer trace off.")});
+    parser.addOption({QStringLiteral("screenshot"), QStringLiteral("Save the main window as a PNG after --screenshot-after ms, then end."),
+                      QStringLiteral("file")});
+    parser.addOption({QStringLiteral("screenshot-after"), QStringLiteral("Delay of --screenshot in ms (default 10000)."),
+                      QStringLiteral("ms"), QStringLiteral("10000")});
     parser.addOption({QStringLiteral("workdir"), QStringLiteral("Working directory holding Kestra-Logger.ini."),
                       QStringLiteral("dir")});
     parser.process(*app);
@@ -59,18 +147,10 @@ int main(int argc, char** argv)
                      qPrintable(parser.value(QStringLiteral("workdir"))));
         return 2;
     }
-
-    kestra::system_clock clock;
-    kestra::headless_prompts prompts;
-    kestra::station station(QDir::currentPath(), clock, prompts);
-    QObject::connect(&station.status(), &kestra::status_text::line_appended, &print_status_line);
-
-    kestra::stop_signals stops;
-    QObject::connect(&stops, &kestra::stop_signals::stop_requested, &station, [&station](int) {
-        if (station.request_close())
-            QCoreApplication::exit(0);
-    });
-
-    station.start_up();
-    return app->exec();
+    const bool start_all = parser.isSet(QStringLiteral("start-all"));
+    if (headless)
+        return run_headless(*app, start_all);
+    const screenshot_request shot{parser.value(QStringLiteral("screenshot")),
+                                  parser.value(QStringLiteral("screenshot-after")).toInt()};
+    return run_windows(static_cast<QApplication&>(*app), start_all, shot);
 }

@@ -69,6 +69,9 @@ void polar_evaluator::evaluate_block(int channel, polar_kind kind)
         listener_->detail_draw_curves(channel, copies_);
     refresh_bars(channel, kind);
 
+    // Curves come before the first parameter set: no cylinders yet, nothing to evaluate and no fault.
+    if (ch.NUMZYL == 0)
+        return;
     if (ch.NUMZYL > max_cylinders)
         trace_line(fault_prefix(kind) +
                    QStringLiteral("NUMZYL %1 outside 1..24, 24 cylinders evaluated").arg(ch.NUMZYL));

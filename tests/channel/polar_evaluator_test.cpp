@@ -198,6 +198,18 @@ TEST_F(polar_evaluator_test, numzyl_above_24_is_traced_and_24_cylinders_are_eval
     EXPECT_EQ(channels[0].cyl_speed[23], 586);
 }
 
+TEST_F(polar_evaluator_test, curves_before_the_first_parameter_set_draw_but_evaluate_nothing)
+{
+    sensor_channel& ch = channels[0];
+    ch.NUMZYL = 0;
+    ch.cyl_speed.fill(11);
+    evaluator.disp_angular(0);
+    evaluator.disp_thermosignal(0);
+    EXPECT_TRUE(trace.lines.isEmpty()) << trace.lines.join('\n').toStdString();
+    EXPECT_EQ(ch.cyl_speed[0], 11);
+    EXPECT_EQ(listener.calls.size(), 2);
+}
+
 TEST_F(polar_evaluator_test, a_channel_outside_the_table_is_traced_and_ignored)
 {
     evaluator.disp_thermosignal(6);
@@ -274,8 +286,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "error: disp angular sample index"},
         block_fault{"index_outside_0_255_thermo", polar_kind::thermosignal,
                     [](sensor_channel& c) { c.FIRINGANGLE[2] = -400; }, "error: disp thermosignal sample index"},
-        block_fault{"no_cylinders", polar_kind::angular, [](sensor_channel& c) { c.NUMZYL = 0; },
-                    "error: disp angular NUMZYL 0 outside 1..24"},
         block_fault{"negative_cylinders", polar_kind::thermosignal, [](sensor_channel& c) { c.NUMZYL = -4; },
                     "error: disp thermosignal NUMZYL -4 outside 1..24"}),
     [](const testing::TestParamInfo<block_fault>& i) { return std::string(i.param.name); });

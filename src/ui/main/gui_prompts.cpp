@@ -29,9 +29,11 @@ void gui_prompts::show_message(prompt_icon icon, const QString& title, const QSt
 
 bool gui_prompts::ask_protected_stop()
 {
-    FrmAbort dialog(stop_logic_, parent_);
+    if (!stop_logic_)
+        return false;
+    FrmAbort dialog(*stop_logic_, parent_);
     dialog.exec();
-    return stop_logic_.GetStatus();
+    return stop_logic_->GetStatus();
 }
 
 } // namespace kestra

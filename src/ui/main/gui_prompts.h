@@ -11,14 +11,16 @@ class protected_stop;
 // handler); the protected stop as the modal FrmAbort, since only the operator's own actions ask it.
 class gui_prompts final : public operator_prompts {
 public:
-    explicit gui_prompts(protected_stop& stop_logic) : stop_logic_(stop_logic) {}
+    // The stop logic belongs to the station, which needs these prompts to be built: both are
+    // handed over once the station exists.
+    void set_stop_logic(protected_stop* stop_logic) { stop_logic_ = stop_logic; }
     void set_parent(QWidget* parent) { parent_ = parent; }
 
     void show_message(prompt_icon icon, const QString& title, const QString& text) override;
     bool ask_protected_stop() override;
 
 private:
-    protected_stop& stop_logic_;
+    protected_stop* stop_logic_ = nullptr;
     QPointer<QWidget> parent_;
 };
 

@@ -1,0 +1,15 @@
+#pragma once
+#include <QDialog>
+
+namespace kestra {
+
+// "Alarm Inhibit Time": confirms the restart of an Evaluator's alarm inhibit time.
+class FrmResetInhTime : public QDialog {
+    Q_OBJECT
+public:
+    explicit FrmResetInhTime(QWidget* parent = nullptr);
+    // Shows the dialog modally; true when "Restart" was pressed.
+    static bool ask(QWidget* parent);
+};
+
+} // namespace kestra

@@ -1,0 +1,459 @@
+#include "ui/main/mainfrm.h"
+#include "channel/station_globals.h"
+#include "config/ini_store.h"
+#include "config/password.h"
+#include "config/station_settings.h"
+#include "platform/clock.h"
+#include "platform/operator_prompts.h"
+#include "station/channel_control.h"
+#include "station/menu_model.h"
+#include "station/panel_model.h"
+#include "station/panel_refresh.h"
+#include "station/station.h"
+#include "station/status_text.h"
+#include "ui/alarm/frm_alert.h"
+#include "ui/config/frm_pwd.h"
+#include "ui/config/frm_setup.h"
+#include "ui/diagrams/frmscale_polar.h"
+#include "ui/main/frm_reset_inh_time.h"
+#include "ui/main/frmselectprint.h"
+#include "ui/main/frmstatustext.h"
+#include "ui/main/info_windows.h"
+#include "ui/main/sensor_panel.h"
+#include "ui/widgets/trend_chart.h"
+#include "ui/widgets/xy_plot.h"
+#include "channel/polar_curve.h"
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFont>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStatusBar>
+
+namespace kestra {
+
+namespace {
+QString idx(const char* name, int i) { return QStringLiteral("%1(%2)").arg(QString::fromLatin1(name)).arg(i); }
+} // namespace
+
+mainfrm::mainfrm(station& st, QWidget* parent) : QMainWindow(parent), st_(st)
+{
+    setObjectName(QStringLiteral("mainfrm"));
+    central_ = new QWidget(this);
+    central_->setObjectName(QStringLiteral("central"));
+    setCentralWidget(central_);
+    for (int i = 0; i < channel_count; ++i) {
+        panels_[static_cast<size_t>(i)] = new sensor_panel(i, central_);
+        sensor_panel* p = panels_[static_cast<size_t>(i)];
+        connect(p, &sensor_panel::inhibit_label_double_clicked, this, &mainfrm::inhibit_restart_requested);
+        connect(p, &sensor_panel::thermo_label_double_clicked, this, [this](int slot) {
+            panel(slot).set_thermo_label(st_.toggle_thermo_display(slot));
+        });
+        connect(p, &sensor_panel::zoom_clicked, this, &mainfrm::toggle_zoom);
+        connect(p, &sensor_panel::chart_clicked, this, &mainfrm::chart_clicked);
+        connect(p, &sensor_panel::speed_diagram_clicked, this, [this](int slot) { diagram_requested(slot, false); });
+        connect(p, &sensor_panel::thermo_diagram_clicked, this, [this](int slot) { diagram_requested(slot, true); });
+        connect(p, &sensor_panel::xy_clicked, this, [this](int slot) { st_.globals().polar_sensor = static_cast<int16_t>(slot + 1); });
+        QTimer& t = Timer_chartres_[static_cast<size_t>(i)];
+        t.setInterval(chart_hold::tick_ms);
+        connect(&t, &QTimer::timeout, this, [this, i] { chartres_tick(i); });
+    }
+    build_bottom();
+    build_menus();
+    status_panel_ = new QLabel(this);
+    status_panel_->setObjectName(QStringLiteral("StatusBar"));
+    statusBar()->addWidget(status_panel_, 1);
+
+    alert_ = new FrmAlert(st_.globals(), st_.status(), st_.clk(), this);
+    connect(&st_.link(), &evaluator_link::alarm_window_requested, alert_, &FrmAlert::open_window);
+    connect(&st_.link(), &evaluator_link::alarm_line_shown, alert_, [this](int c) { alert_->show_alarm_line(c, QString()); });
+    connect(&st_.link(), &evaluator_link::alarm_line_caption_changed, alert_, &FrmAlert::show_alarm_line);
+    connect(&st_.status(), &status_text::line_appended, this, [this](const QString& line) {
+        Text_status_->appendPlainText(line);
+        ++shown_status_chars_;
+    });
+    connect(&st_, &station::chart_sample_ready, this, &mainfrm::chart_sample_ready);
+    curve_listener_.window = this;
+    st_.evaluator().set_listener(&curve_listener_);
+
+    mirror_timer_.setInterval(mirror_interval_ms);
+    connect(&mirror_timer_, &QTimer::timeout, this, &mainfrm::mirror_tick);
+    mirror_timer_.start();
+    resize(1280, 1024);
+}
+
+mainfrm::~mainfrm() { st_.evaluator().set_listener(nullptr); }
+
+sensor_panel& mainfrm::panel(int slot)
+{
+    if (!is_channel_index(slot))
+        throw_bad_channel_index(slot);
+    return *panels_[static_cast<size_t>(slot)];
+}
+
+void mainfrm::build_bottom()
+{
+    Text_status_ = new QPlainTextEdit(central_);
+    Text_status_->setObjectName(QStringLiteral("Text_status"));
+    Text_status_->setReadOnly(true);
+    Text_status_->setMaximumBlockCount(0);
+    QFont mono = Text_status_->font();
+    mono.setPointSize(9);
+    Text_status_->setFont(mono);
+    Text_status_->viewport()->installEventFilter(this);
+
+    Lbl_KS_logger_ = new QLabel(QString::fromLatin1(product_label), central_);
+    Lbl_KS_logger_->setObjectName(QStringLiteral("Lbl_KS_logger"));
+    QFont f = Lbl_KS_logger_->font();
+    f.setBold(true);
+    Lbl_KS_logger_->setFont(f);
+    Lbl_KS_logger_->installEventFilter(this);
+    for (int k = 0; k < 4; ++k) {
+        auto* o = new QRadioButton(QString::fromLatin1(time_ranges[static_cast<size_t>(k)].caption), central_);
+        o->setObjectName(idx("opt_res", k));
+        connect(o, &QRadioButton::clicked, this, [this, k] { select_time_range(k); });
+        opt_res_[static_cast<size_t>(k)] = o;
+    }
+    opt_res_[0]->setChecked(true);
+}
+
+void mainfrm::build_menus()
+{
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("file"));
+    QAction* prt = file->addAction(QStringLiteral("&Print"));
+    prt->setObjectName(QStringLiteral("prt"));
+    connect(prt, &QAction::triggered, this, [this] {
+        frmselectprint dialog(st_.globals(), st_.channels(), print_selection_, [this](int slot) { printplot(slot); }, this);
+        dialog.exec();
+    });
+    file->addSeparator();
+    Quit_ = file->addAction(QStringLiteral("E&xit"));
+    Quit_->setObjectName(QStringLiteral("Quit"));
+    connect(Quit_, &QAction::triggered, this, &QWidget::close);
+
+    QMenu* setup_menu = menuBar()->addMenu(QStringLiteral("&Setup"));
+    setup_menu->setObjectName(QStringLiteral("Setup_menue"));
+    setup_ = setup_menu->addAction(QStringLiteral("Setup preferences"));
+    setup_->setObjectName(QStringLiteral("setup"));
+    connect(setup_, &QAction::triggered, this, [this] {
+        frmSetup dialog({st_.globals(), st_.settings(), st_.channels(), st_.ini(), st_.menus(),
+                         [this](int trace, bool visible) {
+                             for (int i = 0; i < st_.globals().sensor_count && i < channel_count; ++i)
+                                 panel(i).chart()->set_trace_visible(trace, visible);
+                         },
+                         nullptr,
+                         [this] {
+                             for (int i = 0; i < st_.globals().sensor_count && i < channel_count; ++i)
+                                 panel(i).set_relay_texts(st_.channels()[i]);
+                             mirror_menus();
+                         }},
+                        this);
+        dialog.exec();
+    });
+    QAction* scale = setup_menu->addAction(QStringLiteral("Setup scales"));
+    scale->setObjectName(QStringLiteral("setup_scale"));
+    connect(scale, &QAction::triggered, this, [this] {
+        frmscale_polar dialog(st_.settings(), st_.globals(), st_.ini(), this);
+        dialog.exec();
+    });
+    QAction* passwd = setup_menu->addAction(QStringLiteral("Setup password"));
+    passwd->setObjectName(QStringLiteral("setup_passwd"));
+    connect(passwd, &QAction::triggered, this, [this] {
+        password_change logic(st_.ini());
+        frmpwd dialog(logic, st_.prompts(), this);
+        dialog.exec();
+    });
+    QAction* tcp = setup_menu->addAction(QStringLiteral("Setup Modbus TCP/IP"));
+    tcp->setObjectName(QStringLiteral("setup_tcp"));
+    connect(tcp, &QAction::triggered, this, [this] { emit tcp_setup_requested(); });
+
+    QMenu* start = menuBar()->addMenu(QStringLiteral("&Start/Stop Log"));
+    start->setObjectName(QStringLiteral("start"));
+    startstop_ = start->addAction(QStringLiteral("Start all channels"));
+    startstop_->setObjectName(QStringLiteral("startstop"));
+    connect(startstop_, &QAction::triggered, this, [this] {
+        st_.control().startstop();
+        mirror_menus();
+    });
+    start->addSeparator();
+    for (int i = 0; i < channel_count; ++i) {
+        QAction* a = start->addAction(QStringLiteral("Start channel ") + QString::number(i + 1));
+        a->setObjectName(idx("start_channel", i));
+        connect(a, &QAction::triggered, this, [this, i] {
+            st_.control().start_channel(i);
+            mirror_menus();
+        });
+        start_channel_[static_cast<size_t>(i)] = a;
+    }
+    QAction* about = menuBar()->addAction(QStringLiteral("&About"));
+    about->setObjectName(QStringLiteral("about"));
+    connect(about, &QAction::triggered, this, [this] {
+        frmSplash dialog(this);
+        dialog.exec();
+    });
+}
+
+void mainfrm::set_up_panels()
+{
+    const station_settings& s = st_.settings();
+    const int count = st_.globals().sensor_count;
+    for (int i = 0; i < channel_count; ++i) {
+        if (i < count)
+            panel(i).set_up_configured(st_.channels()[i], s.xy_tha != 0, s.xy_tmv != 0, s.xy_theff != 0, s.xy_theff_AC != 0);
+        else
+            panel(i).set_up_unused();
+    }
+    setWindowTitle(QStringLiteral(" Orvana / Kestra Data Logger  ") + QString::fromLatin1(version_text));
+    mirror_menus();
+    mirror_tick();
+}
+
+void mainfrm::mirror_menus()
+{
+    const menu_model& m = st_.menus();
+    startstop_->setText(m.startstop_caption);
+    setup_->setVisible(m.setup_visible);
+    Quit_->setEnabled(m.quit_enabled);
+    for (int i = 0; i < channel_count; ++i) {
+        start_channel_[static_cast<size_t>(i)]->setText(m.start_channel_caption[i]);
+        start_channel_[static_cast<size_t>(i)]->setEnabled(m.start_channel_enabled[i]);
+    }
+}
+
+void mainfrm::mirror_tick()
+{
+    station_panels& panels = st_.panels();
+    for (int i = 0; i < channel_count; ++i) {
+        panel_model& m = panels.at(i);
+        if (!m.changed)
+            continue;
+        panel(i).mirror(m);
+        m.changed = false;
+    }
+    if (panels.status_bar_changed) {
+        status_panel_->setText(panels.status_bar_text);
+        panels.status_bar_changed = false;
+    }
+    // The core keeps the status text at 60000 characters; follow it when it was cut.
+    if (Text_status_->document()->characterCount() > st_.status().text().size() + 2 * 1024) {
+        QString text = st_.status().text();
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        Text_status_->setPlainText(text);
+    }
+    mirror_menus();
+}
+
+void mainfrm::chart_sample_ready(int slot, const chart_sample& sample)
+{
+    if (!is_channel_index(slot))
+        return;
+    panel(slot).append_sample(sample, st_.clk().now().toMSecsSinceEpoch());
+}
+
+void mainfrm::show_polar_curve(int channel, const polar_curve& curve)
+{
+    if (!is_channel_index(channel) || curve.trace < 1 || curve.trace > 2)
+        return;
+    ui::xy_plot* plot = panel(channel).xy();
+    plot->clear_trace(curve.trace);
+    for (const polar_point& p : curve.points)
+        plot->add_point(curve.trace, p.x, p.y);
+    plot->set_x_axis(curve.axis_min, curve.axis_span);
+    plot->set_y_axis(curve.axis_min, curve.axis_span);
+    // The model knows the trace is shown again, so the next mirror keeps it.
+    panel_model& m = st_.panels().at(channel);
+    (curve.trace == 1 ? m.xy_trace1_visible : m.xy_trace2_visible) = curve.visible;
+    plot->set_trace_visible(curve.trace, curve.visible);
+}
+
+void mainfrm::select_time_range(int k)
+{
+    if (k < 0 || k >= static_cast<int>(time_ranges.size()))
+        return;
+    for (int i = 0; i < channel_count; ++i)
+        panel(i).chart()->set_time_span_days(time_ranges[static_cast<size_t>(k)].span_days);
+    st_.set_chart_span_days(time_ranges[static_cast<size_t>(k)].span_days);
+}
+
+void mainfrm::chart_clicked(int slot)
+{
+    chart_hold& h = holds_[static_cast<size_t>(slot)];
+    const bool held = h.click();
+    panel(slot).chart()->set_hold(held);
+    QTimer& t = Timer_chartres_[static_cast<size_t>(slot)];
+    if (held)
+        t.start();
+    else
+        t.stop();
+}
+
+void mainfrm::chartres_tick(int slot)
+{
+    if (!is_channel_index(slot))
+        return;
+    chart_hold& h = holds_[static_cast<size_t>(slot)];
+    if (!h.tick()) {
+        panel(slot).chart()->set_hold(false);
+        Timer_chartres_[static_cast<size_t>(slot)].stop();
+    }
+}
+
+void mainfrm::toggle_zoom(int slot)
+{
+    sensor_channel& ch = st_.channels()[slot];
+    ch.xy_enlarged = !ch.xy_enlarged;
+    panel(slot).zoom_button()->setText(ch.xy_enlarged ? QStringLiteral("Reduce XY graph") : QStringLiteral("Enlarge XY graph"));
+    lay_out();
+}
+
+void mainfrm::cancel_enlargements()
+{
+    for (int i = 0; i < channel_count; ++i) {
+        sensor_channel& ch = st_.channels()[i];
+        if (ch.xy_enlarged) {
+            ch.xy_enlarged = false;
+            panel(i).zoom_button()->setText(QStringLiteral("Enlarge XY graph"));
+        }
+    }
+}
+
+void mainfrm::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    cancel_enlargements();
+    lay_out();
+}
+
+void mainfrm::lay_out()
+{
+    const int W = central_->width();
+    const int H = central_->height();
+    const int T = status_text_height;
+    const int row_h = (H - (T + 4) - 35) / 3;
+    const int half = W / 2;
+    const int R = std::max(40, row_h - frame_height - 4);
+    for (int i = 0; i < channel_count; ++i) {
+        sensor_panel& p = panel(i);
+        const int column = i / 3;
+        const int row = i % 3;
+        const int x = column * half;
+        const int y = row * row_h;
+        p.frame()->setGeometry(x + 2, y, half - 4, frame_height);
+        p.chart()->setGeometry(x + 2, y + frame_height + 2, half - 4, R);
+        p.chart()->show();
+    }
+    for (int i = 0; i < channel_count; ++i) {
+        if (!st_.channels()[i].xy_enlarged)
+            continue;
+        sensor_panel& p = panel(i);
+        const int neighbour = i < 3 ? i + 3 : i - 3;
+        const int y = (i % 3) * row_h + frame_height + 2;
+        // Over both columns of its row, 125 taller, covering the frame below it.
+        p.chart()->setGeometry(i < 3 ? 2 : 20, y, W - 25, R + 125);
+        p.chart()->raise();
+        panel(neighbour).chart()->hide();
+    }
+    const int bottom = 3 * row_h + 4;
+    const int side = 230;
+    Text_status_->setGeometry(2, bottom, W - side - 8, std::max(40, H - bottom - 2));
+    Lbl_KS_logger_->setGeometry(W - side, bottom, side - 4, 20);
+    for (int k = 0; k < 4; ++k)
+        opt_res_[static_cast<size_t>(k)]->setGeometry(W - side + (k % 2) * 100, bottom + 24 + (k / 2) * 22, 96, 20);
+}
+
+bool mainfrm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        if (watched == Text_status_->viewport()) {
+            frmstatustext dialog(st_.status(), this);
+            dialog.exec();
+            return true;
+        }
+        if (watched == Lbl_KS_logger_) {
+            Frmlog dialog(this);
+            dialog.exec();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void mainfrm::inhibit_restart_requested(int slot)
+{
+    const bool confirmed = confirm_inhibit_restart ? confirm_inhibit_restart(slot) : FrmResetInhTime::ask(this);
+    if (confirmed)
+        st_.restart_alarm_inhibit(slot);
+}
+
+void mainfrm::diagram_requested(int slot, bool thermo)
+{
+    station_globals& g = st_.globals();
+    (thermo ? g.thermo_bar_sensor : g.bar_sensor) = static_cast<int16_t>(slot + 1);
+    if (slot + 1 > g.sensor_count)
+        return;
+    if (!st_.channels()[slot].params_loaded) {
+        st_.prompts().show_message(prompt_icon::critical, QStringLiteral("Message"),
+                                   QStringLiteral("       Parameters not loaded from Evaluator !!\nPlease wait until loading is ready, and try it again !!"));
+        return;
+    }
+    emit diagram_window_requested(slot, thermo);
+}
+
+void mainfrm::printplot(int slot, const QString& pdf_file)
+{
+    if (!is_channel_index(slot))
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    printer.setPageMargins(QMarginsF(0.5, 0.5, 2.0, 2.0), QPageLayout::Inch);
+    if (!pdf_file.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf_file);
+    } else {
+        QPrintDialog dialog(&printer, this);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+    }
+    // The four comment lines exist only on the page; they never pile up on the chart.
+    const QStringList comments{QStringLiteral(" "),
+                               QStringLiteral("Sensor ") + QString::number(slot + 1) + QStringLiteral(":  ") + st_.channels()[slot].location,
+                               QStringLiteral(" "),
+                               QStringLiteral("Printed by Orvana | Kestra Data Logger ") + QString::fromLatin1(version_text)};
+    QPainter painter(&printer);
+    const QRect page = painter.viewport();
+    QFont font(QStringLiteral("arial"), 12, QFont::Bold);
+    painter.setFont(font);
+    const int line_h = painter.fontMetrics().height();
+    const QRect chart_rect(page.left(), page.top(), page.width(), page.height() - 4 * line_h - line_h / 2);
+    panel(slot).chart()->render_chart(painter, chart_rect);
+    painter.setPen(Qt::black);
+    int y = chart_rect.bottom() + line_h;
+    for (const QString& line : comments) {
+        painter.drawText(QPoint(page.left(), y), line);
+        y += line_h;
+    }
+    last_print_comments_ = comments;
+}
+
+void mainfrm::closeEvent(QCloseEvent* event)
+{
+    if (st_.request_close()) {
+        event->accept();
+        QApplication::exit(0);
+        return;
+    }
+    event->ignore();
+    mirror_menus();
+}
+
+} // namespace kestra

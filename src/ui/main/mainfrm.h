@@ -1,0 +1,108 @@
+#pragma once
+#include "channel/sensor_channel.h"
+#include "channel/polar_display_listener.h"
+#include "station/chart_hold.h"
+#include <QMainWindow>
+#include <QStringList>
+#include <QTimer>
+#include <array>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QPlainTextEdit;
+class QRadioButton;
+
+namespace kestra {
+
+class FrmAlert;
+class sensor_panel;
+class station;
+struct chart_sample;
+struct polar_curve;
+
+// The station's one permanent window: six panels in two columns of three rows, each a sensor
+// frame over its trend chart; the status text, the time ranges and the menus. It mirrors the
+// core's models and forwards the operator's commands; it decides nothing itself.
+class mainfrm : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int status_text_height = 96;
+    static constexpr int frame_height = 150;
+    static constexpr int mirror_interval_ms = 100;
+
+    explicit mainfrm(station& st, QWidget* parent = nullptr);
+    ~mainfrm() override;
+
+    // The window steps of the start-up: panels' initial state and the caption.
+    void set_up_panels();
+
+    // Copies whatever the core changed into the widgets (lamps, labels, gauges, captions).
+    void mirror_tick();
+    // One sample per started panel (the core's chart refresh).
+    void chart_sample_ready(int slot, const chart_sample& sample);
+    // The hold timer of a chart.
+    void chartres_tick(int slot);
+
+    // A new polar curve for a panel's XY plot (every complete block).
+    void show_polar_curve(int channel, const polar_curve& curve);
+
+    void select_time_range(int k);
+    void toggle_zoom(int slot);
+    void chart_clicked(int slot);
+    void printplot(int slot, const QString& pdf_file = QString());
+
+    sensor_panel& panel(int slot);
+    FrmAlert& alarm_window() { return *alert_; }
+    // Replaces the operator's answer to FrmResetInhTime (tests).
+    std::function<bool(int slot)> confirm_inhibit_restart;
+    // The comment lines of the last print (they exist only on the page).
+    const QStringList& last_print_comments() const { return last_print_comments_; }
+
+signals:
+    void tcp_setup_requested();
+    // A difference diagram (thermo false: speed) for a slot whose parameters are known.
+    void diagram_window_requested(int slot, bool thermo);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void build_menus();
+    void build_bottom();
+    void lay_out();
+    void cancel_enlargements();
+    void inhibit_restart_requested(int slot);
+    void diagram_requested(int slot, bool thermo);
+    void mirror_menus();
+
+    // Until the diagram windows take the block evaluation's calls, the panels take the curves.
+    struct curve_listener final : polar_display_listener {
+        mainfrm* window = nullptr;
+        void polar_curve_ready(int channel, const polar_curve& curve) override { window->show_polar_curve(channel, curve); }
+    };
+
+    station& st_;
+    curve_listener curve_listener_;
+    QWidget* central_ = nullptr;
+    std::array<sensor_panel*, channel_count> panels_{};
+    std::array<chart_hold, channel_count> holds_{};
+    std::array<QTimer, channel_count> Timer_chartres_;
+    QPlainTextEdit* Text_status_ = nullptr;
+    QLabel* Lbl_KS_logger_ = nullptr;
+    QLabel* status_panel_ = nullptr;
+    std::array<QRadioButton*, 4> opt_res_{};
+    QAction* startstop_ = nullptr;
+    QAction* setup_ = nullptr;
+    QAction* Quit_ = nullptr;
+    std::array<QAction*, channel_count> start_channel_{};
+    QTimer mirror_timer_;
+    FrmAlert* alert_ = nullptr;
+    int16_t print_selection_ = 0;
+    qsizetype shown_status_chars_ = 0;
+    QStringList last_print_comments_;
+};
+
+} // namespace kestra
