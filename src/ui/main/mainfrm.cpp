@@ -430,11 +430,17 @@ void mainfrm::printplot(int slot, const QString& pdf_file)
                                QStringLiteral(" "),
                                QStringLiteral("Printed by Orvana | Kestra Data Logger ") + QString::fromLatin1(version_text)};
     QPainter painter(&printer);
-    const QRect page = painter.viewport();
-    QFont font(QStringLiteral("arial"), 12, QFont::Bold);
+    // The chart is drawn in screen pixels: scale the page to 96 pixels per inch so the chart and
+    // its lines keep their proportions at any printer resolution.
+    const double scale = printer.resolution() / 96.0;
+    painter.scale(scale, scale);
+    const QRect page(0, 0, static_cast<int>(painter.viewport().width() / scale), static_cast<int>(painter.viewport().height() / scale));
+    QFont font(QStringLiteral("arial"));
+    font.setPixelSize(16); // 12 points at 96 pixels per inch
+    font.setBold(true);
     painter.setFont(font);
     const int line_h = painter.fontMetrics().height();
-    const QRect chart_rect(page.left(), page.top(), page.width(), page.height() - 4 * line_h - line_h / 2);
+    const QRect chart_rect(page.left(), page.top(), page.width(), std::min(page.height() - 5 * line_h, page.width() * 9 / 16));
     panel(slot).chart()->render_chart(painter, chart_rect);
     painter.setPen(Qt::black);
     int y = chart_rect.bottom() + line_h;
