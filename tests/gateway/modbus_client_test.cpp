@@ -2,7 +2,7 @@
 #include "gateway/gateway_status.h"
 #include "gateway/modbus_client.h"
 #include "gateway/register_viewer.h"
-#include "libmodbus_server.h"
+#include "support/libmodbus_server.h"
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>

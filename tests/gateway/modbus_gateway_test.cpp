@@ -1,7 +1,7 @@
 #include "await_io.h"
 #include "config/ini_store.h"
 #include "gateway/modbus_gateway.h"
-#include "libmodbus_server.h"
+#include "support/libmodbus_server.h"
 #include "support/temp_workdir.h"
 #include "support/trace_capture.h"
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "libmodbus_server.h"
+#include "support/libmodbus_server.h"
 #include <modbus/modbus.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
