@@ -178,6 +178,8 @@ TEST_F(bar_window_fixture, reopening_for_another_system_drops_the_old_bars)
     speed.open_for(0);
     angular_block(0, v_engine_ticks());
     ASSERT_EQ(drawn_bars(speed, 0).size(), 4);
+    speed.open_for(0);
+    EXPECT_EQ(drawn_bars(speed, 0).size(), 4);
     speed.open_for(1);
     EXPECT_TRUE(drawn_bars(speed, 0).isEmpty());
     EXPECT_EQ(globals.bar_sensor, 2);

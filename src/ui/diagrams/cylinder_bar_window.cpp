@@ -174,6 +174,12 @@ diagram_open_result cylinder_bar_window::open_for(int slot)
     const diagram_open_result result = check_diagram_open(globals_, channels_, slot, true);
     if (result != diagram_open_result::opened)
         return result;
+    if (is_open_for(slot)) {
+        // Asked again for the system it shows: keep the bars, just bring it forward.
+        raise();
+        activateWindow();
+        return result;
+    }
     globals_.*kind_.sensor = static_cast<int16_t>(slot + 1);
     globals_.*kind_.window_open = true;
     const sensor_channel& ch = channels_.at(slot);

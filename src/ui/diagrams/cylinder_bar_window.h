@@ -28,8 +28,9 @@ public:
                         const sensor_channel_table& channels, QWidget* parent = nullptr);
 
     // Shows the window for the panel slot's system: caption, the sensor number and the open
-    // flag; the bars of the previous system are removed until the first block arrives. Nothing
-    // changes when the slot has no system or (result parameters_not_loaded) no parameters yet.
+    // flag; the bars of the previous system are removed until the first block arrives (open
+    // for the same system, it keeps its bars). Nothing changes when the slot has no system or
+    // (result parameters_not_loaded) no parameters yet.
     diagram_open_result open_for(int slot);
 
     // A block of the channel has been evaluated into its record's bar values. Ignored unless
