@@ -178,3 +178,21 @@ TEST(screen_check, passes_from_1272_by_937)
               QStringLiteral("Resolution is actual 1024 x 768dots\nScreen does not fulfil the minimum requirements !\n\n"
                              "It must have at least 1280 x 1024 dots !"));
 }
+
+#include "ui/diagrams/cylinder_bar_window.h"
+#include "ui/diagrams/frmdetailedpic.h"
+
+TEST_F(window_fixture, diagram_buttons_wait_for_the_parameters)
+{
+    child<QPushButton>(QStringLiteral("Cmd_diagramm(1)"))->click();
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].title, QStringLiteral("Message"));
+    EXPECT_FALSE(window->speed_bars().isVisible());
+    st->channels()[1].params_loaded = true;
+    st->channels()[1].NUMZYL = 6;
+    child<QPushButton>(QStringLiteral("Cmd_diagramm2(1)"))->click();
+    EXPECT_TRUE(window->thermo_bars().isVisible());
+    EXPECT_EQ(st->globals().thermo_bar_sensor, 2);
+    window->thermo_bars().close();
+    EXPECT_EQ(st->globals().thermo_bar_sensor, 0);
+}

@@ -15,6 +15,11 @@
 #include "ui/config/frm_pwd.h"
 #include "ui/config/frm_setup.h"
 #include "ui/diagrams/frmscale_polar.h"
+#include "ui/diagrams/bar_graph_kind.h"
+#include "ui/diagrams/cylinder_bar_window.h"
+#include "ui/diagrams/diagram_listener.h"
+#include "ui/diagrams/diagram_open.h"
+#include "ui/diagrams/frmdetailedpic.h"
 #include "ui/main/frm_reset_inh_time.h"
 #include "ui/main/frmselectprint.h"
 #include "ui/main/frmstatustext.h"
@@ -62,7 +67,7 @@ mainfrm::mainfrm(station& st, QWidget* parent) : QMainWindow(parent), st_(st)
         connect(p, &sensor_panel::chart_clicked, this, &mainfrm::chart_clicked);
         connect(p, &sensor_panel::speed_diagram_clicked, this, [this](int slot) { diagram_requested(slot, false); });
         connect(p, &sensor_panel::thermo_diagram_clicked, this, [this](int slot) { diagram_requested(slot, true); });
-        connect(p, &sensor_panel::xy_clicked, this, [this](int slot) { st_.globals().polar_sensor = static_cast<int16_t>(slot + 1); });
+        connect(p, &sensor_panel::xy_clicked, this, [this](int slot) { detail_->open_for(slot); });
         QTimer& t = Timer_chartres_[static_cast<size_t>(i)];
         t.setInterval(chart_hold::tick_ms);
         connect(&t, &QTimer::timeout, this, [this, i] { chartres_tick(i); });
@@ -82,8 +87,12 @@ mainfrm::mainfrm(station& st, QWidget* parent) : QMainWindow(parent), st_(st)
         ++shown_status_chars_;
     });
     connect(&st_, &station::chart_sample_ready, this, &mainfrm::chart_sample_ready);
-    curve_listener_.window = this;
-    st_.evaluator().set_listener(&curve_listener_);
+    speed_bars_ = new cylinder_bar_window(speed_bar_graph(), st_.globals(), st_.settings(), st_.channels(), this);
+    thermo_bars_ = new cylinder_bar_window(thermo_bar_graph(), st_.globals(), st_.settings(), st_.channels(), this);
+    detail_ = new frmdetailedpic(st_.globals(), st_.settings(), st_.channels(), this);
+    diagrams_ = std::make_unique<diagram_listener>(detail_, speed_bars_, thermo_bars_);
+    diagrams_->set_polar_curve_callback([this](int channel, const polar_curve& curve) { show_polar_curve(channel, curve); });
+    st_.evaluator().set_listener(diagrams_.get());
 
     mirror_timer_.setInterval(mirror_interval_ms);
     connect(&mirror_timer_, &QTimer::timeout, this, &mainfrm::mirror_tick);
@@ -397,16 +406,8 @@ void mainfrm::inhibit_restart_requested(int slot)
 
 void mainfrm::diagram_requested(int slot, bool thermo)
 {
-    station_globals& g = st_.globals();
-    (thermo ? g.thermo_bar_sensor : g.bar_sensor) = static_cast<int16_t>(slot + 1);
-    if (slot + 1 > g.sensor_count)
-        return;
-    if (!st_.channels()[slot].params_loaded) {
-        st_.prompts().show_message(prompt_icon::critical, QStringLiteral("Message"),
-                                   QStringLiteral("       Parameters not loaded from Evaluator !!\nPlease wait until loading is ready, and try it again !!"));
-        return;
-    }
-    emit diagram_window_requested(slot, thermo);
+    if ((thermo ? thermo_bars_ : speed_bars_)->open_for(slot) == diagram_open_result::parameters_not_loaded)
+        show_parameters_not_loaded(st_.prompts());
 }
 
 void mainfrm::printplot(int slot, const QString& pdf_file)

@@ -1,12 +1,12 @@
 #pragma once
 #include "channel/sensor_channel.h"
-#include "channel/polar_display_listener.h"
 #include "station/chart_hold.h"
 #include <QMainWindow>
 #include <QStringList>
 #include <QTimer>
 #include <array>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -16,6 +16,9 @@ class QRadioButton;
 namespace kestra {
 
 class FrmAlert;
+class cylinder_bar_window;
+class diagram_listener;
+class frmdetailedpic;
 class sensor_panel;
 class station;
 struct chart_sample;
@@ -54,6 +57,9 @@ public:
 
     sensor_panel& panel(int slot);
     FrmAlert& alarm_window() { return *alert_; }
+    cylinder_bar_window& speed_bars() { return *speed_bars_; }
+    cylinder_bar_window& thermo_bars() { return *thermo_bars_; }
+    frmdetailedpic& detail_window() { return *detail_; }
     // Replaces the operator's answer to FrmResetInhTime (tests).
     std::function<bool(int slot)> confirm_inhibit_restart;
     // The comment lines of the last print (they exist only on the page).
@@ -61,8 +67,6 @@ public:
 
 signals:
     void tcp_setup_requested();
-    // A difference diagram (thermo false: speed) for a slot whose parameters are known.
-    void diagram_window_requested(int slot, bool thermo);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -78,14 +82,7 @@ private:
     void diagram_requested(int slot, bool thermo);
     void mirror_menus();
 
-    // Until the diagram windows take the block evaluation's calls, the panels take the curves.
-    struct curve_listener final : polar_display_listener {
-        mainfrm* window = nullptr;
-        void polar_curve_ready(int channel, const polar_curve& curve) override { window->show_polar_curve(channel, curve); }
-    };
-
     station& st_;
-    curve_listener curve_listener_;
     QWidget* central_ = nullptr;
     std::array<sensor_panel*, channel_count> panels_{};
     std::array<chart_hold, channel_count> holds_{};
@@ -100,6 +97,11 @@ private:
     std::array<QAction*, channel_count> start_channel_{};
     QTimer mirror_timer_;
     FrmAlert* alert_ = nullptr;
+    // The diagram windows live as long as the main window; the listener hands them the blocks.
+    cylinder_bar_window* speed_bars_ = nullptr;
+    cylinder_bar_window* thermo_bars_ = nullptr;
+    frmdetailedpic* detail_ = nullptr;
+    std::unique_ptr<diagram_listener> diagrams_;
     int16_t print_selection_ = 0;
     qsizetype shown_status_chars_ = 0;
     QStringList last_print_comments_;
