@@ -57,7 +57,7 @@ struct panel_model {
     bool XYplot_visible = false;
     bool Cmd_diagramm_visible = false;
     bool Frame_message_visible = true;
-    QString Lbl_dama;
+    QString Lbl_dama = QString::fromLatin1(evaluator_mode_standard_text);
 
     bool changed = false;
 };

@@ -77,3 +77,13 @@ TEST_F(alert_fixture, confirm_and_close_box_both_acknowledge_once)
     EXPECT_TRUE(globals.alarm_latched[1]) << "a standing alarm stays latched";
     EXPECT_EQ(status.text().count(QStringLiteral("confirmed")), 2);
 }
+
+TEST_F(alert_fixture, every_opening_starts_with_clean_lines)
+{
+    window.open_window();
+    window.show_alarm_line(2, QStringLiteral("Engine 3  Mainalarm AC"));
+    window.confirm();
+    window.open_window();
+    EXPECT_FALSE(label(QStringLiteral("lbl_inst1(2)"))->isVisibleTo(&window));
+    EXPECT_EQ(label(QStringLiteral("lbl_inst1(2)"))->text(), QStringLiteral("KS 3"));
+}

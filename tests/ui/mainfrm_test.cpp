@@ -13,6 +13,7 @@
 #include "ui/widgets/numeric_display.h"
 #include "ui/widgets/trend_chart.h"
 #include <QAction>
+#include <QDir>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -195,4 +196,28 @@ TEST_F(window_fixture, diagram_buttons_wait_for_the_parameters)
     EXPECT_EQ(st->globals().thermo_bar_sensor, 2);
     window->thermo_bars().close();
     EXPECT_EQ(st->globals().thermo_bar_sensor, 0);
+}
+
+TEST_F(window_fixture, screenshots_of_the_running_station_for_looking_at)
+{
+    // Live-looking data on two panels and a main alarm; the PNGs land beside the test program.
+    child<QAction>(QStringLiteral("startstop"))->trigger();
+    ports[0]->receive(frame(":06" + QByteArray("0003") + "0050" + "02D0" + "0339" + "0004" + "0006" + "0004"
+                            + QByteArray("010502030604") + QByteArray(36, '0') + QByteArray(96, '0') + "0000" + "00000000"
+                            + "00" + "0000" + "0000" + "0000" + "V2.09     " + "0000" + "0000" + "0000" + "0000" + "0000" + "0000"
+                            + "EVA00001" + "0050"));
+    for (int k = 0; k < 240; ++k) {
+        const int w1 = 32768 + 400 + (k % 40) * 10;
+        ports[0]->receive(frame(":01" + QByteArray::number(w1, 16).toUpper() + "1C2A" + "0000" + "8120" + "0190" + "00C8"));
+        ports[1]->receive(frame(":01" + QByteArray::number(w1 + 300, 16).toUpper() + "1B58" + "0000" + "8100" + "01F4" + "0096"));
+        st->chart_refresh_tick();
+        clk.advance_ms(250);
+    }
+    ports[1]->receive(frame(":08" "V1.23" "C0E2" "0000" "0000" "01" "0000" "0000"));
+    window->mirror_tick();
+    window->show();
+    const QString dir_out = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(dir_out);
+    EXPECT_TRUE(window->grab().save(dir_out + QStringLiteral("/main_window.png")));
+    EXPECT_TRUE(window->alarm_window().grab().save(dir_out + QStringLiteral("/alarm_window.png")));
 }

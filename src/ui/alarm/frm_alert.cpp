@@ -1,6 +1,7 @@
 #include "ui/alarm/frm_alert.h"
 #include "channel/station_globals.h"
 #include "station/alarm_acknowledge.h"
+#include "platform/trace.h"
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -114,11 +115,15 @@ QString FrmAlert::sound_path() const
 
 void FrmAlert::open_window()
 {
+    // Every opening starts clean, as a freshly loaded window: only the alarms reported from
+    // now on are listed, with their design captions until a caption arrives.
     if (!globals_.alarm_window_open) {
         for (int i = 0; i < channel_count; ++i) {
             lbl_inst_[i]->hide();
             lbl_inst1_[i]->hide();
+            lbl_inst1_[i]->setText(QStringLiteral("KS ") + QString::number(i + 1));
         }
+        beep_traced_ = false;
     }
     globals_.alarm_window_open = true;
     unloading_ = false;
@@ -169,6 +174,11 @@ void FrmAlert::timer_alert_tick()
     const QString path = sound_path();
     if (path.isEmpty()) {
         ++beeps_;
+        if (!beep_traced_) {
+            trace_line(QStringLiteral("alarm window: ralarm_1.wav not found in ") + QDir::currentPath()
+                       + QStringLiteral(", system beep instead"));
+            beep_traced_ = true;
+        }
         QApplication::beep();
         return;
     }

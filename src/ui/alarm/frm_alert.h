@@ -58,6 +58,7 @@ private:
     bool red_ = false;
     bool unloading_ = false;
     int beeps_ = 0;
+    bool beep_traced_ = false;
 };
 
 } // namespace kestra
