@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <QScreen>
+#include <QSessionManager>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -94,6 +95,11 @@ int run_windows(QApplication& app, bool start_all, const screenshot_request& sho
     });
     kestra::stop_signals stops;
     end_on_stop_signal(stops, st);
+    // The end of the desktop session does not wait for a password dialog: a confirmed stop too.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &st, [&st](QSessionManager&) {
+        st.request_close(true);
+        QCoreApplication::exit(0);
+    });
 
     const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry().size() : QSize();
     kestra::station::start_up_hooks hooks{[&] { return kestra::screen_check(screen, &window); },
