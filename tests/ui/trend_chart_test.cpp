@@ -134,27 +134,27 @@ TEST_F(trend_chart_test, scrolled_picture_equals_a_fresh_full_paint)
 TEST_F(trend_chart_test, hold_stops_scrolling_and_release_catches_up)
 {
     run(1200, 50.0);
-    const double before = chart.presentation().x_axis_min;
+    const double before = chart.presentation().XAXISMIN;
     QSignalSpy clicks(&chart, &trend_chart::clicked);
     QTest::mouseClick(&chart, Qt::LeftButton);
     EXPECT_EQ(clicks.count(), 1) << "the owner decides about hold";
     chart.set_hold(true);
     run(600, 50.0, 120000);
-    EXPECT_EQ(chart.presentation().x_axis_min, before);
+    EXPECT_EQ(chart.presentation().XAXISMIN, before);
     EXPECT_EQ(chart.history().size(), 1800u) << "held samples are still recorded";
     chart.set_hold(false);
-    EXPECT_NEAR(chart.presentation().x_axis_min - before, 60.0 / 86400.0, 1.0 / 86400.0);
+    EXPECT_NEAR(chart.presentation().XAXISMIN - before, 60.0 / 86400.0, 1.0 / 86400.0);
 }
 
 TEST_F(trend_chart_test, a_chart_held_before_any_sample_freezes_at_its_first_one)
 {
     chart.set_hold(true);
-    EXPECT_EQ(chart.presentation().x_axis_min, 0.0);
+    EXPECT_EQ(chart.presentation().XAXISMIN, 0.0);
     run(1, 50.0);
-    const double frozen = chart.presentation().x_axis_min;
+    const double frozen = chart.presentation().XAXISMIN;
     EXPECT_GT(frozen, 43000.0);
     run(1200, 50.0, 100);
-    EXPECT_EQ(chart.presentation().x_axis_min, frozen);
+    EXPECT_EQ(chart.presentation().XAXISMIN, frozen);
     chart.clear();
     EXPECT_TRUE(chart.hold()) << "hold is the owner's state";
 }
@@ -162,19 +162,19 @@ TEST_F(trend_chart_test, a_chart_held_before_any_sample_freezes_at_its_first_one
 TEST_F(trend_chart_test, presentation_values_for_the_log_header)
 {
     chart.set_y_range(0, 150);
-    EXPECT_EQ(chart.presentation().x_axis_min, 0.0) << "start 0 until the first sample";
+    EXPECT_EQ(chart.presentation().XAXISMIN, 0.0) << "start 0 until the first sample";
     chart.set_time_span_days(1.0);
     run(10, 50.0);
-    const trend_chart_presentation s = chart.presentation();
-    EXPECT_EQ(s.x_axis_datetime_format, QStringLiteral("d/m hh:nn:ss"));
-    EXPECT_DOUBLE_EQ(s.x_axis_span, 1.0);
+    const chart_presentation s = chart.presentation();
+    EXPECT_EQ(s.XAXISDATETIMEFORMAT, QStringLiteral("d/m hh:nn:ss"));
+    EXPECT_DOUBLE_EQ(s.XAXISSPAN, 1.0);
     // 25 June 2019 is day 43641 of the chart's calendar; the day span ends at 12:00.
-    EXPECT_NEAR(s.x_axis_min, 43640.5, 1.0 / 400);
-    EXPECT_EQ(s.y_axis_min, 0.0);
-    EXPECT_EQ(s.y_axis_span, 150.0);
-    EXPECT_EQ(s.y_axis_ticks, 7);
-    EXPECT_GT(s.x_axis_ticks, 0);
-    EXPECT_EQ(bgr_to_qcolor(s.grid_background_color), instrument_style::plot_background);
+    EXPECT_NEAR(s.XAXISMIN, 43640.5, 1.0 / 400);
+    EXPECT_EQ(s.YAXISMIN, 0.0);
+    EXPECT_EQ(s.YAXISSPAN, 150.0);
+    EXPECT_EQ(s.YAXISTICKS, 7);
+    EXPECT_GT(s.XAXISTICKS, 0);
+    EXPECT_EQ(bgr_to_qcolor(s.GRIDBACKGROUNDCOLOR), instrument_style::plot_background);
 }
 
 TEST_F(trend_chart_test, bad_set_up_values_are_refused)

@@ -223,6 +223,7 @@ void mainfrm::set_up_panels()
             panel(i).set_up_unused();
     }
     setWindowTitle(QStringLiteral(" Orvana / Kestra Data Logger  ") + QString::fromLatin1(version_text));
+    record_chart_presentations();
     mirror_menus();
     mirror_tick();
 }
@@ -292,6 +293,14 @@ void mainfrm::select_time_range(int k)
     for (int i = 0; i < channel_count; ++i)
         panel(i).chart()->set_time_span_days(time_ranges[static_cast<size_t>(k)].span_days);
     st_.set_chart_span_days(time_ranges[static_cast<size_t>(k)].span_days);
+    record_chart_presentations();
+}
+
+void mainfrm::record_chart_presentations()
+{
+    // The measurement logs describe each chart as it is drawn here.
+    for (int i = 0; i < channel_count; ++i)
+        st_.charts().at(i) = panel(i).chart()->presentation();
 }
 
 void mainfrm::chart_clicked(int slot)

@@ -81,6 +81,7 @@ private:
     void inhibit_restart_requested(int slot);
     void diagram_requested(int slot, bool thermo);
     void mirror_menus();
+    void record_chart_presentations();
 
     station& st_;
     QWidget* central_ = nullptr;

@@ -431,31 +431,31 @@ QRect trend_chart::plot_area() const
     return layout_for(rect()).plot;
 }
 
-trend_chart_presentation trend_chart::presentation() const
+chart_presentation trend_chart::presentation() const
 {
     const chart_layout l = layout_for(rect());
-    trend_chart_presentation s;
-    s.axis_grid_color = qcolor_to_bgr(style::grid_line);
-    s.legend_font_color = qcolor_to_bgr(style::scale_text);
-    s.x_axis_label_font_color = qcolor_to_bgr(style::scale_text);
-    s.y_axis_label_font_color = qcolor_to_bgr(style::scale_text);
-    s.title_font_color = qcolor_to_bgr(style::scale_text);
-    s.x_axis_tick_color = qcolor_to_bgr(style::scale_tick);
-    s.x_axis_datetime_format = m_time_format;
-    s.background_color = qcolor_to_bgr(style::panel_background);
-    s.grid_background_color = qcolor_to_bgr(style::plot_background);
-    s.grid_line_style = 0;
+    chart_presentation s;
+    s.AXISGRIDCOLOR = qcolor_to_bgr(style::grid_line);
+    s.LEGENDFONTCOLOR = qcolor_to_bgr(style::scale_text);
+    s.XAXISLABELFONTCOLOR = qcolor_to_bgr(style::scale_text);
+    s.YAXISLABELFONTCOLOR = qcolor_to_bgr(style::scale_text);
+    s.TITLEFONTCOLOR = qcolor_to_bgr(style::scale_text);
+    s.XAXISTICKCOLOR = qcolor_to_bgr(style::scale_tick);
+    s.XAXISDATETIMEFORMAT = m_time_format;
+    s.BACKGROUNDCOLOR = qcolor_to_bgr(style::panel_background);
+    s.GRIDBACKGROUNDCOLOR = qcolor_to_bgr(style::plot_background);
+    s.GRIDLINESTYLE = 0;
     // Before the first sample the axis starts at 0, as set; afterwards at the visible left edge.
     if (const auto right = right_column(l)) {
         const double left_ms = (*right - l.plot.width() + 1) * l.column_ms;
         const auto left = static_cast<std::int64_t>(std::floor(left_ms));
-        s.x_axis_min = (left_ms + static_cast<double>(local_offset_ms(left))) / ms_per_day + epoch_offset_days;
+        s.XAXISMIN = (left_ms + static_cast<double>(local_offset_ms(left))) / ms_per_day + epoch_offset_days;
     }
-    s.x_axis_span = m_span_days;
-    s.x_axis_ticks = static_cast<int>(m_span_days * ms_per_day / static_cast<double>(l.tick_step_ms));
-    s.y_axis_min = m_y_min;
-    s.y_axis_span = m_y_max - m_y_min;
-    s.y_axis_ticks = m_y_ticks;
+    s.XAXISSPAN = m_span_days;
+    s.XAXISTICKS = static_cast<int>(m_span_days * ms_per_day / static_cast<double>(l.tick_step_ms));
+    s.YAXISMIN = m_y_min;
+    s.YAXISSPAN = m_y_max - m_y_min;
+    s.YAXISTICKS = m_y_ticks;
     return s;
 }
 

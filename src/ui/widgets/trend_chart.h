@@ -1,4 +1,5 @@
 #pragma once
+#include "logging/chart_presentation.h"
 #include "ui/widgets/trend_history.h"
 
 #include <QColor>
@@ -15,26 +16,6 @@
 
 namespace kestra::ui {
 
-// The presentation settings a measurement log header records about its chart. Colours are
-// 0xBBGGRR integers; times are in days (a date-time is days since 1899-12-30, local time).
-struct trend_chart_presentation {
-    int axis_grid_color = 0;
-    int legend_font_color = 0;
-    int x_axis_label_font_color = 0;
-    int y_axis_label_font_color = 0;
-    int title_font_color = 0;
-    int x_axis_tick_color = 0;
-    QString x_axis_datetime_format;
-    int background_color = 0;
-    int grid_background_color = 0;
-    int grid_line_style = 0; // 0 solid
-    double x_axis_min = 0.0;
-    double x_axis_span = 0.0;
-    int x_axis_ticks = 0;
-    double y_axis_min = 0.0;
-    double y_axis_span = 0.0;
-    int y_axis_ticks = 0;
-};
 
 // The strip chart of a panel (`chart`): six traces over time with a legend, a value axis and a
 // time axis. The history lives in a ring (trend_history); the plot area is kept in a pixmap that
@@ -88,7 +69,8 @@ public:
     // A pause between samples longer than this breaks the line.
     void set_gap_break_ms(std::int64_t ms) { m_gap_break_ms = ms; invalidate_plot(); }
 
-    trend_chart_presentation presentation() const;
+    // The sixteen presentation values the measurement log header records about this chart.
+    chart_presentation presentation() const;
 
     // Where the plot area lies in the widget at its current size.
     QRect plot_area() const;
