@@ -38,6 +38,8 @@ inline QByteArray curves(int seed)
     return out;
 }
 
+inline constexpr double stream_seconds = 5.0;
+
 // Five seconds of one Evaluator line.
 inline QByteArray five_seconds()
 {

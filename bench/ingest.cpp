@@ -1,8 +1,8 @@
 // The whole ingest path of six lines: the Evaluator stream through framing, check characters,
 // decoding, status and curve evaluation into the measurement logs, every record written to a
 // real file and flushed. Six saturated lines at 38400 baud bring 6 x 3840 bytes a second; the
-// counter core_percent says how much of one core they cost, cpu_s_per_s the same in seconds of
-// CPU per second of wire.
+// counter core_percent says how much of one core they cost, cpu_ms_per_s the same in
+// milliseconds of CPU per second of wire (both from the cost per byte, whatever line_load is).
 #include "evaluator_stream.h"
 #include "log_writer_parts.h"
 #include "channel/polar_evaluator.h"
@@ -15,6 +15,7 @@
 #include "station/status_text.h"
 #include <QFile>
 #include <algorithm>
+#include <ctime>
 #include <benchmark/benchmark.h>
 
 using namespace kestra;
@@ -55,6 +56,13 @@ struct ingest_station : log_writer_parts {
     }
 };
 
+double thread_cpu_seconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // The six lines' bytes arrive interleaved, one read of each port in turn.
 void feed_six_lines(evaluator_link& link, const QByteArray& stream, qsizetype chunk)
 {
@@ -73,8 +81,10 @@ void ingest_six_lines_to_logs(benchmark::State& state)
     const qsizetype chunk = state.range(0);
     feed_six_lines(s.link, stream, chunk); // opens the six logs and writes their headers
     const qint64 logged_before = s.logged_bytes();
+    const double cpu_before = thread_cpu_seconds();
     for (auto _ : state)
         feed_six_lines(s.link, stream, chunk);
+    const double cpu_seconds = thread_cpu_seconds() - cpu_before;
 
     for (int c = 0; c < channel_count; ++c)
         if (s.channels.at(c).log_state != log_open || !s.channels.at(c).log_file)
@@ -84,8 +94,10 @@ void ingest_six_lines_to_logs(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(wire_bytes));
     state.counters["log_bytes"] = benchmark::Counter(static_cast<double>(s.logged_bytes() - logged_before),
                                                      benchmark::Counter::kIsRate);
-    state.counters["cpu_s_per_s"] = benchmark::Counter(wire_seconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["core_percent"] = benchmark::Counter(wire_seconds / 100.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["cpu_ms_per_s"] = cpu_seconds / wire_seconds * 1000.0;
+    state.counters["core_percent"] = cpu_seconds / wire_seconds * 100.0;
+    // How full the simulated line is: 1 is 3840 bytes every second.
+    state.counters["line_load"] = static_cast<double>(stream.size()) / (stream_seconds * 3840.0);
 }
 // One read returns what arrived since the last port event: a few bytes up to whole frames.
 BENCHMARK(ingest_six_lines_to_logs)->Arg(8)->Arg(64)->Arg(4096);

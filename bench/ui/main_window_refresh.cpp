@@ -117,6 +117,8 @@ struct station_window {
             ch.OVERSPEED = 828;
             ch.ALARMLEVEL = 80;
         }
+        // The benchmark drives the ticks itself.
+        st.stop_chart_timer();
         window.select_time_range(time_range);
         window.show();
         QApplication::processEvents();
@@ -154,6 +156,7 @@ struct station_window {
         }
     }
 
+    // The core's refresh and the window's mirror; the repaint is up to the caller.
     void refresh_tick()
     {
         clk.advance_ms(period_ms);
@@ -161,18 +164,44 @@ struct station_window {
         set_values();
         st.chart_refresh_tick();
         window.mirror_tick();
-        window.render(&image);
     }
 };
 
-// Arguments: full day of history (0/1), time range (0: 2 min, 3: 24 h).
+// What is repainted after the tick.
+enum repaint_kind : int {
+    whole_window = 0,   // the whole window into an image, as on an expose
+    dirty_regions = 1,  // what the tick marked dirty, into the window's backing store
+    charts_only = 2,    // the six trend charts, each into an image of its size
+};
+
+void repaint(station_window& w, repaint_kind kind, QImage& chart_image)
+{
+    switch (kind) {
+    case whole_window:
+        w.window.render(&w.image);
+        break;
+    case dirty_regions:
+        QApplication::processEvents();
+        break;
+    case charts_only:
+        for (int c = 0; c < channel_count; ++c)
+            w.window.panel(c).chart()->render(&chart_image);
+        break;
+    }
+}
+
+// Arguments: full day of history (0/1), time range (0: 2 min, 3: 24 h), repaint_kind.
 void main_window_tick(benchmark::State& state)
 {
     set_trace_enabled(false);
     station_window w(state.range(0) != 0, static_cast<int>(state.range(1)));
+    const auto kind = static_cast<repaint_kind>(state.range(2));
+    QImage chart_image(w.window.panel(0).chart()->size(), QImage::Format_RGB32);
     for (auto _ : state) {
         w.refresh_tick();
+        repaint(w, kind, chart_image);
         benchmark::DoNotOptimize(w.image.constBits());
+        benchmark::DoNotOptimize(chart_image.constBits());
     }
     if (state.range(0) != 0) {
         std::size_t full = 0;
@@ -183,13 +212,10 @@ void main_window_tick(benchmark::State& state)
     }
 }
 BENCHMARK(main_window_tick)
-    ->ArgNames({"full_day", "range"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({0, 3})
-    ->Args({1, 3})
+    ->ArgNames({"full_day", "range", "repaint"})
+    ->ArgsProduct({{0, 1}, {0, 3}, {whole_window, dirty_regions, charts_only}})
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0);
+    ->MinTime(1.0);
 
 // The six traces of a panel as our chart decimates them: the low and high of every pixel
 // column over the visible span.
@@ -242,7 +268,7 @@ void qt_charts_panel_tick(benchmark::State& state)
     for (auto _ : state) {
         for (int t = 0; t < ui::trend_chart::trace_count; ++t)
             series[static_cast<std::size_t>(t)]->replace(traces[static_cast<std::size_t>(t)]);
-        view.render(&image);
+        view.QWidget::render(&image);
         benchmark::DoNotOptimize(image.constBits());
     }
     state.counters["points"] = static_cast<double>(points);

@@ -6,7 +6,6 @@
 #include "ui/widgets/bgr_colour.h"
 #include "ui/widgets/trend_chart.h"
 
-#include <QApplication>
 #include <QChart>
 #include <QGraphicsScene>
 #include <QImage>

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <csignal>
 
+using kestra::test::has_header_and_records;
 using kestra::test::simulated_station;
 
 namespace {
