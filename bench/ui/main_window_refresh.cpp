@@ -1,15 +1,16 @@
 // What one refresh tick of the main window costs with six started panels at 1280 x 1024: the
-// core's chart refresh (one sample per panel), the window's mirror of the panel models and the
-// whole window painted into an image. With empty charts and with a full day of 100 ms history in
-// every chart, at the 2 min and the 24 h span; the resident memory the six full histories take;
-// and, for comparison, one Qt Charts chart of a panel's size fed the same decimated six traces.
+// core's chart refresh (one sample per panel) and the window's mirror of the panel models, then
+// a repaint: the whole window into an image (what an expose costs), the regions the tick marked
+// dirty into the backing store (what the event loop paints after a live tick), or the six trend
+// charts alone. With empty charts and with a full day of 100 ms history in every chart, at the
+// 2 min and the 24 h span; the resident memory the six full histories take; and, for comparison,
+// one Qt Charts chart of a panel's size fed the same decimated six traces (six of them are what
+// the six charts alone compare with).
 #include "offscreen_main.h"
-#include "config/settings_io.h"
 #include "platform/clock.h"
 #include "platform/operator_prompts.h"
 #include "platform/serial_port.h"
 #include "platform/trace.h"
-#include "station/panel_refresh.h"
 #include "station/station.h"
 #include "ui/main/mainfrm.h"
 #include "ui/main/sensor_panel.h"
