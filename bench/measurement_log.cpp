@@ -1,30 +1,14 @@
 // The cost of the log writer on the ingest path: record lines built, encoded, written to a real
 // file and flushed, as every decoded frame is.
-#include "channel/sensor_channel.h"
-#include "channel/station_globals.h"
-#include "config/ini_store.h"
-#include "config/station_settings.h"
-#include "logging/chart_presentation.h"
+#include "log_writer_parts.h"
 #include "logging/log_lines.h"
-#include "logging/measurement_log.h"
-#include "platform/clock.h"
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 using namespace kestra;
 
 namespace {
 
-struct logging_station {
-    QTemporaryDir dir;
-    ini_store ini{dir.filePath(QStringLiteral("Kestra-Logger.ini")), QStringLiteral("Kestra-Logger")};
-    station_settings settings;
-    station_globals globals;
-    sensor_channel_table channels;
-    manual_clock clk;
-    chart_presentation_table charts;
-    measurement_log log{ini, settings, globals, channels, clk, charts};
-
+struct logging_station : kestra::bench::log_writer_parts {
     logging_station()
     {
         ini.write_setting(QStringLiteral("logpath 1"), dir.path() + QLatin1Char('/'));

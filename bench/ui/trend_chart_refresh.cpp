@@ -2,10 +2,10 @@
 // chart repainted into an image, with a short and with a full day's history, at the shortest and
 // the longest span; besides, a full repaint (resize, span change) and the same picture through
 // Qt Charts for comparison.
+#include "offscreen_main.h"
 #include "ui/widgets/bgr_colour.h"
 #include "ui/widgets/trend_chart.h"
 
-#include <QApplication>
 #include <QChart>
 #include <QGraphicsScene>
 #include <QImage>
@@ -130,13 +130,4 @@ BENCHMARK(qt_charts_replace_and_render)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return kestra::bench::run_offscreen_benchmarks(argc, argv); }
