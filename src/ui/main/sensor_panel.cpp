@@ -258,15 +258,21 @@ void sensor_panel::mirror(const panel_model& m)
     Lbl_inhtime->setVisible(m.Lbl_inhtime_visible);
     Lbl_inhtime->setText(m.Lbl_inhtime_caption);
 
-    drehzahl->set_scale_maximum(m.speed_gauge.scale_max);
-    drehzahl->set_major_ticks(m.speed_gauge.major_ticks);
-    const double top = m.speed_gauge.scale_max;
-    drehzahl->set_sections({{top * 0.7, ui::bgr_to_qcolor(0x00FF00)}, {top * 0.9, ui::bgr_to_qcolor(0x00FFFF)},
-                            {top, ui::bgr_to_qcolor(0x0000FF)}});
-    if (m.speed_gauge.limit_rated > 10)
-        drehzahl->set_limit_marker(0, m.speed_gauge.limit_rated);
-    if (m.speed_gauge.limit_overspeed > 10)
-        drehzahl->set_limit_marker(1, m.speed_gauge.limit_overspeed);
+    // The dial keeps its face in a pixmap: touch its scale only when the Evaluator changed it.
+    const speed_gauge_model& g = m.speed_gauge;
+    if (!shown_gauge_ || shown_gauge_->scale_max != g.scale_max || shown_gauge_->major_ticks != g.major_ticks
+        || shown_gauge_->limit_rated != g.limit_rated || shown_gauge_->limit_overspeed != g.limit_overspeed) {
+        drehzahl->set_scale_maximum(g.scale_max);
+        drehzahl->set_major_ticks(g.major_ticks);
+        const double top = g.scale_max;
+        drehzahl->set_sections({{top * 0.7, ui::bgr_to_qcolor(0x00FF00)}, {top * 0.9, ui::bgr_to_qcolor(0x00FFFF)},
+                                {top, ui::bgr_to_qcolor(0x0000FF)}});
+        if (g.limit_rated > 10)
+            drehzahl->set_limit_marker(0, g.limit_rated);
+        if (g.limit_overspeed > 10)
+            drehzahl->set_limit_marker(1, g.limit_overspeed);
+        shown_gauge_ = g;
+    }
 
     XYplot->set_trace_visible(1, m.xy_trace1_visible);
     XYplot->set_trace_visible(2, m.xy_trace2_visible);

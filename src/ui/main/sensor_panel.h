@@ -1,6 +1,8 @@
 #pragma once
 #include <QObject>
 #include <QString>
+#include <optional>
+#include "station/panel_model.h"
 
 class QGroupBox;
 class QLabel;
@@ -9,7 +11,6 @@ class QWidget;
 
 namespace kestra {
 
-struct panel_model;
 struct sensor_channel;
 struct chart_sample;
 
@@ -86,6 +87,7 @@ private:
     QPushButton* cmd_zoom_xy;
     QPushButton* Cmd_diagramm;
     QPushButton* Cmd_diagramm2;
+    std::optional<speed_gauge_model> shown_gauge_;
 };
 
 } // namespace kestra

@@ -37,17 +37,10 @@ double angular_dial::angle_of(double fraction)
     return start_angle - sweep * fraction;
 }
 
-void angular_dial::paintEvent(QPaintEvent*)
+void angular_dial::paint_face(QPainter& p, QPointF c, double r) const
 {
-    QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(rect(), style::panel_background);
-
-    const double side = std::min(width(), height());
-    const double r = side / 2.0 - 1.5;
-    if (r < 10.0)
-        return;
-    const QPointF c(width() / 2.0, height() / 2.0);
     const gauge_scale& s = scale();
 
     // Bezel and face.
@@ -123,6 +116,33 @@ void angular_dial::paintEvent(QPaintEvent*)
     p.setPen(style::dim_text);
     // In the open bottom of the scale, clear of the end numbers.
     p.drawText(QRectF(c.x() - r * 0.5, c.y() + r * 0.62, r, r * 0.2), Qt::AlignCenter, caption());
+}
+
+void angular_dial::paintEvent(QPaintEvent*)
+{
+    const double side = std::min(width(), height());
+    const double r = side / 2.0 - 1.5;
+    const QPointF c(width() / 2.0, height() / 2.0);
+    const qreal dpr = devicePixelRatioF();
+    if (m_face.isNull() || m_face_key_revision != face_revision() || m_face.size() != size() * dpr
+        || m_face.devicePixelRatio() != dpr) {
+        QPixmap face(size() * dpr);
+        face.setDevicePixelRatio(dpr);
+        QPainter fp(&face);
+        if (r >= 10.0)
+            paint_face(fp, c, r);
+        else
+            fp.fillRect(rect(), style::panel_background);
+        fp.end();
+        m_face = face;
+        m_face_key_revision = face_revision();
+    }
+    QPainter p(this);
+    p.drawPixmap(0, 0, m_face);
+    if (r < 10.0)
+        return;
+    p.setRenderHint(QPainter::Antialiasing);
+    const gauge_scale& s = scale();
 
     // Needle with a short tail and a cap.
     if (const auto f = s.fraction(s.value())) {

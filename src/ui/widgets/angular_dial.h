@@ -1,5 +1,6 @@
 #pragma once
 #include "ui/widgets/scale_gauge.h"
+#include <QPixmap>
 
 namespace kestra::ui {
 
@@ -16,6 +17,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    // Everything but the needle: redrawn only when the scale, the size or the screen changes.
+    void paint_face(QPainter& p, QPointF c, double r) const;
+
+    QPixmap m_face;
+    quint64 m_face_key_revision = ~quint64{0};
 };
 
 } // namespace kestra::ui

@@ -21,61 +21,61 @@ void scale_gauge::set_value(double value)
 bool scale_gauge::set_scale_maximum(double maximum)
 {
     const bool ok = m_scale.set_maximum(maximum);
-    changed();
+    face_changed();
     return ok;
 }
 
 bool scale_gauge::set_scale_minimum(double minimum)
 {
     const bool ok = m_scale.set_minimum(minimum);
-    changed();
+    face_changed();
     return ok;
 }
 
 bool scale_gauge::set_major_ticks(int count)
 {
     const bool ok = m_scale.set_major_ticks(count);
-    changed();
+    face_changed();
     return ok;
 }
 
 void scale_gauge::set_minor_ticks(int per_major)
 {
     m_scale.set_minor_ticks(per_major);
-    changed();
+    face_changed();
 }
 
 void scale_gauge::set_sections(std::vector<scale_section> sections)
 {
     m_scale.set_sections(std::move(sections));
-    changed();
+    face_changed();
 }
 
 bool scale_gauge::set_section_colour(int index, const QColor& colour)
 {
     const bool ok = m_scale.set_section_colour(index, colour);
-    changed();
+    face_changed();
     return ok;
 }
 
 bool scale_gauge::set_section_end(int index, double end)
 {
     const bool ok = m_scale.set_section_end(index, end);
-    changed();
+    face_changed();
     return ok;
 }
 
 bool scale_gauge::set_limit_marker(int index, double value)
 {
     const bool ok = m_scale.set_limit_marker(index, value);
-    changed();
+    face_changed();
     return ok;
 }
 
 void scale_gauge::clear_limit_marker(int index)
 {
     m_scale.clear_limit_marker(index);
-    changed();
+    face_changed();
 }
 
 void scale_gauge::set_pointer_colour(const QColor& colour)
@@ -87,7 +87,7 @@ void scale_gauge::set_pointer_colour(const QColor& colour)
 void scale_gauge::set_caption(const QString& caption)
 {
     m_caption = caption;
-    changed();
+    face_changed();
 }
 
 } // namespace kestra::ui

@@ -42,9 +42,19 @@ public:
 
 protected:
     scale_gauge(const QString& object_name, QWidget* parent);
+    // Counts every change of what does not move with the value (scale, bands, markers,
+    // caption), so a gauge can keep its face in a pixmap and repaint only the pointer.
+    quint64 face_revision() const { return m_face_revision; }
 
 private:
     void changed() { update(); }
+    void face_changed()
+    {
+        ++m_face_revision;
+        update();
+    }
+
+    quint64 m_face_revision = 0;
 
     gauge_scale m_scale;
     QColor m_pointer_colour{Qt::red};
