@@ -43,6 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static link_under_test* t = new link_under_test;
     if (size == 0)
         return 0;
+    // The records carry over from input to input, as on a line that keeps running; the status
+    // text starts empty, or every input would pay for cutting a full 60000-character text.
+    t->status.clear();
     // First byte: channel and chunk size; the rest is the line.
     const int channel = data[0] % kestra::channel_count;
     const size_t chunk = 1 + (data[0] >> 3);
