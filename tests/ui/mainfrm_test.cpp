@@ -221,3 +221,33 @@ TEST_F(window_fixture, screenshots_of_the_running_station_for_looking_at)
     EXPECT_TRUE(window->grab().save(dir_out + QStringLiteral("/main_window.png")));
     EXPECT_TRUE(window->alarm_window().grab().save(dir_out + QStringLiteral("/alarm_window.png")));
 }
+
+#include <QDialog>
+#include <QSignalSpy>
+#include <QTimer>
+
+TEST_F(window_fixture, every_menu_opens_its_dialog)
+{
+    window->show();
+    struct row {
+        const char* action;
+        const char* dialog;
+    };
+    for (const row r : {row{"setup", "frmSetup"}, row{"setup_scale", "frmscale_polar"}, row{"setup_passwd", "frmpwd"},
+                        row{"prt", "frmselectprint"}, row{"about", "frmSplash"}}) {
+        QString opened;
+        // The dialog is modal: look at it from inside its own loop, then close it.
+        QTimer::singleShot(0, [&opened] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                opened = modal->objectName();
+                if (auto* d = qobject_cast<QDialog*>(modal))
+                    d->reject();
+            }
+        });
+        child<QAction>(QString::fromLatin1(r.action))->trigger();
+        EXPECT_EQ(opened, QString::fromLatin1(r.dialog)) << r.action;
+    }
+    QSignalSpy tcp(window.get(), &mainfrm::tcp_setup_requested);
+    child<QAction>(QStringLiteral("setup_tcp"))->trigger();
+    EXPECT_EQ(tcp.size(), 1) << "the TCP window is modeless and made once by the program";
+}
