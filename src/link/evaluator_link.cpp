@@ -222,9 +222,8 @@ void evaluator_link::mark_connected(int channel)
 {
     sensor_channel& ch = channels_.at(channel);
     ch.connected = true;
-    const QDateTime now = clock_.now();
     const QString text = QStringLiteral("Evaluator ") + sensor_number(channel) + QStringLiteral(" connected");
-    status_.append_line(date_text(now) + QLatin1Char(' ') + time_text(now) + QLatin1Char(' ') + text);
+    status_.append_stamped(clock_, text);
     log_->write_log_comment(channel, QStringLiteral("Evaluator connected"));
     events_.write_event(events_.stamp(text));
     handle_status(channel);
@@ -528,9 +527,8 @@ evaluator_link::decode_result evaluator_link::decode_status(QByteArrayView frame
 
 void evaluator_link::report(int channel, QLatin1StringView source, QLatin1StringView text, QLatin1StringView log_text)
 {
-    const QDateTime now = clock_.now();
     const QString what = QString(source) + QLatin1Char(' ') + sensor_number(channel) + QString(text);
-    status_.append_line(date_text(now) + QLatin1Char(' ') + time_text(now) + QLatin1Char(' ') + what);
+    status_.append_stamped(clock_, what);
     if (!log_text.isEmpty())
         log_->write_log_comment(channel, QString(log_text));
     events_.write_event(events_.stamp(what));

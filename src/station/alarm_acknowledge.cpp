@@ -7,8 +7,7 @@ namespace kestra {
 
 void acknowledge_main_alarm(station_globals& globals, status_text& status, const clock& clk)
 {
-    const QDateTime now = clk.now();
-    status.append_line(date_text(now) + QLatin1Char(' ') + time_text(now) + QStringLiteral(" Mainalarm confirmed by operator!"));
+    status.append_stamped(clk, QStringLiteral("Mainalarm confirmed by operator!"));
     globals.alarm_window_open = false;
 }
 

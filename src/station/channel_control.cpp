@@ -90,9 +90,8 @@ void channel_control::stop_chart_timer()
 
 void channel_control::report(int i, const char* what)
 {
-    const QDateTime now = p_.clk.now();
     const QString text = QStringLiteral("SRE ") + sensor_number(i) + QString::fromLatin1(what);
-    p_.status.append_line(date_text(now) + QLatin1Char(' ') + time_text(now) + QLatin1Char(' ') + text);
+    p_.status.append_stamped(p_.clk, text);
     p_.events.write_event(p_.events.stamp(text));
 }
 

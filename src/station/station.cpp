@@ -138,8 +138,7 @@ void station::restart_alarm_inhibit(int i)
         return;
     const QString text = QStringLiteral("SRE ") + QString::number(i + 1) + QStringLiteral(" Restart Alarm Inhibit Time");
     link_.send_command(QByteArrayLiteral(":8009"), i);
-    const QDateTime now = clock_.now();
-    status_.append_line(date_text(now) + QLatin1Char(' ') + time_text(now) + QLatin1Char(' ') + text);
+    status_.append_stamped(clock_, text);
     log_.write_log_comment(i, QStringLiteral("SRE Restart Alarm Inhibit Time"));
     events_.write_event(events_.stamp(text));
 }
