@@ -7,10 +7,10 @@
 #include "platform/stop_signals.h"
 #include "platform/trace.h"
 #include "station/station.h"
-#include "ui/alarm/frm_alert.h"
-#include "ui/gateway/frm_setup_tcp.h"
+#include "ui/alarm/alarm_window.h"
+#include "ui/gateway/tcp_setup_window.h"
 #include "ui/main/gui_prompts.h"
-#include "ui/main/mainfrm.h"
+#include "ui/main/main_window.h"
 #include "ui/main/screen_check.h"
 #include <QApplication>
 #include <QCommandLineParser>
@@ -83,13 +83,13 @@ int run_windows(QApplication& app, bool start_all, const screenshot_request& sho
     kestra::gui_prompts prompts;
     kestra::station st(QDir::currentPath(), clock, prompts);
     prompts.set_stop_logic(&st.stop_logic());
-    kestra::mainfrm window(st);
+    kestra::main_window window(st);
     prompts.set_parent(&window);
     // The TCP window is made on first use and then only hidden, so the connection outlives it.
-    std::unique_ptr<kestra::FrmSetupTCP> tcp_window;
-    QObject::connect(&window, &kestra::mainfrm::tcp_setup_requested, &window, [&] {
+    std::unique_ptr<kestra::tcp_setup_window> tcp_window;
+    QObject::connect(&window, &kestra::main_window::tcp_setup_requested, &window, [&] {
         if (!tcp_window)
-            tcp_window = std::make_unique<kestra::FrmSetupTCP>(st.gateway(), prompts, &window);
+            tcp_window = std::make_unique<kestra::tcp_setup_window>(st.gateway(), prompts, &window);
         tcp_window->show();
         tcp_window->raise();
     });
@@ -111,8 +111,8 @@ int run_windows(QApplication& app, bool start_all, const screenshot_request& sho
     if (!shot.file.isEmpty()) {
         QTimer::singleShot(shot.after_ms, &window, [&] {
             window.grab().save(shot.file);
-            if (window.alarm_window().isVisible())
-                window.alarm_window().grab().save(QFileInfo(shot.file).path() + QStringLiteral("/alarm-") + QFileInfo(shot.file).fileName());
+            if (window.alarm().isVisible())
+                window.alarm().grab().save(QFileInfo(shot.file).path() + QStringLiteral("/alarm-") + QFileInfo(shot.file).fileName());
             st.request_close(true);
             QCoreApplication::exit(0);
         });

@@ -12,7 +12,7 @@
 #include "platform/serial_port.h"
 #include "platform/trace.h"
 #include "station/station.h"
-#include "ui/main/mainfrm.h"
+#include "ui/main/main_window.h"
 #include "ui/main/sensor_panel.h"
 #include "ui/widgets/column_reduction.h"
 #include "ui/widgets/trend_chart.h"
@@ -88,7 +88,7 @@ struct station_window {
     manual_clock clk{QDateTime(QDate(2026, 6, 25), QTime(14, 3, 27))};
     headless_prompts prompts;
     station st;
-    mainfrm window;
+    main_window window;
     QImage image{window_size, QImage::Format_RGB32};
     std::int64_t tick = 0;
     std::int64_t history_rss = 0;

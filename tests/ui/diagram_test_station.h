@@ -5,7 +5,7 @@
 #include "ui/diagrams/bar_graph_kind.h"
 #include "ui/diagrams/cylinder_bar_window.h"
 #include "ui/diagrams/diagram_listener.h"
-#include "ui/diagrams/frmdetailedpic.h"
+#include "ui/diagrams/polar_detail_window.h"
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -23,7 +23,7 @@ struct diagram_station : ::testing::Test {
     sensor_channel_table channels;
     cylinder_bar_window speed{speed_bar_graph(), globals, settings, channels};
     cylinder_bar_window thermo{thermo_bar_graph(), globals, settings, channels};
-    frmdetailedpic detail{globals, settings, channels};
+    polar_detail_window detail{globals, settings, channels};
     diagram_listener listener{&detail, &speed, &thermo};
     polar_evaluator evaluator{channels, globals, settings};
 

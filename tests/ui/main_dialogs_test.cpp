@@ -1,14 +1,14 @@
 #include "channel/station_globals.h"
 #include "station/status_text.h"
-#include "ui/main/frmselectprint.h"
-#include "ui/main/frmstatustext.h"
+#include "ui/main/print_selection_dialog.h"
+#include "ui/main/status_text_window.h"
 #include <QPushButton>
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
 using namespace kestra;
 
-TEST(frmselectprint, offers_configured_systems_and_remembers_the_choice)
+TEST(print_selection_dialog, offers_configured_systems_and_remembers_the_choice)
 {
     station_globals globals;
     globals.sensor_count = 2;
@@ -17,7 +17,7 @@ TEST(frmselectprint, offers_configured_systems_and_remembers_the_choice)
     int16_t selection = 0;
     QList<int> printed;
     {
-        frmselectprint w(globals, channels, selection, [&](int slot) { printed << slot; });
+        print_selection_dialog w(globals, channels, selection, [&](int slot) { printed << slot; });
         auto* o1 = w.findChild<QRadioButton*>(QStringLiteral("optPrint(1)"));
         EXPECT_EQ(o1->text(), QStringLiteral("Sensor 2:   Engine 2"));
         EXPECT_TRUE(w.findChild<QRadioButton*>(QStringLiteral("optPrint(0)"))->isChecked());
@@ -26,17 +26,17 @@ TEST(frmselectprint, offers_configured_systems_and_remembers_the_choice)
         w.findChild<QPushButton*>(QStringLiteral("Cmd_ok"))->click();
     }
     EXPECT_EQ(printed, QList<int>{1});
-    frmselectprint again(globals, channels, selection, [&](int slot) { printed << slot; });
+    print_selection_dialog again(globals, channels, selection, [&](int slot) { printed << slot; });
     EXPECT_TRUE(again.findChild<QRadioButton*>(QStringLiteral("optPrint(1)"))->isChecked());
     again.findChild<QPushButton*>(QStringLiteral("cmd_cancel"))->click();
     EXPECT_EQ(printed.size(), 1);
 }
 
-TEST(frmstatustext, shows_the_text_as_of_opening_until_refresh)
+TEST(status_text_window, shows_the_text_as_of_opening_until_refresh)
 {
     status_text status;
     status.append_line(QStringLiteral("first"));
-    frmstatustext w(status);
+    status_text_window w(status);
     status.append_line(QStringLiteral("second"));
     EXPECT_EQ(w.shown_text(), QStringLiteral("first\n"));
     w.findChild<QPushButton*>(QStringLiteral("Cmdrefresh"))->click();

@@ -2,8 +2,8 @@
 #include "config/password.h"
 #include "support/recording_prompts.h"
 #include "support/temp_workdir.h"
-#include "ui/config/frm_abort.h"
-#include "ui/config/frm_pwd.h"
+#include "ui/config/stop_logging_dialog.h"
+#include "ui/config/password_dialog.h"
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -15,11 +15,11 @@ QPushButton* button(QWidget& w, const char* name) { return w.findChild<QPushButt
 QLineEdit* field(QWidget& w, const char* name) { return w.findChild<QLineEdit*>(QString::fromLatin1(name)); }
 } // namespace
 
-TEST(FrmAbort, stop_is_enabled_exactly_on_the_password)
+TEST(stop_logging_dialog, stop_is_enabled_exactly_on_the_password)
 {
     protected_stop logic;
     logic.SetPassword(hash_password(QStringLiteral("secret"), 10));
-    FrmAbort w(logic);
+    stop_logging_dialog w(logic);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("stop data logging"));
     EXPECT_FALSE(button(w, "CmdStop")->isEnabled());
     field(w, "TextPassword")->setText(QStringLiteral("secret"));
@@ -30,28 +30,28 @@ TEST(FrmAbort, stop_is_enabled_exactly_on_the_password)
     button(w, "CmdStop")->click();
     EXPECT_TRUE(logic.GetStatus());
 
-    FrmAbort again(logic);
+    stop_logging_dialog again(logic);
     EXPECT_FALSE(logic.GetStatus()) << "each question starts unconfirmed";
     field(again, "TextPassword")->setText(QStringLiteral("secret"));
     button(again, "CmdContinue")->click();
     EXPECT_FALSE(logic.GetStatus());
 }
 
-TEST(FrmAbort, no_password_enables_stop_at_once)
+TEST(stop_logging_dialog, no_password_enables_stop_at_once)
 {
     protected_stop logic;
-    FrmAbort w(logic);
+    stop_logging_dialog w(logic);
     EXPECT_TRUE(button(w, "CmdStop")->isEnabled());
 }
 
-TEST(frmpwd, changes_only_with_the_old_password_and_equal_new_ones)
+TEST(password_dialog, changes_only_with_the_old_password_and_equal_new_ones)
 {
     kestra::test::temp_workdir dir;
     ini_store ini(dir.file(QStringLiteral("Kestra-Logger.ini")), QStringLiteral("Kestra-Logger"));
     ini.write_setting(QStringLiteral("passwd"), QStringLiteral("legacy"));
     password_change logic(ini, 10);
     kestra::test::recording_prompts prompts;
-    frmpwd w(logic, prompts);
+    password_dialog w(logic, prompts);
     EXPECT_FALSE(button(w, "CmdOK")->isEnabled());
     field(w, "oldpasswd")->setText(QStringLiteral("legacy"));
     EXPECT_TRUE(button(w, "CmdOK")->isEnabled());
@@ -70,13 +70,13 @@ TEST(frmpwd, changes_only_with_the_old_password_and_equal_new_ones)
     EXPECT_TRUE(password_matches(stored, QStringLiteral("new one")));
 }
 
-TEST(frmpwd, without_a_password_ok_is_enabled_while_the_old_field_is_empty)
+TEST(password_dialog, without_a_password_ok_is_enabled_while_the_old_field_is_empty)
 {
     kestra::test::temp_workdir dir;
     ini_store ini(dir.file(QStringLiteral("Kestra-Logger.ini")), QStringLiteral("Kestra-Logger"));
     password_change logic(ini, 10);
     kestra::test::recording_prompts prompts;
-    frmpwd w(logic, prompts);
+    password_dialog w(logic, prompts);
     EXPECT_TRUE(button(w, "CmdOK")->isEnabled());
     button(w, "CmdCancel")->click();
     EXPECT_FALSE(dir.exists(QStringLiteral("Kestra-Logger.ini")));

@@ -5,7 +5,7 @@
 #include "ui/diagrams/bar_graph_kind.h"
 #include "ui/diagrams/cylinder_bar_window.h"
 #include "ui/diagrams/diagram_listener.h"
-#include "ui/diagrams/frmdetailedpic.h"
+#include "ui/diagrams/polar_detail_window.h"
 
 #include <QApplication>
 #include <QDir>
@@ -88,7 +88,7 @@ int main(int argc, char** argv)
 
     cylinder_bar_window speed(speed_bar_graph(), globals, settings, channels);
     cylinder_bar_window thermo(thermo_bar_graph(), globals, settings, channels);
-    frmdetailedpic detail(globals, settings, channels);
+    polar_detail_window detail(globals, settings, channels);
     detail.setWindowModality(Qt::NonModal);
     diagram_listener listener(&detail, &speed, &thermo);
     polar_evaluator evaluator(channels, globals, settings);

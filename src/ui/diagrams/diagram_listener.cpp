@@ -1,10 +1,10 @@
 #include "ui/diagrams/diagram_listener.h"
 #include "ui/diagrams/cylinder_bar_window.h"
-#include "ui/diagrams/frmdetailedpic.h"
+#include "ui/diagrams/polar_detail_window.h"
 
 namespace kestra {
 
-diagram_listener::diagram_listener(frmdetailedpic* detail, cylinder_bar_window* speed_bars,
+diagram_listener::diagram_listener(polar_detail_window* detail, cylinder_bar_window* speed_bars,
                                    cylinder_bar_window* thermo_bars)
     : detail_(detail), speed_bars_(speed_bars), thermo_bars_(thermo_bars)
 {

@@ -7,7 +7,7 @@
 namespace kestra {
 
 class cylinder_bar_window;
-class frmdetailedpic;
+class polar_detail_window;
 
 // What the polar block evaluation tells the windows, handed on to the diagram windows; the
 // panel's polar curve goes to whoever draws the panels. A window that is not given (nullptr)
@@ -16,7 +16,7 @@ class diagram_listener : public polar_display_listener {
 public:
     using curve_callback = std::function<void(int channel, const polar_curve& curve)>;
 
-    diagram_listener(frmdetailedpic* detail, cylinder_bar_window* speed_bars, cylinder_bar_window* thermo_bars);
+    diagram_listener(polar_detail_window* detail, cylinder_bar_window* speed_bars, cylinder_bar_window* thermo_bars);
 
     void set_polar_curve_callback(curve_callback callback) { on_curve_ = std::move(callback); }
 
@@ -26,7 +26,7 @@ public:
     void refresh_bargraph(polar_kind kind, int channel) override;
 
 private:
-    frmdetailedpic* detail_;
+    polar_detail_window* detail_;
     cylinder_bar_window* speed_bars_;
     cylinder_bar_window* thermo_bars_;
     curve_callback on_curve_;

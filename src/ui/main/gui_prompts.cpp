@@ -1,6 +1,6 @@
 #include "ui/main/gui_prompts.h"
 #include "config/password.h"
-#include "ui/config/frm_abort.h"
+#include "ui/config/stop_logging_dialog.h"
 #include <QMessageBox>
 
 namespace kestra {
@@ -31,7 +31,7 @@ bool gui_prompts::ask_protected_stop()
 {
     if (!stop_logic_)
         return false;
-    FrmAbort dialog(*stop_logic_, parent_);
+    stop_logging_dialog dialog(*stop_logic_, parent_);
     dialog.exec();
     return stop_logic_->GetStatus();
 }

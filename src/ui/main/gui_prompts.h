@@ -8,7 +8,7 @@ namespace kestra {
 class protected_stop;
 
 // Messages as message boxes that do not block (the core may raise one inside a serial or timer
-// handler); the protected stop as the modal FrmAbort, since only the operator's own actions ask it.
+// handler); the protected stop as the modal stop_logging_dialog, since only the operator's own actions ask it.
 class gui_prompts final : public operator_prompts {
 public:
     // The stop logic belongs to the station, which needs these prompts to be built: both are

@@ -15,7 +15,7 @@ QLabel* named_label(const QString& text, const char* name, QWidget* parent)
 }
 } // namespace
 
-frmSplash::frmSplash(QWidget* parent) : QDialog(parent)
+about_dialog::about_dialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmSplash"));
     setWindowTitle(QStringLiteral("About"));
@@ -32,10 +32,10 @@ frmSplash::frmSplash(QWidget* parent) : QDialog(parent)
     layout->setContentsMargins(30, 30, 30, 30);
 }
 
-void frmSplash::mousePressEvent(QMouseEvent*) { accept(); }
-void frmSplash::keyPressEvent(QKeyEvent*) { accept(); }
+void about_dialog::mousePressEvent(QMouseEvent*) { accept(); }
+void about_dialog::keyPressEvent(QKeyEvent*) { accept(); }
 
-Frmlog::Frmlog(QWidget* parent) : QDialog(parent)
+software_info_dialog::software_info_dialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Frmlog"));
     setWindowTitle(QStringLiteral("Software info"));

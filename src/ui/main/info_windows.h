@@ -8,10 +8,10 @@ inline constexpr char release_date[] = "25.06.2019";
 inline constexpr char product_label[] = "Orvana / Kestra Data Logger";
 
 // "About": closes on a click or any key.
-class frmSplash : public QDialog {
+class about_dialog : public QDialog {
     Q_OBJECT
 public:
-    explicit frmSplash(QWidget* parent = nullptr);
+    explicit about_dialog(QWidget* parent = nullptr);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -19,10 +19,10 @@ protected:
 };
 
 // "Software info": type, version, date and who made it; closed by OK.
-class Frmlog : public QDialog {
+class software_info_dialog : public QDialog {
     Q_OBJECT
 public:
-    explicit Frmlog(QWidget* parent = nullptr);
+    explicit software_info_dialog(QWidget* parent = nullptr);
 };
 
 } // namespace kestra

@@ -16,10 +16,10 @@ struct station_globals;
 
 // The alarm window: modeless, above the main window, blinking red with the alarm sound every
 // 1.2 s until the operator confirms it. It lists which main alarm each sensor system reported.
-class FrmAlert : public QWidget {
+class alarm_window : public QWidget {
     Q_OBJECT
 public:
-    FrmAlert(station_globals& globals, status_text& status, const clock& clk, QWidget* parent = nullptr);
+    alarm_window(station_globals& globals, status_text& status, const clock& clk, QWidget* parent = nullptr);
 
     // Loads (or raises) the window and starts blinking.
     void open_window();

@@ -8,10 +8,10 @@ namespace kestra {
 class status_text;
 
 // "Status window": a large copy of the status text, taken on opening and on "Refresh" only.
-class frmstatustext : public QDialog {
+class status_text_window : public QDialog {
     Q_OBJECT
 public:
-    explicit frmstatustext(const status_text& status, QWidget* parent = nullptr);
+    explicit status_text_window(const status_text& status, QWidget* parent = nullptr);
     void refresh();
     QString shown_text() const;
 

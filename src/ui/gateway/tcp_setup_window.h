@@ -16,10 +16,10 @@ class operator_prompts;
 // "Setup data transmission over Modbus TCP/IP": created once, then only shown and hidden, so the
 // connection and the cyclic transmission go on while it is hidden. It mirrors the gateway and
 // calls its operations; the close box is refused, "close" hides it.
-class FrmSetupTCP : public QWidget {
+class tcp_setup_window : public QWidget {
     Q_OBJECT
 public:
-    FrmSetupTCP(modbus_gateway& gateway, operator_prompts& prompts, QWidget* parent = nullptr);
+    tcp_setup_window(modbus_gateway& gateway, operator_prompts& prompts, QWidget* parent = nullptr);
 
     // Shows what the gateway holds now (fields, boxes, manual area, menus).
     void mirror();

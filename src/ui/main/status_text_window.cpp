@@ -1,4 +1,4 @@
-#include "ui/main/frmstatustext.h"
+#include "ui/main/status_text_window.h"
 #include "station/status_text.h"
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -8,7 +8,7 @@
 
 namespace kestra {
 
-frmstatustext::frmstatustext(const status_text& status, QWidget* parent) : QDialog(parent), status_(status)
+status_text_window::status_text_window(const status_text& status, QWidget* parent) : QDialog(parent), status_(status)
 {
     setObjectName(QStringLiteral("frmstatustext"));
     setWindowTitle(QStringLiteral("Status window"));
@@ -19,7 +19,7 @@ frmstatustext::frmstatustext(const status_text& status, QWidget* parent) : QDial
     Cmdrefresh->setObjectName(QStringLiteral("Cmdrefresh"));
     auto* Cmdclose = new QPushButton(QStringLiteral("Close"), this);
     Cmdclose->setObjectName(QStringLiteral("Cmdclose"));
-    connect(Cmdrefresh, &QPushButton::clicked, this, &frmstatustext::refresh);
+    connect(Cmdrefresh, &QPushButton::clicked, this, &status_text_window::refresh);
     connect(Cmdclose, &QPushButton::clicked, this, &QDialog::accept);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -32,7 +32,7 @@ frmstatustext::frmstatustext(const status_text& status, QWidget* parent) : QDial
     refresh();
 }
 
-void frmstatustext::refresh()
+void status_text_window::refresh()
 {
     QString text = status_.text();
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -40,6 +40,6 @@ void frmstatustext::refresh()
     Text_status_->verticalScrollBar()->setValue(Text_status_->verticalScrollBar()->maximum());
 }
 
-QString frmstatustext::shown_text() const { return Text_status_->toPlainText(); }
+QString status_text_window::shown_text() const { return Text_status_->toPlainText(); }
 
 } // namespace kestra

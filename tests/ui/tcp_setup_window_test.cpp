@@ -4,7 +4,7 @@
 #include "gateway/modbus_gateway.h"
 #include "support/recording_prompts.h"
 #include "support/temp_workdir.h"
-#include "ui/gateway/frm_setup_tcp.h"
+#include "ui/gateway/tcp_setup_window.h"
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -22,7 +22,7 @@ struct tcp_window_fixture : ::testing::Test {
     sensor_channel_table channels;
     kestra::test::recording_prompts prompts;
     std::unique_ptr<modbus_gateway> gateway;
-    std::unique_ptr<FrmSetupTCP> window;
+    std::unique_ptr<tcp_setup_window> window;
 
     void SetUp() override
     {
@@ -30,7 +30,7 @@ struct tcp_window_fixture : ::testing::Test {
         settings.IPport = 502;
         gateway = std::make_unique<modbus_gateway>(ini, settings, globals, channels, tick_timer::mode::manual);
         gateway->start_up();
-        window = std::make_unique<FrmSetupTCP>(*gateway, prompts);
+        window = std::make_unique<tcp_setup_window>(*gateway, prompts);
     }
     QLineEdit* edit(const char* name) { return window->findChild<QLineEdit*>(QString::fromLatin1(name)); }
     void type(const char* name, const char* text)

@@ -12,10 +12,10 @@ struct station_globals;
 
 // "Select print": which sensor system's trend chart to print. The choice is remembered for the
 // next print.
-class frmselectprint : public QDialog {
+class print_selection_dialog : public QDialog {
     Q_OBJECT
 public:
-    frmselectprint(const station_globals& globals, const sensor_channel_table& channels, int16_t& print_selection,
+    print_selection_dialog(const station_globals& globals, const sensor_channel_table& channels, int16_t& print_selection,
                    std::function<void(int slot)> printplot, QWidget* parent = nullptr);
 
 private:

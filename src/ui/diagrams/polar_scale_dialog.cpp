@@ -1,4 +1,4 @@
-#include "ui/diagrams/frmscale_polar.h"
+#include "ui/diagrams/polar_scale_dialog.h"
 #include "channel/station_globals.h"
 #include "config/ini_store.h"
 #include "config/number_text.h"
@@ -62,7 +62,7 @@ int index_of(const std::array<T, N>& values, T v)
 
 } // namespace
 
-frmscale_polar::frmscale_polar(station_settings& settings, station_globals& globals, const ini_store& ini, QWidget* parent)
+polar_scale_dialog::polar_scale_dialog(station_settings& settings, station_globals& globals, const ini_store& ini, QWidget* parent)
     : QDialog(parent), settings_(settings), globals_(globals), ini_(ini)
 {
     setObjectName(QStringLiteral("frmscale_polar"));
@@ -92,11 +92,11 @@ frmscale_polar::frmscale_polar(station_settings& settings, station_globals& glob
 
     auto* cmd_default = new QPushButton(QStringLiteral("default settings"), this);
     cmd_default->setObjectName(QStringLiteral("cmd_default"));
-    connect(cmd_default, &QPushButton::clicked, this, &frmscale_polar::default_settings);
+    connect(cmd_default, &QPushButton::clicked, this, &polar_scale_dialog::default_settings);
     auto* Cmd_ok = new QPushButton(QStringLiteral("OK"), this);
     Cmd_ok->setObjectName(QStringLiteral("Cmd_ok"));
     Cmd_ok->setDefault(true);
-    connect(Cmd_ok, &QPushButton::clicked, this, &frmscale_polar::ok);
+    connect(Cmd_ok, &QPushButton::clicked, this, &polar_scale_dialog::ok);
 
     auto* lower = new QHBoxLayout;
     lower->addWidget(frames_[2]);
@@ -113,7 +113,7 @@ frmscale_polar::frmscale_polar(station_settings& settings, station_globals& glob
     load_window();
 }
 
-void frmscale_polar::load_window()
+void polar_scale_dialog::load_window()
 {
     // Exact comparison: a stored 0.25 matches no option and none is shown selected.
     select_only(Opt_scale_, index_of(scale_values, settings_.scale_polar_a));
@@ -124,7 +124,7 @@ void frmscale_polar::load_window()
         f->setEnabled(!globals_.logging_active);
 }
 
-void frmscale_polar::default_settings()
+void polar_scale_dialog::default_settings()
 {
     if (globals_.logging_active)
         return;
@@ -133,7 +133,7 @@ void frmscale_polar::default_settings()
     load_window();
 }
 
-void frmscale_polar::ok()
+void polar_scale_dialog::ok()
 {
     ini_.write_setting(QStringLiteral("scale_polar_a"), str_form(settings_.scale_polar_a));
     ini_.write_setting(QStringLiteral("scale_polar_t"), str_form(settings_.scale_polar_t));

@@ -28,7 +28,7 @@ struct station_settings;
 // switches, the event file and the diagram order; read-only the parameter set of each
 // Evaluator; the trace choice of the trend charts. The sensor count and the ports are edited as
 // copies and written back by OK only; the other switches act at once, as operators know them.
-class frmSetup : public QDialog {
+class setup_dialog : public QDialog {
     Q_OBJECT
 public:
     struct parts {
@@ -45,7 +45,7 @@ public:
         std::function<void()> saved;
     };
 
-    explicit frmSetup(parts p, QWidget* parent = nullptr);
+    explicit setup_dialog(parts p, QWidget* parent = nullptr);
 
     void refresh_para();
     void setup_frame_commport();

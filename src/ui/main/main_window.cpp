@@ -1,4 +1,4 @@
-#include "ui/main/mainfrm.h"
+#include "ui/main/main_window.h"
 #include "channel/station_globals.h"
 #include "config/ini_store.h"
 #include "config/password.h"
@@ -11,18 +11,18 @@
 #include "station/panel_refresh.h"
 #include "station/station.h"
 #include "station/status_text.h"
-#include "ui/alarm/frm_alert.h"
-#include "ui/config/frm_pwd.h"
-#include "ui/config/frm_setup.h"
-#include "ui/diagrams/frmscale_polar.h"
+#include "ui/alarm/alarm_window.h"
+#include "ui/config/password_dialog.h"
+#include "ui/config/setup_dialog.h"
+#include "ui/diagrams/polar_scale_dialog.h"
 #include "ui/diagrams/bar_graph_kind.h"
 #include "ui/diagrams/cylinder_bar_window.h"
 #include "ui/diagrams/diagram_listener.h"
 #include "ui/diagrams/diagram_open.h"
-#include "ui/diagrams/frmdetailedpic.h"
-#include "ui/main/frm_reset_inh_time.h"
-#include "ui/main/frmselectprint.h"
-#include "ui/main/frmstatustext.h"
+#include "ui/diagrams/polar_detail_window.h"
+#include "ui/main/inhibit_restart_dialog.h"
+#include "ui/main/print_selection_dialog.h"
+#include "ui/main/status_text_window.h"
 #include "ui/main/info_windows.h"
 #include "ui/main/sensor_panel.h"
 #include "ui/widgets/trend_chart.h"
@@ -50,7 +50,7 @@ namespace {
 QString idx(const char* name, int i) { return QStringLiteral("%1(%2)").arg(QString::fromLatin1(name)).arg(i); }
 } // namespace
 
-mainfrm::mainfrm(station& st, QWidget* parent) : QMainWindow(parent), st_(st)
+main_window::main_window(station& st, QWidget* parent) : QMainWindow(parent), st_(st)
 {
     setObjectName(QStringLiteral("mainfrm"));
     central_ = new QWidget(this);
@@ -59,12 +59,12 @@ mainfrm::mainfrm(station& st, QWidget* parent) : QMainWindow(parent), st_(st)
     for (int i = 0; i < channel_count; ++i) {
         panels_[static_cast<size_t>(i)] = new sensor_panel(i, central_);
         sensor_panel* p = panels_[static_cast<size_t>(i)];
-        connect(p, &sensor_panel::inhibit_label_double_clicked, this, &mainfrm::inhibit_restart_requested);
+        connect(p, &sensor_panel::inhibit_label_double_clicked, this, &main_window::inhibit_restart_requested);
         connect(p, &sensor_panel::thermo_label_double_clicked, this, [this](int slot) {
             panel(slot).set_thermo_label(st_.toggle_thermo_display(slot));
         });
-        connect(p, &sensor_panel::zoom_clicked, this, &mainfrm::toggle_zoom);
-        connect(p, &sensor_panel::chart_clicked, this, &mainfrm::chart_clicked);
+        connect(p, &sensor_panel::zoom_clicked, this, &main_window::toggle_zoom);
+        connect(p, &sensor_panel::chart_clicked, this, &main_window::chart_clicked);
         connect(p, &sensor_panel::speed_diagram_clicked, this, [this](int slot) { diagram_requested(slot, false); });
         connect(p, &sensor_panel::thermo_diagram_clicked, this, [this](int slot) { diagram_requested(slot, true); });
         connect(p, &sensor_panel::xy_clicked, this, [this](int slot) { detail_->open_for(slot); });
@@ -78,38 +78,38 @@ mainfrm::mainfrm(station& st, QWidget* parent) : QMainWindow(parent), st_(st)
     status_panel_->setObjectName(QStringLiteral("StatusBar"));
     statusBar()->addWidget(status_panel_, 1);
 
-    alert_ = new FrmAlert(st_.globals(), st_.status(), st_.clk(), this);
-    connect(&st_.link(), &evaluator_link::alarm_window_requested, alert_, &FrmAlert::open_window);
+    alert_ = new alarm_window(st_.globals(), st_.status(), st_.clk(), this);
+    connect(&st_.link(), &evaluator_link::alarm_window_requested, alert_, &alarm_window::open_window);
     connect(&st_.link(), &evaluator_link::alarm_line_shown, alert_, [this](int c) { alert_->show_alarm_line(c, QString()); });
-    connect(&st_.link(), &evaluator_link::alarm_line_caption_changed, alert_, &FrmAlert::show_alarm_line);
+    connect(&st_.link(), &evaluator_link::alarm_line_caption_changed, alert_, &alarm_window::show_alarm_line);
     connect(&st_.status(), &status_text::line_appended, this, [this](const QString& line) {
         Text_status_->appendPlainText(line);
         ++shown_status_chars_;
     });
-    connect(&st_, &station::chart_sample_ready, this, &mainfrm::chart_sample_ready);
+    connect(&st_, &station::chart_sample_ready, this, &main_window::chart_sample_ready);
     speed_bars_ = new cylinder_bar_window(speed_bar_graph(), st_.globals(), st_.settings(), st_.channels(), this);
     thermo_bars_ = new cylinder_bar_window(thermo_bar_graph(), st_.globals(), st_.settings(), st_.channels(), this);
-    detail_ = new frmdetailedpic(st_.globals(), st_.settings(), st_.channels(), this);
+    detail_ = new polar_detail_window(st_.globals(), st_.settings(), st_.channels(), this);
     diagrams_ = std::make_unique<diagram_listener>(detail_, speed_bars_, thermo_bars_);
     diagrams_->set_polar_curve_callback([this](int channel, const polar_curve& curve) { show_polar_curve(channel, curve); });
     st_.evaluator().set_listener(diagrams_.get());
 
     mirror_timer_.setInterval(mirror_interval_ms);
-    connect(&mirror_timer_, &QTimer::timeout, this, &mainfrm::mirror_tick);
+    connect(&mirror_timer_, &QTimer::timeout, this, &main_window::mirror_tick);
     mirror_timer_.start();
     resize(1280, 1024);
 }
 
-mainfrm::~mainfrm() { st_.evaluator().set_listener(nullptr); }
+main_window::~main_window() { st_.evaluator().set_listener(nullptr); }
 
-sensor_panel& mainfrm::panel(int slot)
+sensor_panel& main_window::panel(int slot)
 {
     if (!is_channel_index(slot))
         throw_bad_channel_index(slot);
     return *panels_[static_cast<size_t>(slot)];
 }
 
-void mainfrm::build_bottom()
+void main_window::build_bottom()
 {
     Text_status_ = new QPlainTextEdit(central_);
     Text_status_->setObjectName(QStringLiteral("Text_status"));
@@ -135,14 +135,14 @@ void mainfrm::build_bottom()
     opt_res_[0]->setChecked(true);
 }
 
-void mainfrm::build_menus()
+void main_window::build_menus()
 {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("file"));
     QAction* prt = file->addAction(QStringLiteral("&Print"));
     prt->setObjectName(QStringLiteral("prt"));
     connect(prt, &QAction::triggered, this, [this] {
-        frmselectprint dialog(st_.globals(), st_.channels(), print_selection_, [this](int slot) { printplot(slot); }, this);
+        print_selection_dialog dialog(st_.globals(), st_.channels(), print_selection_, [this](int slot) { printplot(slot); }, this);
         dialog.exec();
     });
     file->addSeparator();
@@ -155,7 +155,7 @@ void mainfrm::build_menus()
     setup_ = setup_menu->addAction(QStringLiteral("Setup preferences"));
     setup_->setObjectName(QStringLiteral("setup"));
     connect(setup_, &QAction::triggered, this, [this] {
-        frmSetup dialog({st_.globals(), st_.settings(), st_.channels(), st_.ini(), st_.menus(),
+        setup_dialog dialog({st_.globals(), st_.settings(), st_.channels(), st_.ini(), st_.menus(),
                          [this](int trace, bool visible) {
                              for (int i = 0; i < st_.globals().sensor_count && i < channel_count; ++i)
                                  panel(i).chart()->set_trace_visible(trace, visible);
@@ -172,14 +172,14 @@ void mainfrm::build_menus()
     QAction* scale = setup_menu->addAction(QStringLiteral("Setup scales"));
     scale->setObjectName(QStringLiteral("setup_scale"));
     connect(scale, &QAction::triggered, this, [this] {
-        frmscale_polar dialog(st_.settings(), st_.globals(), st_.ini(), this);
+        polar_scale_dialog dialog(st_.settings(), st_.globals(), st_.ini(), this);
         dialog.exec();
     });
     QAction* passwd = setup_menu->addAction(QStringLiteral("Setup password"));
     passwd->setObjectName(QStringLiteral("setup_passwd"));
     connect(passwd, &QAction::triggered, this, [this] {
         password_change logic(st_.ini());
-        frmpwd dialog(logic, st_.prompts(), this);
+        password_dialog dialog(logic, st_.prompts(), this);
         dialog.exec();
     });
     QAction* tcp = setup_menu->addAction(QStringLiteral("Setup Modbus TCP/IP"));
@@ -207,12 +207,12 @@ void mainfrm::build_menus()
     QAction* about = menuBar()->addAction(QStringLiteral("&About"));
     about->setObjectName(QStringLiteral("about"));
     connect(about, &QAction::triggered, this, [this] {
-        frmSplash dialog(this);
+        about_dialog dialog(this);
         dialog.exec();
     });
 }
 
-void mainfrm::set_up_panels()
+void main_window::set_up_panels()
 {
     const station_settings& s = st_.settings();
     const int count = st_.globals().sensor_count;
@@ -228,7 +228,7 @@ void mainfrm::set_up_panels()
     mirror_tick();
 }
 
-void mainfrm::mirror_menus()
+void main_window::mirror_menus()
 {
     const menu_model& m = st_.menus();
     startstop_->setText(m.startstop_caption);
@@ -240,7 +240,7 @@ void mainfrm::mirror_menus()
     }
 }
 
-void mainfrm::mirror_tick()
+void main_window::mirror_tick()
 {
     station_panels& panels = st_.panels();
     for (int i = 0; i < channel_count; ++i) {
@@ -263,14 +263,14 @@ void mainfrm::mirror_tick()
     mirror_menus();
 }
 
-void mainfrm::chart_sample_ready(int slot, const chart_sample& sample)
+void main_window::chart_sample_ready(int slot, const chart_sample& sample)
 {
     if (!is_channel_index(slot))
         return;
     panel(slot).append_sample(sample, st_.clk().now().toMSecsSinceEpoch());
 }
 
-void mainfrm::show_polar_curve(int channel, const polar_curve& curve)
+void main_window::show_polar_curve(int channel, const polar_curve& curve)
 {
     if (!is_channel_index(channel) || curve.trace < 1 || curve.trace > 2)
         return;
@@ -286,7 +286,7 @@ void mainfrm::show_polar_curve(int channel, const polar_curve& curve)
     plot->set_trace_visible(curve.trace, curve.visible);
 }
 
-void mainfrm::select_time_range(int k)
+void main_window::select_time_range(int k)
 {
     if (k < 0 || k >= static_cast<int>(time_ranges.size()))
         return;
@@ -296,14 +296,14 @@ void mainfrm::select_time_range(int k)
     record_chart_presentations();
 }
 
-void mainfrm::record_chart_presentations()
+void main_window::record_chart_presentations()
 {
     // The measurement logs describe each chart as it is drawn here.
     for (int i = 0; i < channel_count; ++i)
         st_.charts().at(i) = panel(i).chart()->presentation();
 }
 
-void mainfrm::chart_clicked(int slot)
+void main_window::chart_clicked(int slot)
 {
     chart_hold& h = holds_[static_cast<size_t>(slot)];
     const bool held = h.click();
@@ -315,7 +315,7 @@ void mainfrm::chart_clicked(int slot)
         t.stop();
 }
 
-void mainfrm::chartres_tick(int slot)
+void main_window::chartres_tick(int slot)
 {
     if (!is_channel_index(slot))
         return;
@@ -326,7 +326,7 @@ void mainfrm::chartres_tick(int slot)
     }
 }
 
-void mainfrm::toggle_zoom(int slot)
+void main_window::toggle_zoom(int slot)
 {
     sensor_channel& ch = st_.channels()[slot];
     ch.xy_enlarged = !ch.xy_enlarged;
@@ -334,7 +334,7 @@ void mainfrm::toggle_zoom(int slot)
     lay_out();
 }
 
-void mainfrm::cancel_enlargements()
+void main_window::cancel_enlargements()
 {
     for (int i = 0; i < channel_count; ++i) {
         sensor_channel& ch = st_.channels()[i];
@@ -345,14 +345,14 @@ void mainfrm::cancel_enlargements()
     }
 }
 
-void mainfrm::resizeEvent(QResizeEvent* event)
+void main_window::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     cancel_enlargements();
     lay_out();
 }
 
-void mainfrm::lay_out()
+void main_window::lay_out()
 {
     const int W = central_->width();
     const int H = central_->height();
@@ -389,16 +389,16 @@ void mainfrm::lay_out()
         opt_res_[static_cast<size_t>(k)]->setGeometry(W - side + (k % 2) * 100, bottom + 24 + (k / 2) * 22, 96, 20);
 }
 
-bool mainfrm::eventFilter(QObject* watched, QEvent* event)
+bool main_window::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonDblClick) {
         if (watched == Text_status_->viewport()) {
-            frmstatustext dialog(st_.status(), this);
+            status_text_window dialog(st_.status(), this);
             dialog.exec();
             return true;
         }
         if (watched == Lbl_KS_logger_) {
-            Frmlog dialog(this);
+            software_info_dialog dialog(this);
             dialog.exec();
             return true;
         }
@@ -406,20 +406,20 @@ bool mainfrm::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void mainfrm::inhibit_restart_requested(int slot)
+void main_window::inhibit_restart_requested(int slot)
 {
-    const bool confirmed = confirm_inhibit_restart ? confirm_inhibit_restart(slot) : FrmResetInhTime::ask(this);
+    const bool confirmed = confirm_inhibit_restart ? confirm_inhibit_restart(slot) : inhibit_restart_dialog::ask(this);
     if (confirmed)
         st_.restart_alarm_inhibit(slot);
 }
 
-void mainfrm::diagram_requested(int slot, bool thermo)
+void main_window::diagram_requested(int slot, bool thermo)
 {
     if ((thermo ? thermo_bars_ : speed_bars_)->open_for(slot) == diagram_open_result::parameters_not_loaded)
         show_parameters_not_loaded(st_.prompts());
 }
 
-void mainfrm::printplot(int slot, const QString& pdf_file)
+void main_window::printplot(int slot, const QString& pdf_file)
 {
     if (!is_channel_index(slot))
         return;
@@ -461,7 +461,7 @@ void mainfrm::printplot(int slot, const QString& pdf_file)
     last_print_comments_ = comments;
 }
 
-void mainfrm::closeEvent(QCloseEvent* event)
+void main_window::closeEvent(QCloseEvent* event)
 {
     if (st_.request_close()) {
         event->accept();

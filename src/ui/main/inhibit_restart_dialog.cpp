@@ -1,4 +1,4 @@
-#include "ui/main/frm_reset_inh_time.h"
+#include "ui/main/inhibit_restart_dialog.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -6,7 +6,7 @@
 
 namespace kestra {
 
-FrmResetInhTime::FrmResetInhTime(QWidget* parent) : QDialog(parent)
+inhibit_restart_dialog::inhibit_restart_dialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FrmResetInhTime"));
     setWindowTitle(QStringLiteral("Alarm Inhibit Time"));
@@ -27,9 +27,9 @@ FrmResetInhTime::FrmResetInhTime(QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons);
 }
 
-bool FrmResetInhTime::ask(QWidget* parent)
+bool inhibit_restart_dialog::ask(QWidget* parent)
 {
-    FrmResetInhTime dialog(parent);
+    inhibit_restart_dialog dialog(parent);
     return dialog.exec() == QDialog::Accepted;
 }
 

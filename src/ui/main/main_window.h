@@ -15,10 +15,10 @@ class QRadioButton;
 
 namespace kestra {
 
-class FrmAlert;
+class alarm_window;
 class cylinder_bar_window;
 class diagram_listener;
-class frmdetailedpic;
+class polar_detail_window;
 class sensor_panel;
 class station;
 struct chart_sample;
@@ -27,15 +27,15 @@ struct polar_curve;
 // The station's one permanent window: six panels in two columns of three rows, each a sensor
 // frame over its trend chart; the status text, the time ranges and the menus. It mirrors the
 // core's models and forwards the operator's commands; it decides nothing itself.
-class mainfrm : public QMainWindow {
+class main_window : public QMainWindow {
     Q_OBJECT
 public:
     static constexpr int status_text_height = 96;
     static constexpr int frame_height = 150;
     static constexpr int mirror_interval_ms = 100;
 
-    explicit mainfrm(station& st, QWidget* parent = nullptr);
-    ~mainfrm() override;
+    explicit main_window(station& st, QWidget* parent = nullptr);
+    ~main_window() override;
 
     // The window steps of the start-up: panels' initial state and the caption.
     void set_up_panels();
@@ -56,11 +56,11 @@ public:
     void printplot(int slot, const QString& pdf_file = QString());
 
     sensor_panel& panel(int slot);
-    FrmAlert& alarm_window() { return *alert_; }
+    alarm_window& alarm() { return *alert_; }
     cylinder_bar_window& speed_bars() { return *speed_bars_; }
     cylinder_bar_window& thermo_bars() { return *thermo_bars_; }
-    frmdetailedpic& detail_window() { return *detail_; }
-    // Replaces the operator's answer to FrmResetInhTime (tests).
+    polar_detail_window& detail_window() { return *detail_; }
+    // Replaces the operator's answer to inhibit_restart_dialog (tests).
     std::function<bool(int slot)> confirm_inhibit_restart;
     // The comment lines of the last print (they exist only on the page).
     const QStringList& last_print_comments() const { return last_print_comments_; }
@@ -97,11 +97,11 @@ private:
     QAction* Quit_ = nullptr;
     std::array<QAction*, channel_count> start_channel_{};
     QTimer mirror_timer_;
-    FrmAlert* alert_ = nullptr;
+    alarm_window* alert_ = nullptr;
     // The diagram windows live as long as the main window; the listener hands them the blocks.
     cylinder_bar_window* speed_bars_ = nullptr;
     cylinder_bar_window* thermo_bars_ = nullptr;
-    frmdetailedpic* detail_ = nullptr;
+    polar_detail_window* detail_ = nullptr;
     std::unique_ptr<diagram_listener> diagrams_;
     int16_t print_selection_ = 0;
     qsizetype shown_status_chars_ = 0;

@@ -1,4 +1,4 @@
-#include "ui/config/frm_pwd.h"
+#include "ui/config/password_dialog.h"
 #include "config/ini_store.h"
 #include "config/password.h"
 #include "platform/operator_prompts.h"
@@ -11,7 +11,7 @@
 
 namespace kestra {
 
-frmpwd::frmpwd(const password_change& logic, operator_prompts& prompts, QWidget* parent)
+password_dialog::password_dialog(const password_change& logic, operator_prompts& prompts, QWidget* parent)
     : QDialog(parent), logic_(logic), prompts_(prompts)
 {
     setObjectName(QStringLiteral("frmpwd"));
@@ -38,7 +38,7 @@ frmpwd::frmpwd(const password_change& logic, operator_prompts& prompts, QWidget*
     auto* CmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
     CmdCancel->setObjectName(QStringLiteral("CmdCancel"));
     connect(oldpasswd_, &QLineEdit::textChanged, this, [this](const QString& t) { CmdOK_->setEnabled(logic_.old_password_ok(t)); });
-    connect(CmdOK_, &QPushButton::clicked, this, &frmpwd::ok);
+    connect(CmdOK_, &QPushButton::clicked, this, &password_dialog::ok);
     connect(CmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* buttons = new QHBoxLayout;
@@ -52,7 +52,7 @@ frmpwd::frmpwd(const password_change& logic, operator_prompts& prompts, QWidget*
     CmdOK_->setEnabled(logic_.old_password_ok(QString()));
 }
 
-void frmpwd::ok()
+void password_dialog::ok()
 {
     switch (logic_.apply(oldpasswd_->text(), newpasswd_->text(), newpasswd2_->text())) {
     case password_change_result::written:

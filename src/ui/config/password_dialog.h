@@ -12,10 +12,10 @@ class password_change;
 
 // "Setup Password": OK is enabled while the old password matches the settings file; the new
 // password must be typed twice alike.
-class frmpwd : public QDialog {
+class password_dialog : public QDialog {
     Q_OBJECT
 public:
-    frmpwd(const password_change& logic, operator_prompts& prompts, QWidget* parent = nullptr);
+    password_dialog(const password_change& logic, operator_prompts& prompts, QWidget* parent = nullptr);
 
 private:
     void ok();

@@ -1,4 +1,4 @@
-#include "ui/config/frm_abort.h"
+#include "ui/config/stop_logging_dialog.h"
 #include "config/password.h"
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,7 +9,7 @@
 
 namespace kestra {
 
-FrmAbort::FrmAbort(protected_stop& logic, QWidget* parent) : QDialog(parent), logic_(logic)
+stop_logging_dialog::stop_logging_dialog(protected_stop& logic, QWidget* parent) : QDialog(parent), logic_(logic)
 {
     setObjectName(QStringLiteral("FrmAbort"));
     setWindowTitle(QStringLiteral("stop data logging"));
@@ -33,7 +33,7 @@ FrmAbort::FrmAbort(protected_stop& logic, QWidget* parent) : QDialog(parent), lo
         logic_.stop(TextPassword_->text());
         done(logic_.GetStatus() ? Accepted : Rejected);
     });
-    connect(CmdContinue, &QPushButton::clicked, this, &FrmAbort::reject);
+    connect(CmdContinue, &QPushButton::clicked, this, &stop_logging_dialog::reject);
 
     auto* top = new QHBoxLayout;
     top->addWidget(Image1);
@@ -47,7 +47,7 @@ FrmAbort::FrmAbort(protected_stop& logic, QWidget* parent) : QDialog(parent), lo
     layout->addLayout(buttons);
 }
 
-void FrmAbort::reject()
+void stop_logging_dialog::reject()
 {
     logic_.continue_logging();
     QDialog::reject();

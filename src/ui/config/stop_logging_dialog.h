@@ -10,10 +10,10 @@ class protected_stop;
 
 // "stop data logging": the protected stop. "Stop Logging" is enabled exactly while the typed
 // text is the station password.
-class FrmAbort : public QDialog {
+class stop_logging_dialog : public QDialog {
     Q_OBJECT
 public:
-    explicit FrmAbort(protected_stop& logic, QWidget* parent = nullptr);
+    explicit stop_logging_dialog(protected_stop& logic, QWidget* parent = nullptr);
 
 protected:
     void reject() override;

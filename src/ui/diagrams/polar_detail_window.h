@@ -16,10 +16,10 @@ struct station_settings;
 // curves around a circle with the firing positions, and unrolled over the crank angle. Redrawn
 // on every block of that system and on every resize. Modal over the main window, but without a
 // loop of its own: the blocks keep arriving while it is open.
-class frmdetailedpic : public QWidget {
+class polar_detail_window : public QWidget {
     Q_OBJECT
 public:
-    frmdetailedpic(station_globals& globals, const station_settings& settings, const sensor_channel_table& channels,
+    polar_detail_window(station_globals& globals, const station_settings& settings, const sensor_channel_table& channels,
                    QWidget* parent = nullptr);
 
     // Shows the window for the panel slot's system with all three curves switched on; sets

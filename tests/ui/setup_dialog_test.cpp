@@ -3,7 +3,7 @@
 #include "config/station_settings.h"
 #include "station/menu_model.h"
 #include "support/temp_workdir.h"
-#include "ui/config/frm_setup.h"
+#include "ui/config/setup_dialog.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,15 +39,15 @@ struct setup_fixture : ::testing::Test {
         channels[1].location = QStringLiteral("Engine 2");
         channels[0].status_received = true;
     }
-    std::unique_ptr<frmSetup> open()
+    std::unique_ptr<setup_dialog> open()
     {
-        return std::make_unique<frmSetup>(frmSetup::parts{
+        return std::make_unique<setup_dialog>(setup_dialog::parts{
             globals, settings, channels, ini, menus,
             [this](int trace, bool on) { trace_calls << QStringLiteral("%1 %2").arg(trace).arg(on); },
             [this](QWidget*, const QString&) { return browse_answer; }, nullptr});
     }
     template <typename T>
-    static T* child(frmSetup& w, const char* name)
+    static T* child(setup_dialog& w, const char* name)
     {
         return w.findChild<T*>(QString::fromLatin1(name));
     }

@@ -1,4 +1,4 @@
-#include "ui/main/frmselectprint.h"
+#include "ui/main/print_selection_dialog.h"
 #include "channel/station_globals.h"
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -7,7 +7,7 @@
 
 namespace kestra {
 
-frmselectprint::frmselectprint(const station_globals& globals, const sensor_channel_table& channels, int16_t& print_selection,
+print_selection_dialog::print_selection_dialog(const station_globals& globals, const sensor_channel_table& channels, int16_t& print_selection,
                                std::function<void(int slot)> printplot, QWidget* parent)
     : QDialog(parent), print_selection_(print_selection)
 {

@@ -4,10 +4,10 @@
 namespace kestra {
 
 // "Alarm Inhibit Time": confirms the restart of an Evaluator's alarm inhibit time.
-class FrmResetInhTime : public QDialog {
+class inhibit_restart_dialog : public QDialog {
     Q_OBJECT
 public:
-    explicit FrmResetInhTime(QWidget* parent = nullptr);
+    explicit inhibit_restart_dialog(QWidget* parent = nullptr);
     // Shows the dialog modally; true when "Restart" was pressed.
     static bool ask(QWidget* parent);
 };

@@ -1,4 +1,4 @@
-#include "ui/config/frm_setup.h"
+#include "ui/config/setup_dialog.h"
 #include "channel/firing_order.h"
 #include "channel/station_globals.h"
 #include "config/ini_store.h"
@@ -74,7 +74,7 @@ QString number_or_na(bool valid, int32_t v) { return valid ? QString::number(v) 
 
 } // namespace
 
-frmSetup::frmSetup(parts p, QWidget* parent) : QDialog(parent), p_(std::move(p))
+setup_dialog::setup_dialog(parts p, QWidget* parent) : QDialog(parent), p_(std::move(p))
 {
     setObjectName(QStringLiteral("frmSetup"));
     setWindowTitle(QStringLiteral("Setup"));
@@ -100,7 +100,7 @@ frmSetup::frmSetup(parts p, QWidget* parent) : QDialog(parent), p_(std::move(p))
         accept();
     });
     connect(cmd_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cmd_Refresh, &QPushButton::clicked, this, &frmSetup::refresh_para);
+    connect(cmd_Refresh, &QPushButton::clicked, this, &setup_dialog::refresh_para);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmd_Refresh);
@@ -120,7 +120,7 @@ frmSetup::frmSetup(parts p, QWidget* parent) : QDialog(parent), p_(std::move(p))
     refresh_para();
 }
 
-QWidget* frmSetup::build_settings_tab()
+QWidget* setup_dialog::build_settings_tab()
 {
     auto* page = new QWidget;
     frame_comport_ = new QGroupBox(QStringLiteral("Settings"), page);
@@ -181,7 +181,7 @@ QWidget* frmSetup::build_settings_tab()
     Text_evtlogfile_path_ = text_field(events, QStringLiteral("Text_evtlogfile_path"));
     cmd_browse_evtpath_ = new QPushButton(QStringLiteral("Browse"), events);
     cmd_browse_evtpath_->setObjectName(QStringLiteral("cmd_browse_evtpath"));
-    connect(cmd_browse_evtpath_, &QPushButton::clicked, this, &frmSetup::browse_event_path);
+    connect(cmd_browse_evtpath_, &QPushButton::clicked, this, &setup_dialog::browse_event_path);
     auto* ev_layout = new QGridLayout(events);
     ev_layout->addWidget(Opt_event_[0], 0, 0);
     ev_layout->addWidget(Opt_event_[1], 0, 1);
@@ -224,7 +224,7 @@ QWidget* frmSetup::build_settings_tab()
     return page;
 }
 
-QWidget* frmSetup::build_param_tab(int i)
+QWidget* setup_dialog::build_param_tab(int i)
 {
     param_tab& t = tabs_[static_cast<size_t>(i)];
     t.page = new QWidget;
@@ -268,7 +268,7 @@ QWidget* frmSetup::build_param_tab(int i)
     return t.page;
 }
 
-void frmSetup::build_xy_chart_menu()
+void setup_dialog::build_xy_chart_menu()
 {
     auto* bar = new QMenuBar(this);
     XY_Chart_ = bar->addMenu(QStringLiteral("&XY-Chart"));
@@ -297,9 +297,9 @@ void frmSetup::build_xy_chart_menu()
     layout()->setMenuBar(bar);
 }
 
-QAction* frmSetup::xy_chart_item(const QString& name) const { return XY_Chart_->findChild<QAction*>(name); }
+QAction* setup_dialog::xy_chart_item(const QString& name) const { return XY_Chart_->findChild<QAction*>(name); }
 
-void frmSetup::toggle_xy_item(QAction* item, const char* key, int trace)
+void setup_dialog::toggle_xy_item(QAction* item, const char* key, int trace)
 {
     // triggered() has already flipped the check mark: the old state is the opposite.
     const bool was_checked = !item->isChecked();
@@ -319,7 +319,7 @@ void frmSetup::toggle_xy_item(QAction* item, const char* key, int trace)
     item->setChecked(value != 0);
 }
 
-void frmSetup::refresh_para()
+void setup_dialog::refresh_para()
 {
     setup_sensor_count_ = p_.globals.sensor_count;
     for (int i = 0; i < channel_count; ++i) {
@@ -338,7 +338,7 @@ void frmSetup::refresh_para()
     Text_num_sensors_->setText(QString::number(p_.globals.sensor_count));
 }
 
-void frmSetup::fill_param_tab(int i)
+void setup_dialog::fill_param_tab(int i)
 {
     const sensor_channel& ch = p_.channels[i];
     param_tab& t = tabs_[static_cast<size_t>(i)];
@@ -377,7 +377,7 @@ void frmSetup::fill_param_tab(int i)
     }
 }
 
-void frmSetup::setup_frame_commport()
+void setup_dialog::setup_frame_commport()
 {
     for (int i = 0; i < channel_count; ++i)
         setup_com_ports_[i] = p_.globals.com_ports[i];
@@ -411,7 +411,7 @@ void frmSetup::setup_frame_commport()
     enable_rows();
 }
 
-void frmSetup::enable_rows()
+void setup_dialog::enable_rows()
 {
     const bool logging = p_.globals.logging_active;
     for (int i = 0; i < channel_count; ++i) {
@@ -425,7 +425,7 @@ void frmSetup::enable_rows()
     cmd_browse_evtpath_->setEnabled(!logging);
 }
 
-void frmSetup::browse_row(int i)
+void setup_dialog::browse_row(int i)
 {
     const QString dir = p_.choose_directory(this, Text_logfile_path_[i]->text());
     if (dir.isEmpty())
@@ -434,14 +434,14 @@ void frmSetup::browse_row(int i)
     Text_logfile_path_[i]->setText(p_.channels[i].log_path);
 }
 
-void frmSetup::browse_event_path()
+void setup_dialog::browse_event_path()
 {
     const QString dir = p_.choose_directory(this, Text_evtlogfile_path_->text());
     if (!dir.isEmpty())
         Text_evtlogfile_path_->setText(with_separator(dir));
 }
 
-void frmSetup::save_parameter()
+void setup_dialog::save_parameter()
 {
     p_.globals.sensor_count = setup_sensor_count_;
     for (int i = 0; i < channel_count; ++i) {

@@ -2,7 +2,7 @@
 #include "platform/clock.h"
 #include "station/status_text.h"
 #include "support/temp_workdir.h"
-#include "ui/alarm/frm_alert.h"
+#include "ui/alarm/alarm_window.h"
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -16,7 +16,7 @@ struct alert_fixture : ::testing::Test {
     station_globals globals;
     status_text status;
     manual_clock clk{QDateTime(QDate(2019, 6, 25), QTime(14, 3, 27))};
-    FrmAlert window{globals, status, clk};
+    alarm_window window{globals, status, clk};
 
     QLabel* label(const QString& name) { return window.findChild<QLabel*>(name); }
 };

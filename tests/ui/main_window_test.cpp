@@ -6,8 +6,8 @@
 #include "support/fake_serial_port.h"
 #include "support/recording_prompts.h"
 #include "support/temp_workdir.h"
-#include "ui/alarm/frm_alert.h"
-#include "ui/main/mainfrm.h"
+#include "ui/alarm/alarm_window.h"
+#include "ui/main/main_window.h"
 #include "ui/main/screen_check.h"
 #include "ui/main/sensor_panel.h"
 #include "ui/widgets/numeric_display.h"
@@ -34,7 +34,7 @@ struct window_fixture : ::testing::Test {
     recording_prompts prompts;
     std::array<fake_serial_port*, channel_count> ports{};
     std::unique_ptr<station> st;
-    std::unique_ptr<mainfrm> window;
+    std::unique_ptr<main_window> window;
 
     void SetUp() override
     {
@@ -46,7 +46,7 @@ struct window_fixture : ::testing::Test {
             ports[static_cast<size_t>(slot)] = p.get();
             return p;
         });
-        window = std::make_unique<mainfrm>(*st);
+        window = std::make_unique<main_window>(*st);
         st->start_up({nullptr, [this] { window->set_up_panels(); }, nullptr});
         window->resize(1280, 1024);
     }
@@ -149,7 +149,7 @@ TEST_F(window_fixture, a_main_alarm_opens_one_window_with_the_system_line)
     child<QAction>(QStringLiteral("startstop"))->trigger();
     st->channels()[1].location = QStringLiteral("Engine 2 with a very long location name");
     ports[1]->receive(frame(":08" "V1.23" "0082" "0000" "0000" "00" "0000" "0000"));
-    FrmAlert& alert = window->alarm_window();
+    alarm_window& alert = window->alarm();
     EXPECT_TRUE(alert.isVisible());
     EXPECT_TRUE(st->globals().alarm_window_open);
     EXPECT_EQ(alert.findChild<QLabel*>(QStringLiteral("lbl_inst1(1)"))->text(),
@@ -181,7 +181,7 @@ TEST(screen_check, passes_from_1272_by_937)
 }
 
 #include "ui/diagrams/cylinder_bar_window.h"
-#include "ui/diagrams/frmdetailedpic.h"
+#include "ui/diagrams/polar_detail_window.h"
 
 TEST_F(window_fixture, diagram_buttons_wait_for_the_parameters)
 {
@@ -219,7 +219,7 @@ TEST_F(window_fixture, screenshots_of_the_running_station_for_looking_at)
     const QString dir_out = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
     QDir().mkpath(dir_out);
     EXPECT_TRUE(window->grab().save(dir_out + QStringLiteral("/main_window.png")));
-    EXPECT_TRUE(window->alarm_window().grab().save(dir_out + QStringLiteral("/alarm_window.png")));
+    EXPECT_TRUE(window->alarm().grab().save(dir_out + QStringLiteral("/alarm_window.png")));
 }
 
 #include <QDialog>
@@ -247,7 +247,7 @@ TEST_F(window_fixture, every_menu_opens_its_dialog)
         child<QAction>(QString::fromLatin1(r.action))->trigger();
         EXPECT_EQ(opened, QString::fromLatin1(r.dialog)) << r.action;
     }
-    QSignalSpy tcp(window.get(), &mainfrm::tcp_setup_requested);
+    QSignalSpy tcp(window.get(), &main_window::tcp_setup_requested);
     child<QAction>(QStringLiteral("setup_tcp"))->trigger();
     EXPECT_EQ(tcp.size(), 1) << "the TCP window is modeless and made once by the program";
 }

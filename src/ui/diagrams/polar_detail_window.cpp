@@ -1,4 +1,4 @@
-#include "ui/diagrams/frmdetailedpic.h"
+#include "ui/diagrams/polar_detail_window.h"
 #include "channel/station_globals.h"
 #include "config/station_settings.h"
 #include "ui/diagrams/detail_surface.h"
@@ -23,7 +23,7 @@ QCheckBox* curve_switch(const QString& name, const QString& text, bool& flag, QW
 }
 } // namespace
 
-frmdetailedpic::frmdetailedpic(station_globals& globals, const station_settings& settings,
+polar_detail_window::polar_detail_window(station_globals& globals, const station_settings& settings,
                                const sensor_channel_table& channels, QWidget* parent)
     : QWidget(parent, Qt::Window), globals_(globals), settings_(settings), channels_(channels)
 {
@@ -50,12 +50,12 @@ frmdetailedpic::frmdetailedpic(station_globals& globals, const station_settings&
     layout->addWidget(surface_, 1);
 }
 
-bool frmdetailedpic::is_open_for(int channel) const
+bool polar_detail_window::is_open_for(int channel) const
 {
     return globals_.polar_window_open && globals_.polar_sensor == channel + 1;
 }
 
-diagram_open_result frmdetailedpic::open_for(int slot)
+diagram_open_result polar_detail_window::open_for(int slot)
 {
     const diagram_open_result result = check_diagram_open(globals_, channels_, slot, false);
     if (result != diagram_open_result::opened)
@@ -79,7 +79,7 @@ diagram_open_result frmdetailedpic::open_for(int slot)
     return result;
 }
 
-void frmdetailedpic::detail_prepare(int channel)
+void polar_detail_window::detail_prepare(int channel)
 {
     if (!is_open_for(channel))
         return;
@@ -89,7 +89,7 @@ void frmdetailedpic::detail_prepare(int channel)
     surface_->update();
 }
 
-void frmdetailedpic::draw_curves(int channel, polar_kind kind, const display_copies& copies)
+void polar_detail_window::draw_curves(int channel, polar_kind kind, const display_copies& copies)
 {
     if (!is_open_for(channel))
         return;
@@ -104,7 +104,7 @@ void frmdetailedpic::draw_curves(int channel, polar_kind kind, const display_cop
     surface_->update();
 }
 
-void frmdetailedpic::closeEvent(QCloseEvent* event)
+void polar_detail_window::closeEvent(QCloseEvent* event)
 {
     globals_.polar_sensor = 0;
     globals_.polar_window_open = false;

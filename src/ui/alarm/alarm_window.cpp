@@ -1,4 +1,4 @@
-#include "ui/alarm/frm_alert.h"
+#include "ui/alarm/alarm_window.h"
 #include "channel/station_globals.h"
 #include "station/alarm_acknowledge.h"
 #include "platform/trace.h"
@@ -33,7 +33,7 @@ QLabel* warning_picture(QWidget* parent)
 }
 } // namespace
 
-FrmAlert::FrmAlert(station_globals& globals, status_text& status, const clock& clk, QWidget* parent)
+alarm_window::alarm_window(station_globals& globals, status_text& status, const clock& clk, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), globals_(globals), status_(status), clock_(clk)
 {
     setObjectName(QStringLiteral("FrmAlert"));
@@ -43,7 +43,7 @@ FrmAlert::FrmAlert(station_globals& globals, status_text& status, const clock& c
     timer_alert_ = new QTimer(this);
     timer_alert_->setObjectName(QStringLiteral("timer_alert"));
     timer_alert_->setInterval(blink_interval_ms);
-    connect(timer_alert_, &QTimer::timeout, this, &FrmAlert::timer_alert_tick);
+    connect(timer_alert_, &QTimer::timeout, this, &alarm_window::timer_alert_tick);
 
     QFont headline = font();
     headline.setPointSize(28);
@@ -92,7 +92,7 @@ FrmAlert::FrmAlert(station_globals& globals, status_text& status, const clock& c
     CmdAck_ = new QPushButton(QStringLiteral("confirm"), this);
     CmdAck_->setObjectName(QStringLiteral("CmdAck"));
     CmdAck_->setMinimumHeight(36);
-    connect(CmdAck_, &QPushButton::clicked, this, &FrmAlert::confirm);
+    connect(CmdAck_, &QPushButton::clicked, this, &alarm_window::confirm);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(head);
@@ -106,14 +106,14 @@ FrmAlert::FrmAlert(station_globals& globals, status_text& status, const clock& c
     set_phase(false);
 }
 
-QString FrmAlert::sound_path() const
+QString alarm_window::sound_path() const
 {
     // Looked up at every red phase, so a sound file put in place later is used at once.
     const QFileInfo f(QDir::current().filePath(QString::fromLatin1(sound_file)));
     return f.exists() ? f.absoluteFilePath() : QString();
 }
 
-void FrmAlert::open_window()
+void alarm_window::open_window()
 {
     // Every opening starts clean, as a freshly loaded window: only the alarms reported from
     // now on are listed, with their design captions until a caption arrives.
@@ -133,7 +133,7 @@ void FrmAlert::open_window()
     activateWindow();
 }
 
-void FrmAlert::show_alarm_line(int channel, const QString& caption)
+void alarm_window::show_alarm_line(int channel, const QString& caption)
 {
     if (!is_channel_index(channel))
         return;
@@ -143,7 +143,7 @@ void FrmAlert::show_alarm_line(int channel, const QString& caption)
         lbl_inst1_[channel]->setText(caption);
 }
 
-void FrmAlert::set_phase(bool red)
+void alarm_window::set_phase(bool red)
 {
     red_ = red;
     QPalette p = palette();
@@ -162,9 +162,9 @@ void FrmAlert::set_phase(bool red)
     Image2_->setVisible(red);
 }
 
-QColor FrmAlert::relay_text_colour() const { return Lbl_relay_->palette().color(QPalette::WindowText); }
+QColor alarm_window::relay_text_colour() const { return Lbl_relay_->palette().color(QPalette::WindowText); }
 
-void FrmAlert::timer_alert_tick()
+void alarm_window::timer_alert_tick()
 {
     if (red_) {
         set_phase(false);
@@ -187,9 +187,9 @@ void FrmAlert::timer_alert_tick()
     sound_->play();
 }
 
-void FrmAlert::confirm() { close(); }
+void alarm_window::confirm() { close(); }
 
-void FrmAlert::closeEvent(QCloseEvent* event)
+void alarm_window::closeEvent(QCloseEvent* event)
 {
     if (!unloading_ && globals_.alarm_window_open) {
         unloading_ = true;
@@ -200,7 +200,7 @@ void FrmAlert::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void FrmAlert::showEvent(QShowEvent* event)
+void alarm_window::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (globals_.alarm_window_open)

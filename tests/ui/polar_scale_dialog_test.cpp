@@ -2,7 +2,7 @@
 #include "config/ini_store.h"
 #include "config/station_settings.h"
 #include "support/temp_workdir.h"
-#include "ui/diagrams/frmscale_polar.h"
+#include "ui/diagrams/polar_scale_dialog.h"
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -17,8 +17,8 @@ struct scale_fixture : ::testing::Test {
     station_settings settings;
     station_globals globals;
 
-    QRadioButton* option(frmscale_polar& w, const QString& name) { return w.findChild<QRadioButton*>(name); }
-    QStringList checked(frmscale_polar& w)
+    QRadioButton* option(polar_scale_dialog& w, const QString& name) { return w.findChild<QRadioButton*>(name); }
+    QStringList checked(polar_scale_dialog& w)
     {
         QStringList out;
         for (auto* o : w.findChildren<QRadioButton*>())
@@ -36,7 +36,7 @@ TEST_F(scale_fixture, load_selects_exact_values_only)
     settings.scale_polar_t = 0.25;
     settings.log_mode = 1;
     globals.update_period = 300;
-    frmscale_polar w(settings, globals, ini);
+    polar_scale_dialog w(settings, globals, ini);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Setup scale polardisplay"));
     EXPECT_EQ(checked(w), (QStringList{"Opt_logtime(0)", "Opt_scale(7)"}));
     settings.log_mode = 0;
@@ -48,7 +48,7 @@ TEST_F(scale_fixture, load_selects_exact_values_only)
 TEST_F(scale_fixture, clicks_change_the_settings_at_once_and_ok_writes_str_form)
 {
     settings.scale_polar_t = 0.25;
-    frmscale_polar w(settings, globals, ini);
+    polar_scale_dialog w(settings, globals, ini);
     option(w, QStringLiteral("Opt_scale(4)"))->click();
     option(w, QStringLiteral("Opt_refr(0)"))->click();
     option(w, QStringLiteral("Opt_logtime(0)"))->click();
@@ -68,7 +68,7 @@ TEST_F(scale_fixture, defaults_and_choices_are_locked_while_logging)
     settings.scale_polar_a = 1;
     settings.scale_polar_t = 1;
     globals.logging_active = true;
-    frmscale_polar w(settings, globals, ini);
+    polar_scale_dialog w(settings, globals, ini);
     EXPECT_FALSE(w.findChild<QGroupBox*>(QStringLiteral("Frame_scale_a"))->isEnabled());
     EXPECT_FALSE(w.findChild<QGroupBox*>(QStringLiteral("Frame_logtime"))->isEnabled());
     w.default_settings();

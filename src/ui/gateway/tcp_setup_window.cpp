@@ -1,4 +1,4 @@
-#include "ui/gateway/frm_setup_tcp.h"
+#include "ui/gateway/tcp_setup_window.h"
 #include "config/station_settings.h"
 #include "gateway/modbus_gateway.h"
 #include "platform/operator_prompts.h"
@@ -38,7 +38,7 @@ QLineEdit* line(const char* name, QWidget* parent)
 
 } // namespace
 
-FrmSetupTCP::FrmSetupTCP(modbus_gateway& gateway, operator_prompts& prompts, QWidget* parent)
+tcp_setup_window::tcp_setup_window(modbus_gateway& gateway, operator_prompts& prompts, QWidget* parent)
     : QWidget(parent, Qt::Window), gateway_(gateway), prompts_(prompts)
 {
     setObjectName(QStringLiteral("FrmSetupTCP"));
@@ -165,15 +165,15 @@ FrmSetupTCP::FrmSetupTCP(modbus_gateway& gateway, operator_prompts& prompts, QWi
     layout->addWidget(IP_Test_Frame_);
     layout->addWidget(Cmd_close, 0, Qt::AlignRight);
 
-    connect(&gateway_.status(), &gateway_status::changed, this, &FrmSetupTCP::show_status);
-    connect(&gateway_, &modbus_gateway::setup_changed, this, &FrmSetupTCP::mirror);
+    connect(&gateway_.status(), &gateway_status::changed, this, &tcp_setup_window::show_status);
+    connect(&gateway_, &modbus_gateway::setup_changed, this, &tcp_setup_window::mirror);
     show_status(gateway_.status().text(), gateway_.status().colour());
     for (int i = 0; i < 123; ++i)
         Text4_[static_cast<size_t>(i)]->setText(gateway_.viewer().text(i));
     mirror();
 }
 
-void FrmSetupTCP::show_status(const QString& text, uint32_t colour)
+void tcp_setup_window::show_status(const QString& text, uint32_t colour)
 {
     Text5_->setText(text);
     QPalette p = Text5_->palette();
@@ -182,7 +182,7 @@ void FrmSetupTCP::show_status(const QString& text, uint32_t colour)
     Text5_->setPalette(p);
 }
 
-void FrmSetupTCP::mirror()
+void tcp_setup_window::mirror()
 {
     const tcp_setup_fields& f = gateway_.fields();
     const std::pair<QLineEdit*, const QString*> shown[] = {{Txt_IPadr_, &f.Txt_IPadr},
@@ -209,7 +209,7 @@ void FrmSetupTCP::mirror()
         refresh_[static_cast<size_t>(k)]->setChecked(gateway_.checked_refresh() == k);
 }
 
-void FrmSetupTCP::closeEvent(QCloseEvent* event)
+void tcp_setup_window::closeEvent(QCloseEvent* event)
 {
     // The station never closes this window itself: every close request is the operator's.
     event->ignore();
