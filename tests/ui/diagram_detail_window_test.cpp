@@ -68,12 +68,12 @@ TEST_F(detail_window_fixture, reopening_starts_without_the_previous_blocks)
     thermo_block(0, filled_block(579));
     angular_block(0, filled_block(586));
     detail.findChild<QCheckBox*>(QStringLiteral("Chck_aa"))->setChecked(false);
-    EXPECT_FALSE(detail.scene().Chck_aa);
+    EXPECT_FALSE(detail.scene().show_acceleration);
     detail.open_for(1);
     EXPECT_FALSE(detail.scene().thermo);
     EXPECT_FALSE(detail.scene().angular);
     EXPECT_FALSE(detail.scene().engine);
-    EXPECT_TRUE(detail.scene().Chck_aa);
+    EXPECT_TRUE(detail.scene().show_acceleration);
     thermo_block(1, filled_block(600));
     EXPECT_TRUE(detail.scene().thermo);
     EXPECT_FALSE(detail.scene().angular);

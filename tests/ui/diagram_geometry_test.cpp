@@ -229,7 +229,7 @@ TEST(detail_picture, curves_follow_check_boxes_and_usable_parameters)
     EXPECT_TRUE(has_text(p, QStringLiteral("720 deg.")));
     EXPECT_TRUE(has_text(p, QString::fromLatin1(legend_alarm)));
 
-    scene.Chck_aa = false;
+    scene.show_acceleration = false;
     ch.ALARMLEVEL = 9; // no alarm level to measure percent of alarm by
     p = compose_detail_picture(scene, surface);
     EXPECT_EQ(paths_of_colour(p, detail_blue), 0);

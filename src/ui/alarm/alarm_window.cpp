@@ -40,35 +40,35 @@ alarm_window::alarm_window(station_globals& globals, status_text& status, const 
     setWindowTitle(QStringLiteral("Mainalarm"));
     setAutoFillBackground(true);
 
-    timer_alert_ = new QTimer(this);
-    timer_alert_->setObjectName(QStringLiteral("timer_alert"));
-    timer_alert_->setInterval(blink_interval_ms);
-    connect(timer_alert_, &QTimer::timeout, this, &alarm_window::timer_alert_tick);
+    blink_timer_ = new QTimer(this);
+    blink_timer_->setObjectName(QStringLiteral("timer_alert"));
+    blink_timer_->setInterval(blink_interval_ms);
+    connect(blink_timer_, &QTimer::timeout, this, &alarm_window::timer_alert_tick);
 
     QFont headline = font();
     headline.setPointSize(28);
     headline.setBold(true);
-    Lbl_attention_ = new QLabel(QStringLiteral("ATTENTION"), this);
-    Lbl_attention_->setObjectName(QStringLiteral("Lbl_attention"));
-    Lbl_attention_->setFont(headline);
-    Lbl_attention_->setAlignment(Qt::AlignCenter);
+    attention_label_ = new QLabel(QStringLiteral("ATTENTION"), this);
+    attention_label_->setObjectName(QStringLiteral("Lbl_attention"));
+    attention_label_->setFont(headline);
+    attention_label_->setAlignment(Qt::AlignCenter);
     QFont second = font();
     second.setPointSize(16);
     second.setBold(true);
-    Lbl_relay_ = new QLabel(QStringLiteral("Main Alarm Relay triggered!"), this);
-    Lbl_relay_->setObjectName(QStringLiteral("Lbl_relay"));
-    Lbl_relay_->setFont(second);
-    Lbl_relay_->setAlignment(Qt::AlignCenter);
-    Image1_ = warning_picture(this);
-    Image1_->setObjectName(QStringLiteral("Image1"));
-    Image2_ = warning_picture(this);
-    Image2_->setObjectName(QStringLiteral("Image2"));
+    relay_label_ = new QLabel(QStringLiteral("Main Alarm Relay triggered!"), this);
+    relay_label_->setObjectName(QStringLiteral("Lbl_relay"));
+    relay_label_->setFont(second);
+    relay_label_->setAlignment(Qt::AlignCenter);
+    left_image_ = warning_picture(this);
+    left_image_->setObjectName(QStringLiteral("Image1"));
+    right_image_ = warning_picture(this);
+    right_image_->setObjectName(QStringLiteral("Image2"));
 
     auto* head = new QGridLayout;
-    head->addWidget(Image1_, 0, 0, 2, 1);
-    head->addWidget(Lbl_attention_, 0, 1);
-    head->addWidget(Lbl_relay_, 1, 1);
-    head->addWidget(Image2_, 0, 2, 2, 1);
+    head->addWidget(left_image_, 0, 0, 2, 1);
+    head->addWidget(attention_label_, 0, 1);
+    head->addWidget(relay_label_, 1, 1);
+    head->addWidget(right_image_, 0, 2, 2, 1);
 
     auto* lines = new QGridLayout;
     QFont line_font = font();
@@ -76,30 +76,30 @@ alarm_window::alarm_window(station_globals& globals, status_text& status, const 
     line_font.setBold(true);
     for (int i = 0; i < channel_count; ++i) {
         const QString n = QString::number(i + 1);
-        lbl_inst_[i] = new QLabel(QStringLiteral("Kestra ") + n + QLatin1Char(':'), this);
-        lbl_inst_[i]->setObjectName(QStringLiteral("lbl_inst(%1)").arg(i));
-        lbl_inst1_[i] = new QLabel(QStringLiteral("KS ") + n, this);
-        lbl_inst1_[i]->setObjectName(QStringLiteral("lbl_inst1(%1)").arg(i));
-        for (QLabel* l : {lbl_inst_[i], lbl_inst1_[i]}) {
+        system_labels_[i] = new QLabel(QStringLiteral("Kestra ") + n + QLatin1Char(':'), this);
+        system_labels_[i]->setObjectName(QStringLiteral("lbl_inst(%1)").arg(i));
+        alarm_line_labels_[i] = new QLabel(QStringLiteral("KS ") + n, this);
+        alarm_line_labels_[i]->setObjectName(QStringLiteral("lbl_inst1(%1)").arg(i));
+        for (QLabel* l : {system_labels_[i], alarm_line_labels_[i]}) {
             l->setFont(line_font);
             l->hide();
         }
-        lines->addWidget(lbl_inst_[i], i, 0);
-        lines->addWidget(lbl_inst1_[i], i, 1);
+        lines->addWidget(system_labels_[i], i, 0);
+        lines->addWidget(alarm_line_labels_[i], i, 1);
     }
     lines->setColumnStretch(1, 1);
 
-    CmdAck_ = new QPushButton(QStringLiteral("confirm"), this);
-    CmdAck_->setObjectName(QStringLiteral("CmdAck"));
-    CmdAck_->setMinimumHeight(36);
-    connect(CmdAck_, &QPushButton::clicked, this, &alarm_window::confirm);
+    confirm_button_ = new QPushButton(QStringLiteral("confirm"), this);
+    confirm_button_->setObjectName(QStringLiteral("CmdAck"));
+    confirm_button_->setMinimumHeight(36);
+    connect(confirm_button_, &QPushButton::clicked, this, &alarm_window::confirm);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(head);
     layout->addSpacing(12);
     layout->addLayout(lines);
     layout->addStretch(1);
-    layout->addWidget(CmdAck_);
+    layout->addWidget(confirm_button_);
     resize(560, 380);
 
     sound_ = new QSoundEffect(this);
@@ -119,15 +119,15 @@ void alarm_window::open_window()
     // now on are listed, with their design captions until a caption arrives.
     if (!globals_.alarm_window_open) {
         for (int i = 0; i < channel_count; ++i) {
-            lbl_inst_[i]->hide();
-            lbl_inst1_[i]->hide();
-            lbl_inst1_[i]->setText(QStringLiteral("KS ") + QString::number(i + 1));
+            system_labels_[i]->hide();
+            alarm_line_labels_[i]->hide();
+            alarm_line_labels_[i]->setText(QStringLiteral("KS ") + QString::number(i + 1));
         }
         beep_traced_ = false;
     }
     globals_.alarm_window_open = true;
     unloading_ = false;
-    timer_alert_->start();
+    blink_timer_->start();
     show();
     raise();
     activateWindow();
@@ -137,10 +137,10 @@ void alarm_window::show_alarm_line(int channel, const QString& caption)
 {
     if (!is_channel_index(channel))
         return;
-    lbl_inst_[channel]->show();
-    lbl_inst1_[channel]->show();
+    system_labels_[channel]->show();
+    alarm_line_labels_[channel]->show();
     if (!caption.isEmpty())
-        lbl_inst1_[channel]->setText(caption);
+        alarm_line_labels_[channel]->setText(caption);
 }
 
 void alarm_window::set_phase(bool red)
@@ -151,18 +151,18 @@ void alarm_window::set_phase(bool red)
     setPalette(p);
     // The two headlines keep their own white ground, so the red text stays readable on the red
     // window.
-    for (QLabel* l : {Lbl_attention_, Lbl_relay_}) {
+    for (QLabel* l : {attention_label_, relay_label_}) {
         QPalette lp = l->palette();
         lp.setColor(QPalette::WindowText, red ? QColor(255, 0, 0) : QColor(0, 0, 0));
         lp.setColor(QPalette::Window, QColor(255, 255, 255));
         l->setPalette(lp);
         l->setAutoFillBackground(true);
     }
-    Image1_->setVisible(red);
-    Image2_->setVisible(red);
+    left_image_->setVisible(red);
+    right_image_->setVisible(red);
 }
 
-QColor alarm_window::relay_text_colour() const { return Lbl_relay_->palette().color(QPalette::WindowText); }
+QColor alarm_window::relay_text_colour() const { return relay_label_->palette().color(QPalette::WindowText); }
 
 void alarm_window::timer_alert_tick()
 {
@@ -193,7 +193,7 @@ void alarm_window::closeEvent(QCloseEvent* event)
 {
     if (!unloading_ && globals_.alarm_window_open) {
         unloading_ = true;
-        timer_alert_->stop();
+        blink_timer_->stop();
         sound_->stop();
         acknowledge_main_alarm(globals_, status_, clock_);
     }
@@ -204,7 +204,7 @@ void alarm_window::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (globals_.alarm_window_open)
-        timer_alert_->start();
+        blink_timer_->start();
 }
 
 } // namespace kestra

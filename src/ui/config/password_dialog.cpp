@@ -24,37 +24,37 @@ password_dialog::password_dialog(const password_change& logic, operator_prompts&
         e->setMaxLength(ini_store::max_value_length);
         return e;
     };
-    oldpasswd_ = field("oldpasswd");
-    newpasswd_ = field("newpasswd");
-    newpasswd2_ = field("newpasswd2");
+    old_password_ = field("oldpasswd");
+    new_password_ = field("newpasswd");
+    repeated_password_ = field("newpasswd2");
     auto* form = new QFormLayout(frame);
-    form->addRow(QStringLiteral("Enter old password"), oldpasswd_);
-    form->addRow(QStringLiteral("Enter new password"), newpasswd_);
-    form->addRow(QStringLiteral("Confirm new password"), newpasswd2_);
+    form->addRow(QStringLiteral("Enter old password"), old_password_);
+    form->addRow(QStringLiteral("Enter new password"), new_password_);
+    form->addRow(QStringLiteral("Confirm new password"), repeated_password_);
 
-    CmdOK_ = new QPushButton(QStringLiteral("OK"), this);
-    CmdOK_->setObjectName(QStringLiteral("CmdOK"));
-    CmdOK_->setEnabled(false);
+    ok_button_ = new QPushButton(QStringLiteral("OK"), this);
+    ok_button_->setObjectName(QStringLiteral("CmdOK"));
+    ok_button_->setEnabled(false);
     auto* CmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
     CmdCancel->setObjectName(QStringLiteral("CmdCancel"));
-    connect(oldpasswd_, &QLineEdit::textChanged, this, [this](const QString& t) { CmdOK_->setEnabled(logic_.old_password_ok(t)); });
-    connect(CmdOK_, &QPushButton::clicked, this, &password_dialog::ok);
+    connect(old_password_, &QLineEdit::textChanged, this, [this](const QString& t) { ok_button_->setEnabled(logic_.old_password_ok(t)); });
+    connect(ok_button_, &QPushButton::clicked, this, &password_dialog::ok);
     connect(CmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(CmdOK_);
+    buttons->addWidget(ok_button_);
     buttons->addWidget(CmdCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(frame);
     layout->addLayout(buttons);
     // The old password may be empty (no password yet): OK is then enabled at once.
-    CmdOK_->setEnabled(logic_.old_password_ok(QString()));
+    ok_button_->setEnabled(logic_.old_password_ok(QString()));
 }
 
 void password_dialog::ok()
 {
-    switch (logic_.apply(oldpasswd_->text(), newpasswd_->text(), newpasswd2_->text())) {
+    switch (logic_.apply(old_password_->text(), new_password_->text(), repeated_password_->text())) {
     case password_change_result::written:
         accept();
         return;

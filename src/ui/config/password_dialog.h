@@ -22,10 +22,10 @@ private:
 
     const password_change& logic_;
     operator_prompts& prompts_;
-    QLineEdit* oldpasswd_;
-    QLineEdit* newpasswd_;
-    QLineEdit* newpasswd2_;
-    QPushButton* CmdOK_;
+    QLineEdit* old_password_;
+    QLineEdit* new_password_;
+    QLineEdit* repeated_password_;
+    QPushButton* ok_button_;
 };
 
 } // namespace kestra

@@ -83,142 +83,142 @@ setup_dialog::setup_dialog(parts p, QWidget* parent) : QDialog(parent), p_(std::
             return QFileDialog::getExistingDirectory(w, QString(), start);
         };
 
-    SSTab_ = new QTabWidget(this);
-    SSTab_->setObjectName(QStringLiteral("SSTab"));
-    SSTab_->addTab(build_settings_tab(), QStringLiteral("KS Settings"));
+    tab_widget_ = new QTabWidget(this);
+    tab_widget_->setObjectName(QStringLiteral("SSTab"));
+    tab_widget_->addTab(build_settings_tab(), QStringLiteral("KS Settings"));
     for (int i = 0; i < channel_count; ++i)
-        SSTab_->addTab(build_param_tab(i), QStringLiteral("No sensor"));
+        tab_widget_->addTab(build_param_tab(i), QStringLiteral("No sensor"));
 
-    auto* cmd_OK = new QPushButton(QStringLiteral("OK"), this);
-    cmd_OK->setObjectName(QStringLiteral("cmd_OK"));
-    auto* cmd_cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmd_cancel->setObjectName(QStringLiteral("cmd_cancel"));
-    auto* cmd_Refresh = new QPushButton(QStringLiteral("Refresh"), this);
-    cmd_Refresh->setObjectName(QStringLiteral("cmd_Refresh"));
-    connect(cmd_OK, &QPushButton::clicked, this, [this] {
+    auto* ok_button = new QPushButton(QStringLiteral("OK"), this);
+    ok_button->setObjectName(QStringLiteral("cmd_OK"));
+    auto* cancel_button = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel_button->setObjectName(QStringLiteral("cmd_cancel"));
+    auto* refresh_button = new QPushButton(QStringLiteral("Refresh"), this);
+    refresh_button->setObjectName(QStringLiteral("cmd_Refresh"));
+    connect(ok_button, &QPushButton::clicked, this, [this] {
         save_parameter();
         accept();
     });
-    connect(cmd_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cmd_Refresh, &QPushButton::clicked, this, &setup_dialog::refresh_para);
+    connect(cancel_button, &QPushButton::clicked, this, &QDialog::reject);
+    connect(refresh_button, &QPushButton::clicked, this, &setup_dialog::refresh_para);
 
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cmd_Refresh);
+    buttons->addWidget(refresh_button);
     buttons->addStretch(1);
-    buttons->addWidget(cmd_OK);
-    buttons->addWidget(cmd_cancel);
+    buttons->addWidget(ok_button);
+    buttons->addWidget(cancel_button);
     auto* layout = new QVBoxLayout(this);
     build_xy_chart_menu();
-    layout->addWidget(SSTab_);
+    layout->addWidget(tab_widget_);
     layout->addLayout(buttons);
 
     // Load.
     const bool logging = p_.globals.logging_active;
-    SSTab_->setCurrentIndex(logging ? 1 : 0);
-    XY_Chart_->setEnabled(!logging);
-    frame_comport_->setEnabled(!logging);
+    tab_widget_->setCurrentIndex(logging ? 1 : 0);
+    xy_chart_menu_->setEnabled(!logging);
+    ports_frame_->setEnabled(!logging);
     refresh_para();
 }
 
 QWidget* setup_dialog::build_settings_tab()
 {
     auto* page = new QWidget;
-    frame_comport_ = new QGroupBox(QStringLiteral("Settings"), page);
-    frame_comport_->setObjectName(QStringLiteral("frame_comport"));
-    auto* grid = new QGridLayout(frame_comport_);
+    ports_frame_ = new QGroupBox(QStringLiteral("Settings"), page);
+    ports_frame_->setObjectName(QStringLiteral("frame_comport"));
+    auto* grid = new QGridLayout(ports_frame_);
     const char* headers[] = {"Comport", "Sensor location", "Logfile path", "", "Alarmrel 1", "Alarmrel 2", "Testsignal"};
     for (int c = 0; c < 7; ++c)
-        grid->addWidget(new QLabel(QString::fromLatin1(headers[c]), frame_comport_), 0, c + 1);
+        grid->addWidget(new QLabel(QString::fromLatin1(headers[c]), ports_frame_), 0, c + 1);
     for (int i = 0; i < channel_count; ++i) {
         const int row = i + 1;
-        row_label_[i] = new QLabel(QStringLiteral("Sensor ") + QString::number(i + 1), frame_comport_);
-        Select_com_[i] = new QComboBox(frame_comport_);
-        Select_com_[i]->setObjectName(idx("Select_com", i));
-        Text_sensor_loc_[i] = text_field(frame_comport_, idx("Text_sensor_loc", i));
-        Text_sensor_loc_[i]->setValidator(new location_validator(Text_sensor_loc_[i]));
-        Text_logfile_path_[i] = text_field(frame_comport_, idx("Text_logfile_path", i));
-        Text_logfile_path_[i]->setMinimumWidth(220);
-        cmd_browse_path_[i] = new QPushButton(QStringLiteral("Browse"), frame_comport_);
-        cmd_browse_path_[i]->setObjectName(idx("cmd_browse_path", i));
-        Text_alm1_[i] = text_field(frame_comport_, idx("Text_alm1", i));
-        Text_alm2_[i] = text_field(frame_comport_, idx("Text_alm2", i));
-        Check_tst_[i] = new QCheckBox(frame_comport_);
-        Check_tst_[i]->setObjectName(idx("Check_tst", i));
-        QWidget* cells[] = {row_label_[i], Select_com_[i], Text_sensor_loc_[i], Text_logfile_path_[i], cmd_browse_path_[i],
-                            Text_alm1_[i], Text_alm2_[i], Check_tst_[i]};
+        row_label_[i] = new QLabel(QStringLiteral("Sensor ") + QString::number(i + 1), ports_frame_);
+        port_boxes_[i] = new QComboBox(ports_frame_);
+        port_boxes_[i]->setObjectName(idx("Select_com", i));
+        location_fields_[i] = text_field(ports_frame_, idx("Text_sensor_loc", i));
+        location_fields_[i]->setValidator(new location_validator(location_fields_[i]));
+        log_path_fields_[i] = text_field(ports_frame_, idx("Text_logfile_path", i));
+        log_path_fields_[i]->setMinimumWidth(220);
+        browse_path_buttons_[i] = new QPushButton(QStringLiteral("Browse"), ports_frame_);
+        browse_path_buttons_[i]->setObjectName(idx("cmd_browse_path", i));
+        relay1_text_fields_[i] = text_field(ports_frame_, idx("Text_alm1", i));
+        relay2_text_fields_[i] = text_field(ports_frame_, idx("Text_alm2", i));
+        test_signal_checks_[i] = new QCheckBox(ports_frame_);
+        test_signal_checks_[i]->setObjectName(idx("Check_tst", i));
+        QWidget* cells[] = {row_label_[i], port_boxes_[i], location_fields_[i], log_path_fields_[i], browse_path_buttons_[i],
+                            relay1_text_fields_[i], relay2_text_fields_[i], test_signal_checks_[i]};
         for (int c = 0; c < 8; ++c)
             grid->addWidget(cells[c], row, c);
 
-        connect(Select_com_[i], &QComboBox::currentIndexChanged, this, [this, i](int index) {
+        connect(port_boxes_[i], &QComboBox::currentIndexChanged, this, [this, i](int index) {
             // No selection (the configured port is missing) keeps the number it had.
             if (index >= 0)
-                setup_com_ports_[i] = static_cast<int16_t>(val_number(Select_com_[i]->itemText(index).mid(3)));
+                setup_com_ports_[i] = static_cast<int16_t>(val_number(port_boxes_[i]->itemText(index).mid(3)));
         });
-        connect(cmd_browse_path_[i], &QPushButton::clicked, this, [this, i] { browse_row(i); });
-        connect(Check_tst_[i], &QCheckBox::clicked, this, [this, i](bool on) { p_.channels[i].tstsig_visible = on; });
+        connect(browse_path_buttons_[i], &QPushButton::clicked, this, [this, i] { browse_row(i); });
+        connect(test_signal_checks_[i], &QCheckBox::clicked, this, [this, i](bool on) { p_.channels[i].tstsig_visible = on; });
     }
 
     auto* count_label = new QLabel(QStringLiteral("Number of connected sensors"), page);
-    Text_num_sensors_ = new QLineEdit(page);
-    Text_num_sensors_->setObjectName(QStringLiteral("Text_num_sensors"));
-    Text_num_sensors_->setReadOnly(true);
-    Text_num_sensors_->setMaximumWidth(40);
-    scroll_max_commport_ = new QScrollBar(Qt::Vertical, page);
-    scroll_max_commport_->setObjectName(QStringLiteral("scroll_max_commport"));
-    scroll_max_commport_->setRange(0, channel_count);
+    sensor_count_field_ = new QLineEdit(page);
+    sensor_count_field_->setObjectName(QStringLiteral("Text_num_sensors"));
+    sensor_count_field_->setReadOnly(true);
+    sensor_count_field_->setMaximumWidth(40);
+    rows_scroll_bar_ = new QScrollBar(Qt::Vertical, page);
+    rows_scroll_bar_->setObjectName(QStringLiteral("scroll_max_commport"));
+    rows_scroll_bar_->setRange(0, channel_count);
     // Up is more, as the number beside it reads.
-    scroll_max_commport_->setInvertedAppearance(true);
-    scroll_max_commport_->setInvertedControls(true);
-    connect(scroll_max_commport_, &QScrollBar::valueChanged, this, [this](int v) {
+    rows_scroll_bar_->setInvertedAppearance(true);
+    rows_scroll_bar_->setInvertedControls(true);
+    connect(rows_scroll_bar_, &QScrollBar::valueChanged, this, [this](int v) {
         setup_sensor_count_ = static_cast<int16_t>(v);
-        Text_num_sensors_->setText(QString::number(v));
+        sensor_count_field_->setText(QString::number(v));
         enable_rows();
     });
 
     auto* events = new QGroupBox(QStringLiteral("All events logfile"), page);
-    Opt_event_[0] = new QRadioButton(QStringLiteral("disabled"), events);
-    Opt_event_[1] = new QRadioButton(QStringLiteral("enabled"), events);
-    Text_evtlogfile_path_ = text_field(events, QStringLiteral("Text_evtlogfile_path"));
-    cmd_browse_evtpath_ = new QPushButton(QStringLiteral("Browse"), events);
-    cmd_browse_evtpath_->setObjectName(QStringLiteral("cmd_browse_evtpath"));
-    connect(cmd_browse_evtpath_, &QPushButton::clicked, this, &setup_dialog::browse_event_path);
+    event_file_options_[0] = new QRadioButton(QStringLiteral("disabled"), events);
+    event_file_options_[1] = new QRadioButton(QStringLiteral("enabled"), events);
+    event_path_field_ = text_field(events, QStringLiteral("Text_evtlogfile_path"));
+    browse_event_path_button_ = new QPushButton(QStringLiteral("Browse"), events);
+    browse_event_path_button_->setObjectName(QStringLiteral("cmd_browse_evtpath"));
+    connect(browse_event_path_button_, &QPushButton::clicked, this, &setup_dialog::browse_event_path);
     auto* ev_layout = new QGridLayout(events);
-    ev_layout->addWidget(Opt_event_[0], 0, 0);
-    ev_layout->addWidget(Opt_event_[1], 0, 1);
+    ev_layout->addWidget(event_file_options_[0], 0, 0);
+    ev_layout->addWidget(event_file_options_[1], 0, 1);
     ev_layout->addWidget(new QLabel(QStringLiteral("KS system  all events logfile path"), events), 1, 0, 1, 2);
-    ev_layout->addWidget(Text_evtlogfile_path_, 2, 0, 1, 2);
-    ev_layout->addWidget(cmd_browse_evtpath_, 2, 2);
+    ev_layout->addWidget(event_path_field_, 2, 0, 1, 2);
+    ev_layout->addWidget(browse_event_path_button_, 2, 2);
 
     auto* diff = new QGroupBox(page);
-    Opt_diffmode_[1] = new QRadioButton(QStringLiteral("Difference diagrams in engine firing order"), diff);
-    Opt_diffmode_[0] = new QRadioButton(QStringLiteral("Difference diagrams in engine geometric order"), diff);
+    difference_mode_options_[1] = new QRadioButton(QStringLiteral("Difference diagrams in engine firing order"), diff);
+    difference_mode_options_[0] = new QRadioButton(QStringLiteral("Difference diagrams in engine geometric order"), diff);
     auto* diff_layout = new QVBoxLayout(diff);
-    diff_layout->addWidget(Opt_diffmode_[1]);
-    diff_layout->addWidget(Opt_diffmode_[0]);
+    diff_layout->addWidget(difference_mode_options_[1]);
+    diff_layout->addWidget(difference_mode_options_[0]);
     for (int k = 0; k < 2; ++k) {
-        Opt_event_[k]->setObjectName(idx("Opt_event", k));
-        Opt_diffmode_[k]->setObjectName(idx("Opt_diffmode", k));
+        event_file_options_[k]->setObjectName(idx("Opt_event", k));
+        difference_mode_options_[k]->setObjectName(idx("Opt_diffmode", k));
         // Not auto-exclusive: a stored value other than 0 or 1 selects neither event option.
-        Opt_event_[k]->setAutoExclusive(false);
-        connect(Opt_event_[k], &QRadioButton::clicked, this, [this, k] {
-            Opt_event_[k]->setChecked(true);
-            Opt_event_[1 - k]->setChecked(false);
+        event_file_options_[k]->setAutoExclusive(false);
+        connect(event_file_options_[k], &QRadioButton::clicked, this, [this, k] {
+            event_file_options_[k]->setChecked(true);
+            event_file_options_[1 - k]->setChecked(false);
             p_.settings.eventfile_ena_saved = static_cast<int16_t>(k);
         });
-        connect(Opt_diffmode_[k], &QRadioButton::clicked, this, [this, k] { p_.settings.speedbar_mode = static_cast<int16_t>(k); });
+        connect(difference_mode_options_[k], &QRadioButton::clicked, this, [this, k] { p_.settings.speedbar_mode = static_cast<int16_t>(k); });
     }
 
     auto* count_row = new QHBoxLayout;
     count_row->addWidget(count_label);
-    count_row->addWidget(Text_num_sensors_);
-    count_row->addWidget(scroll_max_commport_);
+    count_row->addWidget(sensor_count_field_);
+    count_row->addWidget(rows_scroll_bar_);
     count_row->addStretch(1);
     auto* lower = new QHBoxLayout;
     lower->addLayout(count_row);
     lower->addWidget(events, 1);
     lower->addWidget(diff);
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(frame_comport_);
+    layout->addWidget(ports_frame_);
     layout->addLayout(lower);
     layout->addStretch(1);
     return page;
@@ -253,8 +253,8 @@ QWidget* setup_dialog::build_param_tab(int i)
             grid->addWidget(e, (k / 12) * 2 + 1, k % 12);
             return e;
         };
-        t.Text_zundfolge[static_cast<size_t>(k)] = make(firing, fo, "Text_zundfolge");
-        t.Text_zuendw[static_cast<size_t>(k)] = make(angles, fa, "Text_zuendw");
+        t.firing_order_fields[static_cast<size_t>(k)] = make(firing, fo, "Text_zundfolge");
+        t.firing_angle_fields[static_cast<size_t>(k)] = make(angles, fa, "Text_zuendw");
     }
     auto* columns = new QHBoxLayout;
     columns->addLayout(form_a);
@@ -271,8 +271,8 @@ QWidget* setup_dialog::build_param_tab(int i)
 void setup_dialog::build_xy_chart_menu()
 {
     auto* bar = new QMenuBar(this);
-    XY_Chart_ = bar->addMenu(QStringLiteral("&XY-Chart"));
-    XY_Chart_->setObjectName(QStringLiteral("XY_Chart"));
+    xy_chart_menu_ = bar->addMenu(QStringLiteral("&XY-Chart"));
+    xy_chart_menu_->setObjectName(QStringLiteral("XY_Chart"));
     struct item {
         const char* name;
         const char* caption;
@@ -285,7 +285,7 @@ void setup_dialog::build_xy_chart_menu()
                           {"th_eff_AC", "Thermosignal eff. (%A_AC)", "xy_theff_AC", 5, p_.settings.xy_theff_AC},
                           {"th_a", "Thermosignal (%A_DC)", "xy_tha", 0, p_.settings.xy_tha}};
     for (const item& it : items) {
-        QAction* a = XY_Chart_->addAction(QString::fromLatin1(it.caption));
+        QAction* a = xy_chart_menu_->addAction(QString::fromLatin1(it.caption));
         a->setObjectName(QString::fromLatin1(it.name));
         a->setCheckable(true);
         a->setChecked(it.value != 0);
@@ -297,7 +297,7 @@ void setup_dialog::build_xy_chart_menu()
     layout()->setMenuBar(bar);
 }
 
-QAction* setup_dialog::xy_chart_item(const QString& name) const { return XY_Chart_->findChild<QAction*>(name); }
+QAction* setup_dialog::xy_chart_item(const QString& name) const { return xy_chart_menu_->findChild<QAction*>(name); }
 
 void setup_dialog::toggle_xy_item(QAction* item, const char* key, int trace)
 {
@@ -325,17 +325,17 @@ void setup_dialog::refresh_para()
     for (int i = 0; i < channel_count; ++i) {
         if (i < setup_sensor_count_) {
             const sensor_channel& ch = p_.channels[i];
-            SSTab_->setTabText(i + 1, QString::number(i + 1) + QStringLiteral(" : ") + ch.location);
-            SSTab_->setTabEnabled(i + 1, ch.status_received);
+            tab_widget_->setTabText(i + 1, QString::number(i + 1) + QStringLiteral(" : ") + ch.location);
+            tab_widget_->setTabEnabled(i + 1, ch.status_received);
             tabs_[static_cast<size_t>(i)].frame->setTitle(ch.location);
             fill_param_tab(i);
         } else {
-            SSTab_->setTabText(i + 1, QStringLiteral("No sensor"));
-            SSTab_->setTabEnabled(i + 1, false);
+            tab_widget_->setTabText(i + 1, QStringLiteral("No sensor"));
+            tab_widget_->setTabEnabled(i + 1, false);
         }
     }
     setup_frame_commport();
-    Text_num_sensors_->setText(QString::number(p_.globals.sensor_count));
+    sensor_count_field_->setText(QString::number(p_.globals.sensor_count));
 }
 
 void setup_dialog::fill_param_tab(int i)
@@ -372,8 +372,8 @@ void setup_dialog::fill_param_tab(int i)
     for (int k = 0; k < max_cylinders; ++k) {
         const QString caption = firing_entry_caption(ch.FIRINGORDER[static_cast<size_t>(k)]);
         if (!caption.isEmpty())
-            t.Text_zundfolge[static_cast<size_t>(k)]->setText(caption);
-        t.Text_zuendw[static_cast<size_t>(k)]->setText(QString::number(ch.FIRINGANGLE[static_cast<size_t>(k)]));
+            t.firing_order_fields[static_cast<size_t>(k)]->setText(caption);
+        t.firing_angle_fields[static_cast<size_t>(k)]->setText(QString::number(ch.FIRINGANGLE[static_cast<size_t>(k)]));
     }
 }
 
@@ -382,12 +382,12 @@ void setup_dialog::setup_frame_commport()
     for (int i = 0; i < channel_count; ++i)
         setup_com_ports_[i] = p_.globals.com_ports[i];
     const int16_t ev = p_.settings.eventfile_ena_saved;
-    Opt_event_[0]->setChecked(ev == 0);
-    Opt_event_[1]->setChecked(ev == 1);
-    Opt_diffmode_[p_.settings.speedbar_mode != 0 ? 1 : 0]->setChecked(true);
+    event_file_options_[0]->setChecked(ev == 0);
+    event_file_options_[1]->setChecked(ev == 1);
+    difference_mode_options_[p_.settings.speedbar_mode != 0 ? 1 : 0]->setChecked(true);
     for (int i = 0; i < channel_count; ++i) {
         const sensor_channel& ch = p_.channels[i];
-        QComboBox* box = Select_com_[i];
+        QComboBox* box = port_boxes_[i];
         const QSignalBlocker block(box);
         box->clear();
         int selected = -1;
@@ -397,17 +397,17 @@ void setup_dialog::setup_frame_commport()
             box->addItem(QStringLiteral("COM") + QString::number(n));
         }
         box->setCurrentIndex(selected);
-        Text_sensor_loc_[i]->setText(ch.location);
-        Text_logfile_path_[i]->setText(ch.log_path);
-        Text_alm1_[i]->setText(ch.relay_text1);
-        Text_alm2_[i]->setText(ch.relay_text2);
-        Check_tst_[i]->setChecked(ch.tstsig_visible);
+        location_fields_[i]->setText(ch.location);
+        log_path_fields_[i]->setText(ch.log_path);
+        relay1_text_fields_[i]->setText(ch.relay_text1);
+        relay2_text_fields_[i]->setText(ch.relay_text2);
+        test_signal_checks_[i]->setChecked(ch.tstsig_visible);
     }
     {
-        const QSignalBlocker block(scroll_max_commport_);
-        scroll_max_commport_->setValue(setup_sensor_count_);
+        const QSignalBlocker block(rows_scroll_bar_);
+        rows_scroll_bar_->setValue(setup_sensor_count_);
     }
-    Text_evtlogfile_path_->setText(p_.settings.evtpath);
+    event_path_field_->setText(p_.settings.evtpath);
     enable_rows();
 }
 
@@ -416,29 +416,29 @@ void setup_dialog::enable_rows()
     const bool logging = p_.globals.logging_active;
     for (int i = 0; i < channel_count; ++i) {
         const bool on = i < setup_sensor_count_ && !logging;
-        for (QWidget* w : std::initializer_list<QWidget*>{row_label_[i], Select_com_[i], Text_sensor_loc_[i], Text_logfile_path_[i],
-                                                          cmd_browse_path_[i], Text_alm1_[i], Text_alm2_[i], Check_tst_[i]})
+        for (QWidget* w : std::initializer_list<QWidget*>{row_label_[i], port_boxes_[i], location_fields_[i], log_path_fields_[i],
+                                                          browse_path_buttons_[i], relay1_text_fields_[i], relay2_text_fields_[i], test_signal_checks_[i]})
             w->setEnabled(on);
     }
-    scroll_max_commport_->setEnabled(!logging);
-    Text_evtlogfile_path_->setEnabled(!logging);
-    cmd_browse_evtpath_->setEnabled(!logging);
+    rows_scroll_bar_->setEnabled(!logging);
+    event_path_field_->setEnabled(!logging);
+    browse_event_path_button_->setEnabled(!logging);
 }
 
 void setup_dialog::browse_row(int i)
 {
-    const QString dir = p_.choose_directory(this, Text_logfile_path_[i]->text());
+    const QString dir = p_.choose_directory(this, log_path_fields_[i]->text());
     if (dir.isEmpty())
         return;
     p_.channels[i].log_path = with_separator(dir);
-    Text_logfile_path_[i]->setText(p_.channels[i].log_path);
+    log_path_fields_[i]->setText(p_.channels[i].log_path);
 }
 
 void setup_dialog::browse_event_path()
 {
-    const QString dir = p_.choose_directory(this, Text_evtlogfile_path_->text());
+    const QString dir = p_.choose_directory(this, event_path_field_->text());
     if (!dir.isEmpty())
-        Text_evtlogfile_path_->setText(with_separator(dir));
+        event_path_field_->setText(with_separator(dir));
 }
 
 void setup_dialog::save_parameter()
@@ -448,14 +448,14 @@ void setup_dialog::save_parameter()
         sensor_channel& ch = p_.channels[i];
         p_.globals.com_ports[i] = setup_com_ports_[i];
         // "." and ".." would name a directory instead of a log file: such a location is not taken.
-        if (Text_sensor_loc_[i]->hasAcceptableInput())
-            ch.location = Text_sensor_loc_[i]->text();
-        ch.log_path = Text_logfile_path_[i]->text();
-        ch.relay_text1 = Text_alm1_[i]->text();
-        ch.relay_text2 = Text_alm2_[i]->text();
+        if (location_fields_[i]->hasAcceptableInput())
+            ch.location = location_fields_[i]->text();
+        ch.log_path = log_path_fields_[i]->text();
+        ch.relay_text1 = relay1_text_fields_[i]->text();
+        ch.relay_text2 = relay2_text_fields_[i]->text();
         p_.menus.start_channel_enabled[i] = i < p_.globals.sensor_count;
     }
-    p_.settings.evtpath = Text_evtlogfile_path_->text();
+    p_.settings.evtpath = event_path_field_->text();
     var_save(p_.ini, p_.settings, p_.globals, p_.channels);
     if (p_.saved)
         p_.saved();

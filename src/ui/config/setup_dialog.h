@@ -59,8 +59,8 @@ private:
         QWidget* page = nullptr;
         QGroupBox* frame = nullptr;
         QMap<QString, QLineEdit*> fields; // by label
-        std::array<QLineEdit*, max_cylinders> Text_zundfolge{};
-        std::array<QLineEdit*, max_cylinders> Text_zuendw{};
+        std::array<QLineEdit*, max_cylinders> firing_order_fields{};
+        std::array<QLineEdit*, max_cylinders> firing_angle_fields{};
     };
 
     QWidget* build_settings_tab();
@@ -76,23 +76,23 @@ private:
     int16_t setup_sensor_count_ = 0;
     channel_array<int16_t> setup_com_ports_;
 
-    QTabWidget* SSTab_ = nullptr;
-    QGroupBox* frame_comport_ = nullptr;
-    QMenu* XY_Chart_ = nullptr;
-    std::array<QComboBox*, channel_count> Select_com_{};
-    std::array<QLineEdit*, channel_count> Text_sensor_loc_{};
-    std::array<QLineEdit*, channel_count> Text_logfile_path_{};
-    std::array<QPushButton*, channel_count> cmd_browse_path_{};
-    std::array<QLineEdit*, channel_count> Text_alm1_{};
-    std::array<QLineEdit*, channel_count> Text_alm2_{};
-    std::array<QCheckBox*, channel_count> Check_tst_{};
+    QTabWidget* tab_widget_ = nullptr;
+    QGroupBox* ports_frame_ = nullptr;
+    QMenu* xy_chart_menu_ = nullptr;
+    std::array<QComboBox*, channel_count> port_boxes_{};
+    std::array<QLineEdit*, channel_count> location_fields_{};
+    std::array<QLineEdit*, channel_count> log_path_fields_{};
+    std::array<QPushButton*, channel_count> browse_path_buttons_{};
+    std::array<QLineEdit*, channel_count> relay1_text_fields_{};
+    std::array<QLineEdit*, channel_count> relay2_text_fields_{};
+    std::array<QCheckBox*, channel_count> test_signal_checks_{};
     std::array<QLabel*, channel_count> row_label_{};
-    QLineEdit* Text_num_sensors_ = nullptr;
-    QScrollBar* scroll_max_commport_ = nullptr;
-    std::array<QRadioButton*, 2> Opt_event_{};
-    std::array<QRadioButton*, 2> Opt_diffmode_{};
-    QLineEdit* Text_evtlogfile_path_ = nullptr;
-    QPushButton* cmd_browse_evtpath_ = nullptr;
+    QLineEdit* sensor_count_field_ = nullptr;
+    QScrollBar* rows_scroll_bar_ = nullptr;
+    std::array<QRadioButton*, 2> event_file_options_{};
+    std::array<QRadioButton*, 2> difference_mode_options_{};
+    QLineEdit* event_path_field_ = nullptr;
+    QPushButton* browse_event_path_button_ = nullptr;
     std::array<param_tab, channel_count> tabs_{};
 };
 

@@ -20,8 +20,8 @@ protected:
 
 private:
     protected_stop& logic_;
-    QLineEdit* TextPassword_;
-    QPushButton* CmdStop_;
+    QLineEdit* password_field_;
+    QPushButton* stop_button_;
 };
 
 } // namespace kestra

@@ -143,18 +143,18 @@ cylinder_bar_window::cylinder_bar_window(const bar_graph_kind& kind, station_glo
         QLabel* label = plain_label(QStringLiteral("Lbl_bar(%1)").arg(b), plot_->viewport());
         label->setAlignment(Qt::AlignCenter);
         label->hide();
-        Lbl_bar_[static_cast<size_t>(b)] = label;
+        bar_labels_[static_cast<size_t>(b)] = label;
     }
-    Lbl_zyl_ = plain_label(QStringLiteral("Lbl_zyl"), plot_->viewport());
-    Lbl_zyl_->setText(QStringLiteral("Cylinder"));
-    Lbl_zyl_->setAlignment(Qt::AlignCenter);
-    Lbl_stroke_ = plain_label(QStringLiteral("Lbl_stroke"), this);
-    Lbl_cylinders_ = plain_label(QStringLiteral("Lbl_cylinders"), this);
+    cylinder_caption_ = plain_label(QStringLiteral("Lbl_zyl"), plot_->viewport());
+    cylinder_caption_->setText(QStringLiteral("Cylinder"));
+    cylinder_caption_->setAlignment(Qt::AlignCenter);
+    stroke_label_ = plain_label(QStringLiteral("Lbl_stroke"), this);
+    cylinder_count_label_ = plain_label(QStringLiteral("Lbl_cylinders"), this);
 
     auto* description = new QHBoxLayout;
-    description->addWidget(Lbl_stroke_);
+    description->addWidget(stroke_label_);
     description->addSpacing(24);
-    description->addWidget(Lbl_cylinders_);
+    description->addWidget(cylinder_count_label_);
     description->addStretch(1);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(plot_, 1);
@@ -243,13 +243,13 @@ void cylinder_bar_window::write_labels(const sensor_channel& ch, int count)
 {
     const QStringList captions = bar_captions(ch, settings_.speedbar_mode);
     for (int b = 0; b < max_cylinders; ++b) {
-        QLabel* label = Lbl_bar_[static_cast<size_t>(b)];
+        QLabel* label = bar_labels_[static_cast<size_t>(b)];
         const bool shown = b < count && b < captions.size();
         label->setText(shown ? captions[b] : QString());
         label->setVisible(shown);
     }
-    Lbl_stroke_->setText(stroke_description(ch.ENGINETYPE));
-    Lbl_cylinders_->setText(cylinder_description(ch));
+    stroke_label_->setText(stroke_description(ch.ENGINETYPE));
+    cylinder_count_label_->setText(cylinder_description(ch));
     place_labels();
 }
 
@@ -262,12 +262,12 @@ void cylinder_bar_window::place_labels()
     for (int b = 0; b < shown_bars_; ++b) {
         const QPointF centre = chart_->mapToPosition(QPointF(b, 0), absolute_series_);
         const QPoint at = plot_->mapFromScene(chart_->mapToScene(centre));
-        QLabel* label = Lbl_bar_[static_cast<size_t>(b)];
+        QLabel* label = bar_labels_[static_cast<size_t>(b)];
         label->setGeometry(at.x() - width / 2, below.y() + label_row_offset, width, label->sizeHint().height());
     }
-    const int caption_width = Lbl_zyl_->sizeHint().width();
-    Lbl_zyl_->setGeometry(below.x() + static_cast<int>(area.width()) / 2 - caption_width / 2,
-                          below.y() + caption_row_offset, caption_width, Lbl_zyl_->sizeHint().height());
+    const int caption_width = cylinder_caption_->sizeHint().width();
+    cylinder_caption_->setGeometry(below.x() + static_cast<int>(area.width()) / 2 - caption_width / 2,
+                          below.y() + caption_row_offset, caption_width, cylinder_caption_->sizeHint().height());
 }
 
 void cylinder_bar_window::closeEvent(QCloseEvent* event)

@@ -64,10 +64,10 @@ private:
     QBarCategoryAxis* x_axis_;
     QCategoryAxis* absolute_axis_ = nullptr;
     QCategoryAxis* difference_axis_;
-    std::array<QLabel*, max_cylinders> Lbl_bar_{};
-    QLabel* Lbl_zyl_;
-    QLabel* Lbl_stroke_;
-    QLabel* Lbl_cylinders_;
+    std::array<QLabel*, max_cylinders> bar_labels_{};
+    QLabel* cylinder_caption_;
+    QLabel* stroke_label_;
+    QLabel* cylinder_count_label_;
     int shown_bars_ = 0;
 };
 

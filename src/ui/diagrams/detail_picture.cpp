@@ -110,13 +110,13 @@ detail_picture compose_detail_picture(const detail_scene& scene, const detail_si
         b.curve(circle_points(size, detail_reference_radius), true, detail_white); // draw_refcircle
     if (!scene.curves)
         return p;
-    if (scene.Chck_tsrel && scene.thermo) {
+    if (scene.show_relative_thermo && scene.thermo) {
         const std::optional<detail_curve> c = relative_curve(*scene.thermo, scene.scale_t, size);
         draw_curve(b, c, detail_red);
         if (c)
             b.legend(106, 111, 5, detail_red, legend_thermo);
     }
-    if (scene.Chck_tsabs && scene.thermo && scene.channel) {
+    if (scene.show_absolute_thermo && scene.thermo && scene.channel) {
         // An alarm level the evaluation could not use (it traces it) draws no absolute curve.
         const evaluated<double> divisor = alarm_divisor(*scene.channel);
         if (divisor.ok()) {
@@ -124,7 +124,7 @@ detail_picture compose_detail_picture(const detail_scene& scene, const detail_si
             b.legend(106, 111, 9, detail_yellow, legend_thermo_abs);
         }
     }
-    if (scene.Chck_aa && scene.angular) {
+    if (scene.show_acceleration && scene.angular) {
         const std::optional<detail_curve> c = relative_curve(*scene.angular, scene.scale_a, size);
         draw_curve(b, c, detail_blue);
         if (c)

@@ -18,9 +18,9 @@ struct detail_scene {
     bool curves = false;                     // the last block drew its curves
     std::optional<sample_block> thermo;      // blocks of the shown system since the window opened
     std::optional<sample_block> angular;
-    bool Chck_tsrel = true;
-    bool Chck_tsabs = true;
-    bool Chck_aa = true;
+    bool show_relative_thermo = true;
+    bool show_absolute_thermo = true;
+    bool show_acceleration = true;
     double scale_t = 0;
     double scale_a = 0;
     int adc_offset = 479;

@@ -33,17 +33,17 @@ polar_detail_window::polar_detail_window(station_globals& globals, const station
     resize(1240, 700);
 
     surface_ = new detail_surface(scene_, this);
-    Chck_tsrel_ = curve_switch(QStringLiteral("Chck_tsrel"), QStringLiteral("Thermosignal relative"),
-                               scene_.Chck_tsrel, this, surface_);
-    Chck_tsabs_ = curve_switch(QStringLiteral("Chck_tsabs"), QStringLiteral("Thermosignal absolute"),
-                               scene_.Chck_tsabs, this, surface_);
-    Chck_aa_ = curve_switch(QStringLiteral("Chck_aa"), QStringLiteral("Angular acceleration"), scene_.Chck_aa, this,
+    relative_thermo_check_ = curve_switch(QStringLiteral("Chck_tsrel"), QStringLiteral("Thermosignal relative"),
+                               scene_.show_relative_thermo, this, surface_);
+    absolute_thermo_check_ = curve_switch(QStringLiteral("Chck_tsabs"), QStringLiteral("Thermosignal absolute"),
+                               scene_.show_absolute_thermo, this, surface_);
+    acceleration_check_ = curve_switch(QStringLiteral("Chck_aa"), QStringLiteral("Angular acceleration"), scene_.show_acceleration, this,
                             surface_);
 
     auto* switches = new QHBoxLayout;
-    switches->addWidget(Chck_tsrel_);
-    switches->addWidget(Chck_tsabs_);
-    switches->addWidget(Chck_aa_);
+    switches->addWidget(relative_thermo_check_);
+    switches->addWidget(absolute_thermo_check_);
+    switches->addWidget(acceleration_check_);
     switches->addStretch(1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(switches);
@@ -62,7 +62,7 @@ diagram_open_result polar_detail_window::open_for(int slot)
         return result;
     globals_.polar_sensor = static_cast<int16_t>(slot + 1);
     globals_.polar_window_open = true;
-    for (QCheckBox* box : {Chck_tsrel_, Chck_tsabs_, Chck_aa_})
+    for (QCheckBox* box : {relative_thermo_check_, absolute_thermo_check_, acceleration_check_})
         box->setChecked(true);
     const sensor_channel& ch = channels_.at(slot);
     scene_.channel = &ch;

@@ -46,9 +46,9 @@ private:
     const sensor_channel_table& channels_;
     detail_scene scene_;
     detail_surface* surface_;
-    QCheckBox* Chck_tsrel_;
-    QCheckBox* Chck_tsabs_;
-    QCheckBox* Chck_aa_;
+    QCheckBox* relative_thermo_check_;
+    QCheckBox* absolute_thermo_check_;
+    QCheckBox* acceleration_check_;
 };
 
 } // namespace kestra

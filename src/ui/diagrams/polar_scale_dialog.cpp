@@ -71,40 +71,40 @@ polar_scale_dialog::polar_scale_dialog(station_settings& settings, station_globa
     const QStringList scale_labels{QStringLiteral("x 5"), QStringLiteral("x 3"), QStringLiteral("x 2"), QStringLiteral("x 1"),
                                    QStringLiteral("x 0.5"), QStringLiteral("x 0.2"), QStringLiteral("x 0.1"), QStringLiteral("x 0.03")};
     frames_[0] = option_frame(this, QStringLiteral("Frame_scale_a"), QStringLiteral("Scale Angle acceleration"), "Opt_scale",
-                              scale_labels, Opt_scale_, 2);
+                              scale_labels, acceleration_scale_options_, 2);
     frames_[1] = option_frame(this, QStringLiteral("Frame_scale_t"), QStringLiteral("Scale Thermosignal"), "Opt_scale_t",
-                              scale_labels, Opt_scale_t_, 2);
+                              scale_labels, thermo_scale_options_, 2);
     frames_[2] = option_frame(this, QStringLiteral("Frame_refresh"), QStringLiteral("Refresh time for chart in ms"), "Opt_refr",
                               {QStringLiteral("100 ms"), QStringLiteral("250 ms"), QStringLiteral("500 ms"), QStringLiteral("1000 ms")},
-                              Opt_refr_, 1);
+                              refresh_options_, 1);
     frames_[3] = option_frame(this, QStringLiteral("Frame_logtime"), QStringLiteral("Time interval for creating new logfile"),
-                              "Opt_logtime", {QStringLiteral("1 hour"), QStringLiteral("1 day  (24 hours)")}, Opt_logtime_, 1);
+                              "Opt_logtime", {QStringLiteral("1 hour"), QStringLiteral("1 day  (24 hours)")}, log_period_options_, 1);
 
-    on_click(Opt_scale_, this, [this](int i) { settings_.scale_polar_a = scale_values[static_cast<size_t>(i)]; });
-    on_click(Opt_scale_t_, this, [this](int i) { settings_.scale_polar_t = scale_values[static_cast<size_t>(i)]; });
-    on_click(Opt_refr_, this, [this](int i) { globals_.update_period = static_cast<int16_t>(refresh_values[static_cast<size_t>(i)]); });
-    on_click(Opt_logtime_, this, [this](int i) { settings_.log_mode = i == 0 ? 1 : 0; });
+    on_click(acceleration_scale_options_, this, [this](int i) { settings_.scale_polar_a = scale_values[static_cast<size_t>(i)]; });
+    on_click(thermo_scale_options_, this, [this](int i) { settings_.scale_polar_t = scale_values[static_cast<size_t>(i)]; });
+    on_click(refresh_options_, this, [this](int i) { globals_.update_period = static_cast<int16_t>(refresh_values[static_cast<size_t>(i)]); });
+    on_click(log_period_options_, this, [this](int i) { settings_.log_mode = i == 0 ? 1 : 0; });
 
     auto* scales = new QGroupBox(QStringLiteral("Scale polardisplay"), this);
     auto* scales_layout = new QHBoxLayout(scales);
     scales_layout->addWidget(frames_[0]);
     scales_layout->addWidget(frames_[1]);
 
-    auto* cmd_default = new QPushButton(QStringLiteral("default settings"), this);
-    cmd_default->setObjectName(QStringLiteral("cmd_default"));
-    connect(cmd_default, &QPushButton::clicked, this, &polar_scale_dialog::default_settings);
-    auto* Cmd_ok = new QPushButton(QStringLiteral("OK"), this);
-    Cmd_ok->setObjectName(QStringLiteral("Cmd_ok"));
-    Cmd_ok->setDefault(true);
-    connect(Cmd_ok, &QPushButton::clicked, this, &polar_scale_dialog::ok);
+    auto* default_button = new QPushButton(QStringLiteral("default settings"), this);
+    default_button->setObjectName(QStringLiteral("cmd_default"));
+    connect(default_button, &QPushButton::clicked, this, &polar_scale_dialog::default_settings);
+    auto* ok_button = new QPushButton(QStringLiteral("OK"), this);
+    ok_button->setObjectName(QStringLiteral("Cmd_ok"));
+    ok_button->setDefault(true);
+    connect(ok_button, &QPushButton::clicked, this, &polar_scale_dialog::ok);
 
     auto* lower = new QHBoxLayout;
     lower->addWidget(frames_[2]);
     lower->addWidget(frames_[3]);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cmd_default);
+    buttons->addWidget(default_button);
     buttons->addStretch(1);
-    buttons->addWidget(Cmd_ok);
+    buttons->addWidget(ok_button);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(scales);
     layout->addLayout(lower);
@@ -116,10 +116,10 @@ polar_scale_dialog::polar_scale_dialog(station_settings& settings, station_globa
 void polar_scale_dialog::load_window()
 {
     // Exact comparison: a stored 0.25 matches no option and none is shown selected.
-    select_only(Opt_scale_, index_of(scale_values, settings_.scale_polar_a));
-    select_only(Opt_scale_t_, index_of(scale_values, settings_.scale_polar_t));
-    select_only(Opt_logtime_, settings_.log_mode == 1 ? 0 : settings_.log_mode == 0 ? 1 : -1);
-    select_only(Opt_refr_, index_of(refresh_values, static_cast<int>(globals_.update_period)));
+    select_only(acceleration_scale_options_, index_of(scale_values, settings_.scale_polar_a));
+    select_only(thermo_scale_options_, index_of(scale_values, settings_.scale_polar_t));
+    select_only(log_period_options_, settings_.log_mode == 1 ? 0 : settings_.log_mode == 0 ? 1 : -1);
+    select_only(refresh_options_, index_of(refresh_values, static_cast<int>(globals_.update_period)));
     for (QGroupBox* f : frames_)
         f->setEnabled(!globals_.logging_active);
 }

@@ -32,10 +32,10 @@ private:
     station_settings& settings_;
     station_globals& globals_;
     const ini_store& ini_;
-    std::array<QRadioButton*, 8> Opt_scale_{};
-    std::array<QRadioButton*, 8> Opt_scale_t_{};
-    std::array<QRadioButton*, 4> Opt_refr_{};
-    std::array<QRadioButton*, 2> Opt_logtime_{};
+    std::array<QRadioButton*, 8> acceleration_scale_options_{};
+    std::array<QRadioButton*, 8> thermo_scale_options_{};
+    std::array<QRadioButton*, 4> refresh_options_{};
+    std::array<QRadioButton*, 2> log_period_options_{};
     std::array<QGroupBox*, 4> frames_{};
 };
 

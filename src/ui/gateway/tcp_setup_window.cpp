@@ -44,18 +44,18 @@ tcp_setup_window::tcp_setup_window(modbus_gateway& gateway, operator_prompts& pr
     setObjectName(QStringLiteral("FrmSetupTCP"));
     setWindowTitle(QStringLiteral("Setup data transmission over Modbus TCP/IP"));
 
-    auto* IP_frame = new QGroupBox(QStringLiteral("TCP IP parameters"), this);
-    IP_frame->setObjectName(QStringLiteral("IP_frame"));
-    Txt_IPadr_ = line("Txt_IPadr", IP_frame);
-    Txt_IPport_ = line("Txt_IPport", IP_frame);
-    Txt_regbase_ = line("Txt_regbase", IP_frame);
-    Text5_ = line("Text5", IP_frame);
-    Text5_->setReadOnly(true);
-    Text5_->setAutoFillBackground(true);
+    auto* connection_frame = new QGroupBox(QStringLiteral("TCP IP parameters"), this);
+    connection_frame->setObjectName(QStringLiteral("IP_frame"));
+    address_field_ = line("Txt_IPadr", connection_frame);
+    port_field_ = line("Txt_IPport", connection_frame);
+    register_base_field_ = line("Txt_regbase", connection_frame);
+    status_field_ = line("Text5", connection_frame);
+    status_field_->setReadOnly(true);
+    status_field_->setAutoFillBackground(true);
     const char* check_captions[] = {"Enable automatic TCP IP connection", "Enable linear data over  TCP IP",
                                     "Enable differential data over TCP IP", "Enable system status over TCP IP"};
     for (int k = 0; k < 4; ++k) {
-        checks_[static_cast<size_t>(k)] = new QCheckBox(QString::fromLatin1(check_captions[k]), IP_frame);
+        checks_[static_cast<size_t>(k)] = new QCheckBox(QString::fromLatin1(check_captions[k]), connection_frame);
         checks_[static_cast<size_t>(k)]->setObjectName(QStringLiteral("Check%1").arg(k + 1));
     }
     connect(checks_[0], &QCheckBox::clicked, this, [this](bool on) { gateway_.set_auto_connect(on); });
@@ -63,73 +63,73 @@ tcp_setup_window::tcp_setup_window(modbus_gateway& gateway, operator_prompts& pr
     connect(checks_[2], &QCheckBox::clicked, this, [this](bool on) { gateway_.set_polar_enabled(on); });
     connect(checks_[3], &QCheckBox::clicked, this, [this](bool on) { gateway_.set_status_enabled(on); });
 
-    auto* Cmd_save = button(QStringLiteral("Save parameters"), "Cmd_save", IP_frame);
-    auto* Connect = button(QStringLiteral("Connect"), "Connect", IP_frame);
-    auto* cmd_discon = button(QStringLiteral("Disconnect"), "cmd_discon", IP_frame);
-    auto* Cmd_close = button(QStringLiteral("close"), "Cmd_close", this);
-    connect(Cmd_save, &QPushButton::clicked, this, [this] { gateway_.save_parameters(); });
+    auto* save_button = button(QStringLiteral("Save parameters"), "Cmd_save", connection_frame);
+    auto* Connect = button(QStringLiteral("Connect"), "Connect", connection_frame);
+    auto* disconnect_button = button(QStringLiteral("Disconnect"), "cmd_discon", connection_frame);
+    auto* close_button = button(QStringLiteral("close"), "Cmd_close", this);
+    connect(save_button, &QPushButton::clicked, this, [this] { gateway_.save_parameters(); });
     connect(Connect, &QPushButton::clicked, this, [this] { gateway_.connect_command(); });
-    connect(cmd_discon, &QPushButton::clicked, this, [this] { gateway_.disconnect_command(); });
-    connect(Cmd_close, &QPushButton::clicked, this, &QWidget::hide);
+    connect(disconnect_button, &QPushButton::clicked, this, [this] { gateway_.disconnect_command(); });
+    connect(close_button, &QPushButton::clicked, this, &QWidget::hide);
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Target IP address"), Txt_IPadr_);
-    form->addRow(QStringLiteral("Target IP port"), Txt_IPport_);
-    form->addRow(QStringLiteral("Register base address  0 - 62300"), Txt_regbase_);
-    form->addRow(QStringLiteral("Status"), Text5_);
-    auto* ip_layout = new QVBoxLayout(IP_frame);
+    form->addRow(QStringLiteral("Target IP address"), address_field_);
+    form->addRow(QStringLiteral("Target IP port"), port_field_);
+    form->addRow(QStringLiteral("Register base address  0 - 62300"), register_base_field_);
+    form->addRow(QStringLiteral("Status"), status_field_);
+    auto* ip_layout = new QVBoxLayout(connection_frame);
     ip_layout->addLayout(form);
     for (QCheckBox* c : checks_)
         ip_layout->addWidget(c);
     auto* ip_buttons = new QHBoxLayout;
-    ip_buttons->addWidget(Cmd_save);
+    ip_buttons->addWidget(save_button);
     ip_buttons->addWidget(Connect);
-    ip_buttons->addWidget(cmd_discon);
+    ip_buttons->addWidget(disconnect_button);
     ip_layout->addLayout(ip_buttons);
 
-    IP_Test_Frame_ = new QGroupBox(this);
-    IP_Test_Frame_->setObjectName(QStringLiteral("IP_Test_Frame"));
-    Txt_sendbase_ = line("Txt_sendbase", IP_Test_Frame_);
-    Txt_regnumber_ = line("Txt_regnumber", IP_Test_Frame_);
+    manual_area_ = new QGroupBox(this);
+    manual_area_->setObjectName(QStringLiteral("IP_Test_Frame"));
+    manual_base_field_ = line("Txt_sendbase", manual_area_);
+    manual_count_field_ = line("Txt_regnumber", manual_area_);
     auto* boxes = new QGridLayout;
     boxes->setSpacing(1);
     for (int i = 0; i < 123; ++i) {
-        auto* e = new QLineEdit(IP_Test_Frame_);
+        auto* e = new QLineEdit(manual_area_);
         e->setObjectName(QStringLiteral("Text4(%1)").arg(i));
         e->setFixedWidth(52);
         connect(e, &QLineEdit::textEdited, this, [this, i](const QString& t) { gateway_.viewer().set_text(i, t); });
-        Text4_[static_cast<size_t>(i)] = e;
+        register_boxes_[static_cast<size_t>(i)] = e;
         boxes->addWidget(e, i / 11, i % 11);
     }
     connect(&gateway_.viewer(), &register_viewer::text_changed, this, [this](int i, const QString& t) {
-        if (i >= 0 && i < 123 && Text4_[static_cast<size_t>(i)]->text() != t)
-            Text4_[static_cast<size_t>(i)]->setText(t);
+        if (i >= 0 && i < 123 && register_boxes_[static_cast<size_t>(i)]->text() != t)
+            register_boxes_[static_cast<size_t>(i)]->setText(t);
     });
-    auto* Cmd_read_R = button(QStringLiteral("Read registers"), "Cmd_read_R", IP_Test_Frame_);
-    auto* Cmd_write_R = button(QStringLiteral("Write Registers"), "Cmd_write_R", IP_Test_Frame_);
-    connect(Cmd_read_R, &QPushButton::clicked, this, [this] { gateway_.manual_read(); });
-    connect(Cmd_write_R, &QPushButton::clicked, this, [this] { gateway_.manual_write(); });
+    auto* read_button = button(QStringLiteral("Read registers"), "Cmd_read_R", manual_area_);
+    auto* write_button = button(QStringLiteral("Write Registers"), "Cmd_write_R", manual_area_);
+    connect(read_button, &QPushButton::clicked, this, [this] { gateway_.manual_read(); });
+    connect(write_button, &QPushButton::clicked, this, [this] { gateway_.manual_write(); });
     auto* test_form = new QHBoxLayout;
-    test_form->addWidget(new QLabel(QStringLiteral("Start register"), IP_Test_Frame_));
-    test_form->addWidget(Txt_sendbase_);
-    test_form->addWidget(new QLabel(QStringLiteral("number max.123"), IP_Test_Frame_));
-    test_form->addWidget(Txt_regnumber_);
-    test_form->addWidget(Cmd_read_R);
-    test_form->addWidget(Cmd_write_R);
-    auto* test_layout = new QVBoxLayout(IP_Test_Frame_);
+    test_form->addWidget(new QLabel(QStringLiteral("Start register"), manual_area_));
+    test_form->addWidget(manual_base_field_);
+    test_form->addWidget(new QLabel(QStringLiteral("number max.123"), manual_area_));
+    test_form->addWidget(manual_count_field_);
+    test_form->addWidget(read_button);
+    test_form->addWidget(write_button);
+    auto* test_layout = new QVBoxLayout(manual_area_);
     test_layout->addLayout(test_form);
     test_layout->addLayout(boxes);
 
-    Image_TCP_ = new QLabel(this);
-    Image_TCP_->setObjectName(QStringLiteral("Image_TCP"));
-    Image_TCP_->setPixmap(style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(128, 128));
-    Image_TCP_->setAlignment(Qt::AlignCenter);
+    connection_image_ = new QLabel(this);
+    connection_image_->setObjectName(QStringLiteral("Image_TCP"));
+    connection_image_->setPixmap(style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(128, 128));
+    connection_image_->setAlignment(Qt::AlignCenter);
 
     // The typed texts go back to the gateway, which owns them.
     const std::pair<QLineEdit*, QString tcp_setup_fields::*> bound[] = {
-        {Txt_IPadr_, &tcp_setup_fields::Txt_IPadr}, {Txt_IPport_, &tcp_setup_fields::Txt_IPport},
-        {Txt_regbase_, &tcp_setup_fields::Txt_regbase}, {Txt_sendbase_, &tcp_setup_fields::Txt_sendbase},
-        {Txt_regnumber_, &tcp_setup_fields::Txt_regnumber}};
+        {address_field_, &tcp_setup_fields::Txt_IPadr}, {port_field_, &tcp_setup_fields::Txt_IPport},
+        {register_base_field_, &tcp_setup_fields::Txt_regbase}, {manual_base_field_, &tcp_setup_fields::Txt_sendbase},
+        {manual_count_field_, &tcp_setup_fields::Txt_regnumber}};
     for (const auto& [edit, member] : bound) {
         auto m = member;
         connect(edit, &QLineEdit::textEdited, this, [this, m](const QString& t) { gateway_.set_field(m, t); });
@@ -138,10 +138,10 @@ tcp_setup_window::tcp_setup_window(modbus_gateway& gateway, operator_prompts& pr
     auto* bar = new QMenuBar(this);
     QMenu* view = bar->addMenu(QStringLiteral("View"));
     view->setObjectName(QStringLiteral("TCP_view"));
-    Reg_content_ = view->addAction(QStringLiteral("Register Content"));
-    Reg_content_->setObjectName(QStringLiteral("Reg_content"));
-    Reg_content_->setCheckable(true);
-    connect(Reg_content_, &QAction::triggered, this, [this] { gateway_.toggle_register_view(); });
+    register_viewer_action_ = view->addAction(QStringLiteral("Register Content"));
+    register_viewer_action_->setObjectName(QStringLiteral("Reg_content"));
+    register_viewer_action_->setCheckable(true);
+    connect(register_viewer_action_, &QAction::triggered, this, [this] { gateway_.toggle_register_view(); });
     QAction* res_con = view->addAction(QStringLiteral("Reset connection"));
     res_con->setObjectName(QStringLiteral("res_con"));
     connect(res_con, &QAction::triggered, this, [this] { gateway_.reset_connection(); });
@@ -159,37 +159,37 @@ tcp_setup_window::tcp_setup_window(modbus_gateway& gateway, operator_prompts& pr
     auto* layout = new QVBoxLayout(this);
     layout->setMenuBar(bar);
     auto* top = new QHBoxLayout;
-    top->addWidget(IP_frame);
-    top->addWidget(Image_TCP_, 1);
+    top->addWidget(connection_frame);
+    top->addWidget(connection_image_, 1);
     layout->addLayout(top);
-    layout->addWidget(IP_Test_Frame_);
-    layout->addWidget(Cmd_close, 0, Qt::AlignRight);
+    layout->addWidget(manual_area_);
+    layout->addWidget(close_button, 0, Qt::AlignRight);
 
     connect(&gateway_.status(), &gateway_status::changed, this, &tcp_setup_window::show_status);
     connect(&gateway_, &modbus_gateway::setup_changed, this, &tcp_setup_window::mirror);
     show_status(gateway_.status().text(), gateway_.status().colour());
     for (int i = 0; i < 123; ++i)
-        Text4_[static_cast<size_t>(i)]->setText(gateway_.viewer().text(i));
+        register_boxes_[static_cast<size_t>(i)]->setText(gateway_.viewer().text(i));
     mirror();
 }
 
 void tcp_setup_window::show_status(const QString& text, uint32_t colour)
 {
-    Text5_->setText(text);
-    QPalette p = Text5_->palette();
+    status_field_->setText(text);
+    QPalette p = status_field_->palette();
     p.setColor(QPalette::Base, ui::bgr_to_qcolor(static_cast<int>(colour)));
     p.setColor(QPalette::Text, Qt::black);
-    Text5_->setPalette(p);
+    status_field_->setPalette(p);
 }
 
 void tcp_setup_window::mirror()
 {
     const tcp_setup_fields& f = gateway_.fields();
-    const std::pair<QLineEdit*, const QString*> shown[] = {{Txt_IPadr_, &f.Txt_IPadr},
-                                                           {Txt_IPport_, &f.Txt_IPport},
-                                                           {Txt_regbase_, &f.Txt_regbase},
-                                                           {Txt_sendbase_, &f.Txt_sendbase},
-                                                           {Txt_regnumber_, &f.Txt_regnumber}};
+    const std::pair<QLineEdit*, const QString*> shown[] = {{address_field_, &f.Txt_IPadr},
+                                                           {port_field_, &f.Txt_IPport},
+                                                           {register_base_field_, &f.Txt_regbase},
+                                                           {manual_base_field_, &f.Txt_sendbase},
+                                                           {manual_count_field_, &f.Txt_regnumber}};
     for (const auto& [edit, text] : shown)
         if (edit->text() != *text)
             edit->setText(*text);
@@ -199,12 +199,12 @@ void tcp_setup_window::mirror()
     checks_[2]->setChecked(s.IPpolar == 1);
     checks_[3]->setChecked(s.IPsysstat == 1);
     const manual_area_state area = gateway_.manual_area();
-    IP_Test_Frame_->setEnabled(area.enabled);
-    IP_Test_Frame_->setTitle(area.caption);
+    manual_area_->setEnabled(area.enabled);
+    manual_area_->setTitle(area.caption);
     const bool view = gateway_.register_view_shown();
-    Reg_content_->setChecked(view);
-    IP_Test_Frame_->setVisible(view);
-    Image_TCP_->setVisible(!view);
+    register_viewer_action_->setChecked(view);
+    manual_area_->setVisible(view);
+    connection_image_->setVisible(!view);
     for (int k = 0; k < 3; ++k)
         refresh_[static_cast<size_t>(k)]->setChecked(gateway_.checked_refresh() == k);
 }

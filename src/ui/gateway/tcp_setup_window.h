@@ -32,17 +32,17 @@ private:
 
     modbus_gateway& gateway_;
     operator_prompts& prompts_;
-    QLineEdit* Txt_IPadr_;
-    QLineEdit* Txt_IPport_;
-    QLineEdit* Txt_regbase_;
-    QLineEdit* Txt_sendbase_;
-    QLineEdit* Txt_regnumber_;
-    QLineEdit* Text5_;
+    QLineEdit* address_field_;
+    QLineEdit* port_field_;
+    QLineEdit* register_base_field_;
+    QLineEdit* manual_base_field_;
+    QLineEdit* manual_count_field_;
+    QLineEdit* status_field_;
     std::array<QCheckBox*, 4> checks_{};
-    QGroupBox* IP_Test_Frame_;
-    QLabel* Image_TCP_;
-    std::array<QLineEdit*, 123> Text4_{};
-    QAction* Reg_content_;
+    QGroupBox* manual_area_;
+    QLabel* connection_image_;
+    std::array<QLineEdit*, 123> register_boxes_{};
+    QAction* register_viewer_action_;
     std::array<QAction*, 3> refresh_{};
 };
 
