@@ -249,7 +249,7 @@ void evaluator_link::watchdog_tick(int channel)
     panel.LED_Alarm = false;
     panel.LED_prealarm = false;
     panel.LED_Rdy = false;
-    panel.changed = true;
+    panels_.mark_changed(channel);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -402,7 +402,7 @@ evaluator_link::decode_result evaluator_link::decode_parameters(QByteArrayView f
     if (ch.OVERSPEED > 10)
         panel.speed_gauge.limit_overspeed = ch.OVERSPEED;
     set_speed_gauge_scale(panel.speed_gauge, ch.OVERSPEED);
-    panel.changed = true;
+    panels_.mark_changed(channel);
 
     if (!rd(20, 4, ch.ENGINETYPE) || !rd(24, 4, ch.NUMZYL) || !rd(28, 4, ch.CYLCONF))
         return fail;
@@ -669,7 +669,7 @@ void evaluator_link::handle_status(int channel)
         panel.Lbl_inhtime_visible = true;
         panel.Lbl_inhtime_caption = QString::number(ch.inhibit_remaining);
     }
-    panel.changed = true;
+    panels_.mark_changed(channel);
 }
 
 // ---------------------------------------------------------------------------------------------

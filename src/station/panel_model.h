@@ -3,13 +3,15 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace kestra {
 
 // What one sensor panel of the main window shows, as plain data. The core sets it (frame
-// decoder, status evaluation, watchdog, refresh); the main window mirrors it and clears
-// `changed` when it has done so. Names follow the panel's controls.
+// decoder, status evaluation, watchdog, refresh) and marks it changed through station_panels;
+// the main window mirrors it when told and clears `changed` when it has done so. Names follow
+// the panel's controls.
 struct speed_gauge_model {
     int32_t scale_max = 1000;   // drehzahl: end of the scale
     int32_t major_ticks = 11;
@@ -67,6 +69,9 @@ struct station_panels {
     std::array<panel_model, channel_count> slot_panels{};
     QString status_bar_text;
     bool status_bar_changed = false;
+    // Told of every change, so the window repaints what changed instead of polling.
+    std::function<void(int slot)> on_panel_changed;
+    std::function<void()> on_status_bar_changed;
 
     panel_model& at(int slot)
     {
@@ -81,12 +86,21 @@ struct station_panels {
         return slot_panels[static_cast<size_t>(slot)];
     }
 
+    void mark_changed(int slot)
+    {
+        at(slot).changed = true;
+        if (on_panel_changed)
+            on_panel_changed(slot);
+    }
+
     void set_status_bar_text(const QString& text)
     {
         if (status_bar_text == text)
             return;
         status_bar_text = text;
         status_bar_changed = true;
+        if (on_status_bar_changed)
+            on_status_bar_changed();
     }
 };
 
@@ -139,7 +153,6 @@ inline void apply_evaluator_mode(panel_model& panel, int32_t evaluator_mode)
     default:
         return;
     }
-    panel.changed = true;
 }
 
 } // namespace kestra

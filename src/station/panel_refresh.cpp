@@ -53,7 +53,6 @@ void apply_refresh(panel_model& panel, const sensor_channel& ch)
     if (ch.has_dc_percent)
         panel.Lbl_dc_percent = str_form(ch.DCALARMPERCENT) + QStringLiteral("% of");
     apply_evaluator_mode(panel, ch.evaluator_mode);
-    panel.changed = true;
 }
 
 } // namespace kestra

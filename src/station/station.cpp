@@ -129,6 +129,7 @@ void station::chart_refresh_tick()
         const sensor_channel& ch = channels_[i];
         emit chart_sample_ready(i, make_chart_sample(ch));
         apply_refresh(panels_.at(i), ch);
+        panels_.mark_changed(i);
     }
 }
 

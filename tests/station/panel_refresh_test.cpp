@@ -46,7 +46,6 @@ TEST(panel_refresh, instruments_follow_the_record)
     ch.speed = 712;
     panel_model m;
     apply_refresh(m, ch);
-    EXPECT_TRUE(m.changed);
     EXPECT_EQ(m.Gauge_thermo, 40);
     EXPECT_EQ(m.digi_Thermo, 40);
     EXPECT_EQ(m.drehzahl, 712);

@@ -93,11 +93,13 @@ TEST_F(whole_station, chart_refresh_gives_samples_of_started_slots_only)
     QSignalSpy samples(st.get(), &station::chart_sample_ready);
     st->control().start_channel(1);
     st->channels()[1].tsignal = 42;
+    std::vector<int> told;
+    st->panels().on_panel_changed = [&told](int slot) { told.push_back(slot); };
     st->chart_refresh_tick();
     ASSERT_EQ(samples.size(), 1);
     EXPECT_EQ(samples[0][0].toInt(), 1);
     EXPECT_EQ(st->panels().at(1).digi_Thermo, 42);
-    EXPECT_TRUE(st->panels().at(1).changed);
+    EXPECT_EQ(told, std::vector<int>{1});
 }
 
 TEST_F(whole_station, a_refresh_period_of_zero_never_runs_the_chart_timer)
