@@ -22,8 +22,13 @@ stop_signals::stop_signals(QObject* parent) : QObject(parent)
     notifier_ = new QSocketNotifier(pipe_fds[0], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] {
         unsigned char byte = 0;
-        while (::read(pipe_fds[0], &byte, 1) == 1)
-            emit stop_requested(byte);
+        while (::read(pipe_fds[0], &byte, 1) == 1) {
+            // Only the first stop counts; the station is ending after it.
+            if (!stopping_) {
+                stopping_ = true;
+                emit stop_requested(byte);
+            }
+        }
     });
     struct sigaction action {};
     action.sa_handler = on_stop_signal;
@@ -35,8 +40,11 @@ stop_signals::stop_signals(QObject* parent) : QObject(parent)
 
 stop_signals::~stop_signals()
 {
-    std::signal(SIGTERM, SIG_DFL);
-    std::signal(SIGINT, SIG_DFL);
+    // After a stop the process is on its way out: a late second signal must not kill it
+    // before it has closed its files.
+    const auto after = stopping_ ? SIG_IGN : SIG_DFL;
+    std::signal(SIGTERM, after);
+    std::signal(SIGINT, after);
 }
 
 } // namespace kestra

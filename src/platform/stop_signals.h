@@ -13,10 +13,12 @@ public:
     ~stop_signals() override;
 
 signals:
+    // Once, for the first stop signal.
     void stop_requested(int signal_number);
 
 private:
     QSocketNotifier* notifier_ = nullptr;
+    bool stopping_ = false;
 };
 
 } // namespace kestra

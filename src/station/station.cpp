@@ -103,10 +103,13 @@ bool station::start_up(const start_up_hooks& hooks)
 
 bool station::request_close(bool confirmed_by_system)
 {
-    events_.write_event(events_.stamp(QStringLiteral("Kestra Data Logger software stopped !")));
-    if (!globals_.logging_active || confirmed_by_system)
+    // SIGTERM and SIGINT often come together (a service stop, then the terminal's Ctrl+C): the
+    // station ends once, with one stop event.
+    if (ending_)
         return true;
-    return prompts_.ask_protected_stop();
+    events_.write_event(events_.stamp(QStringLiteral("Kestra Data Logger software stopped !")));
+    ending_ = !globals_.logging_active || confirmed_by_system || prompts_.ask_protected_stop();
+    return ending_;
 }
 
 void station::start_chart_timer()

@@ -60,8 +60,10 @@ public:
     bool start_up(const start_up_hooks& hooks = {});
 
     // The close request: writes the stop event; returns true when the process may end now.
-    // A stop signal from the operating system is a confirmed stop: it asks nobody.
+    // A stop signal from the operating system is a confirmed stop: it asks nobody. Once the
+    // station is ending, further requests change nothing.
     bool request_close(bool confirmed_by_system = false);
+    bool ending() const { return ending_; }
 
     // Serial port of slot i: open with com_ports[i] and the serial settings (1 when any step
     // failed, 0 otherwise), close when open.
@@ -156,6 +158,7 @@ private:
     std::array<QTimer, channel_count> poll_timers_;
     std::array<QTimer, channel_count> reopen_timers_;
     int poll_step_ = 0;
+    bool ending_ = false;
 };
 
 } // namespace kestra

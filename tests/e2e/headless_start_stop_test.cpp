@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <csignal>
+#include <utility>
 #include <gtest/gtest.h>
 
 using kestra::test::crlf_lines;
@@ -34,9 +35,11 @@ struct headless_station : ::testing::Test {
         }
         return false;
     }
-    void stop(int sig)
+    void stop(int sig, int second_sig = 0)
     {
         ::kill(static_cast<pid_t>(process.processId()), sig);
+        if (second_sig != 0)
+            ::kill(static_cast<pid_t>(process.processId()), second_sig);
         ASSERT_TRUE(process.waitForFinished(10000));
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process.exitCode(), 0);
@@ -45,20 +48,28 @@ struct headless_station : ::testing::Test {
 
 } // namespace
 
-TEST_F(headless_station, writes_the_start_line_and_on_sigterm_the_stop_line)
+struct stop_by_signals : headless_station, ::testing::WithParamInterface<std::pair<int, int>> {};
+
+// A service manager's SIGTERM is often followed at once by a SIGINT: still one stop line and a
+// clean end.
+TEST_P(stop_by_signals, writes_the_start_line_and_one_stop_line)
 {
     QDir(dir.path()).mkdir(QStringLiteral("ev"));
     dir.put(QStringLiteral("Kestra-Logger.ini"),
             crlf_lines("[Kestra-Logger]\nadc_offset=479\nzyl_speed_range=1\neventfile_ena=1\nevtpath=ev/\n"));
     start();
     ASSERT_TRUE(wait_for_lines(QStringLiteral("ev/KS_all_events.txt"), 1));
-    stop(SIGTERM);
+    stop(GetParam().first, GetParam().second);
     const QByteArray events = dir.get(QStringLiteral("ev/KS_all_events.txt"));
     static const QRegularExpression form(QStringLiteral(
         "^##;\\d\\d-\\d\\d-\\d{4};\\d\\d:\\d\\d:\\d\\d;Kestra Logger software started !\\r\\n"
         "##;\\d\\d-\\d\\d-\\d{4};\\d\\d:\\d\\d:\\d\\d;Kestra Data Logger software stopped !\\r\\n$"));
     EXPECT_TRUE(form.match(QString::fromLatin1(events)).hasMatch()) << events.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(headless_station, stop_by_signals,
+                         ::testing::Values(std::pair{SIGTERM, 0}, std::pair{SIGINT, 0}, std::pair{SIGTERM, SIGINT},
+                                           std::pair{SIGINT, SIGTERM}));
 
 TEST_F(headless_station, a_hand_written_settings_file_comes_out_corrected_and_otherwise_identical)
 {

@@ -87,6 +87,16 @@ TEST_F(whole_station, closing_while_logging_asks_unless_the_system_stops_the_sta
     EXPECT_EQ(events().count(QStringLiteral("##;06-25-2019;14:03:27;Kestra Data Logger software stopped !")), 2);
 }
 
+TEST_F(whole_station, stop_requests_after_the_confirmed_one_write_no_second_stop_event)
+{
+    make(two_systems);
+    EXPECT_TRUE(st->request_close(true));
+    EXPECT_TRUE(st->request_close(true));
+    EXPECT_TRUE(st->request_close(false));
+    EXPECT_EQ(prompts.stop_questions, 0);
+    EXPECT_EQ(events().count(QStringLiteral("##;06-25-2019;14:03:27;Kestra Data Logger software stopped !")), 1);
+}
+
 TEST_F(whole_station, chart_refresh_gives_samples_of_started_slots_only)
 {
     make(two_systems);
