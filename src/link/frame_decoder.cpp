@@ -16,17 +16,16 @@ namespace {
 int32_t tenth_rounded(int32_t value) { return round_to<int32_t>(static_cast<double>(value) / 10.0); }
 int32_t thermo_tenth(int32_t word) { return tenth_rounded(std::abs(word - 32768)); }
 
-template <typename Counts>
-auto& counts_of(Counts& counts, int channel)
-{
-    if (!is_channel_index(channel))
-        throw_bad_channel_index(channel);
-    return counts[static_cast<size_t>(channel)];
-}
-
 } // namespace
 
 frame_decoder::frame_decoder(link_context& context, status_evaluation& status) : context_(context), status_(status) {}
+
+frame_decoder::block_counts& frame_decoder::counts(int channel)
+{
+    if (!is_channel_index(channel))
+        throw_bad_channel_index(channel);
+    return block_counts_[static_cast<size_t>(channel)];
+}
 
 int16_t frame_decoder::thermo_block_count(int channel) const
 {
@@ -46,6 +45,7 @@ decode_result frame_decoder::decode_frame(QByteArrayView frame, int channel)
         trace_line(QStringLiteral("LRC Error"));
         return decode_result::lrc_error;
     }
+    // A frame that checks out shows the line is alive: a loss text on the status bar goes.
     context_.reports.status_bar(QString());
 
     // The function code reads as a decimal number up to the first non-digit.
@@ -127,8 +127,8 @@ decode_result frame_decoder::decode_block(QByteArrayView frame, int channel, boo
     const frame_fields f(frame);
     if (f.length() <= 10)
         return decode_result::decoded;
-    block_counts& counts = counts_of(block_counts_, channel);
-    int16_t& counter = angular ? counts.angular : counts.thermo;
+    block_counts& of_channel = counts(channel);
+    int16_t& counter = angular ? of_channel.angular : of_channel.thermo;
     int32_t b = 0;
     if (!f.hex(4, 2, b))
         return decode_result::field_error;

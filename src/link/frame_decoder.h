@@ -36,6 +36,7 @@ private:
         int16_t angular = 0;
     };
 
+    block_counts& counts(int channel);
     decode_result decode_measurement(QByteArrayView frame, int channel);
     decode_result decode_block(QByteArrayView frame, int channel, bool angular);
     decode_result decode_parameters(QByteArrayView frame, int channel);
