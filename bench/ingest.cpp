@@ -11,6 +11,7 @@
 #include "logging/event_file.h"
 #include "platform/operator_prompts.h"
 #include "platform/trace.h"
+#include "station/link_panel_reports.h"
 #include "station/panel_model.h"
 #include "station/status_text.h"
 #include <QFile>
@@ -31,7 +32,8 @@ struct ingest_station : log_writer_parts {
     station_panels panels;
     status_text status;
     event_file events{clk, prompts};
-    evaluator_link link{channels, globals, panels, status, events, clk};
+    link_panel_reports reports{panels, status, clk};
+    evaluator_link link{channels, globals, reports, events};
 
     ingest_station()
     {

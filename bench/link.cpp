@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/operator_prompts.h"
 #include "platform/trace.h"
+#include "station/link_panel_reports.h"
 #include "station/panel_model.h"
 #include "station/status_text.h"
 #include <benchmark/benchmark.h>
@@ -30,7 +31,8 @@ struct link_bench {
     station_panels panels;
     status_text status;
     event_file events{clk, prompts};
-    evaluator_link link{channels, globals, panels, status, events, clk};
+    link_panel_reports reports{panels, status, clk};
+    evaluator_link link{channels, globals, reports, events};
 };
 
 void feed_in_chunks(evaluator_link& link, const QByteArray& stream, qsizetype chunk)

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/operator_prompts.h"
 #include "platform/trace.h"
+#include "station/link_panel_reports.h"
 #include "station/panel_model.h"
 #include "station/status_text.h"
 #include <cstddef>
@@ -25,7 +26,8 @@ struct link_under_test {
     kestra::station_panels panels;
     kestra::status_text status;
     kestra::event_file events{clk, prompts};   // never enabled: nothing is written
-    kestra::evaluator_link link{channels, globals, panels, status, events, clk};
+    kestra::link_panel_reports reports{panels, status, clk};
+    kestra::evaluator_link link{channels, globals, reports, events};
 
     link_under_test()
     {

@@ -1,92 +1,89 @@
 #pragma once
 #include "channel/sensor_channel.h"
+#include "link/command_transmission.h"
 #include "link/commands.h"
 #include "link/frame_assembler.h"
-#include <QByteArray>
+#include "link/frame_decoder.h"
+#include "link/frame_reception.h"
+#include "link/link_context.h"
+#include "link/status_evaluation.h"
 #include <QByteArrayView>
 #include <QObject>
-#include <QTimer>
-#include <array>
 #include <cstdint>
 #include <functional>
 
 namespace kestra {
 
 class channel_log;
-class clock;
 class curve_evaluation;
 class event_file;
+class link_reports;
 class serial_port;
-class status_text;
 struct station_globals;
-struct station_panels;
 
-// The Evaluator link of all six channels: the port event handler, the frame decoder, the status
-// evaluation, the connect and loss logic and the commands. Everything here is plain code on the
-// records, the panel models and the status text; the station owns the ports and the timers and
-// only wires them to it, so tests drive every path with bytes and direct calls.
+// The Evaluator link of all six channels: it owns the reception with its framing and receive
+// watchdog, the frame decoder, the status evaluation and the command transmission, and routes
+// each port event to the part it concerns. What it learns it writes into the records and
+// reports through link_reports; the station owns the ports and the timers and only wires them
+// to it, so tests drive every path with bytes and direct calls.
 class evaluator_link : public QObject {
     Q_OBJECT
 public:
-    // How the decoding of one frame ended.
-    enum class decode_result {
-        decoded,      // all steps of its function ran
-        not_a_frame,  // no leading ":"
-        lrc_error,    // dropped with "LRC Error"
-        field_error,  // a field was cut off or not hexadecimal: decoding ended there
-    };
+    using decode_result = kestra::decode_result;
 
     // A closed port opened by send_command is closed when its bytes are out, or after this.
-    static constexpr int transmit_timeout_ms = 100;
+    static constexpr int transmit_timeout_ms = command_transmission::transmit_timeout_ms;
 
-    evaluator_link(sensor_channel_table& channels, station_globals& globals, station_panels& panels,
-                   status_text& status, event_file& events, const clock& clk, QObject* parent = nullptr);
+    evaluator_link(sensor_channel_table& channels, station_globals& globals, link_reports& reports, event_file& events,
+                   QObject* parent = nullptr);
     ~evaluator_link() override;
 
     // The measurement log and the curve evaluation; null means "do nothing".
-    void set_channel_log(channel_log* log);
-    void set_curve_evaluation(curve_evaluation* curves);
+    void set_channel_log(channel_log* log) { context_.set_channel_log(log); }
+    void set_curve_evaluation(curve_evaluation* curves) { context_.set_curve_evaluation(curves); }
     // The channel's serial port (owned by the station); null for none.
-    void set_port(int channel, serial_port* port);
+    void set_port(int channel, serial_port* port) { context_.set_port(channel, port); }
     // Called for every complete frame of a channel before it is decoded: re-arms the watchdog.
-    void set_frame_hook(std::function<void(int channel)> hook) { frame_hook_ = std::move(hook); }
+    void set_frame_hook(std::function<void(int channel)> hook) { reception_.set_frame_hook(std::move(hook)); }
 
     // Port event handler: 2 data received, 1 transmit buffer empty, 3..7 line changes, any other
     // code a communication error traced with its text.
     void port_event(int channel, int code);
     // The data part of the handler: frames out of the chunk, then the connect report when the
     // channel was lost. One chunk is one read of everything buffered.
-    void receive_chunk(int channel, QByteArrayView chunk);
+    void receive_chunk(int channel, QByteArrayView chunk) { reception_.receive_chunk(channel, chunk); }
 
     // Checks and decodes one frame (":" ... LRC CR LF) of a channel into its record.
-    decode_result decode_frame(QByteArrayView frame, int channel);
+    decode_result decode_frame(QByteArrayView frame, int channel) { return decoder_.decode_frame(frame, channel); }
 
     // Turns the stored status words and the link state into reports, lamps, labels and the
     // alarm window request.
-    void handle_status(int channel);
+    void handle_status(int channel) { status_.handle_status(channel); }
 
     // The Evaluator came (back): status line, log comment, event line, status evaluation.
-    void mark_connected(int channel);
+    void mark_connected(int channel) { reception_.mark_connected(channel); }
 
     // One tick of the channel's receive watchdog (3000 ms without a complete frame).
-    void watchdog_tick(int channel);
+    void watchdog_tick(int channel) { reception_.watchdog_tick(channel); }
 
     // Sends command + LRC + CR LF to the channel's port, with the trace "TX: " + line. A closed
     // port is opened for this write and closed once the bytes are out (at most
     // transmit_timeout_ms later); a port that cannot be opened gives a trace line and no more.
-    void send_command(QByteArrayView command, int channel);
+    void send_command(QByteArrayView command, int channel) { transmission_.send_command(command, channel); }
     // The write-parameter command of a channel from the setup dialog's texts.
-    void send_parameters(int channel, const parameter_fields& fields);
+    void send_parameters(int channel, const parameter_fields& fields) { transmission_.send_parameters(channel, fields); }
 
     // The port was opened or closed by its owner: a pending close-after-write is forgotten.
-    void cancel_pending_close(int channel);
-    bool close_pending(int channel) const;
+    void cancel_pending_close(int channel) { transmission_.cancel_pending_close(channel); }
+    bool close_pending(int channel) const { return transmission_.close_pending(channel); }
     // The give-up tick of a close-after-write (normally from its timer).
-    void transmit_timeout_tick(int channel);
+    void transmit_timeout_tick(int channel) { transmission_.transmit_timeout_tick(channel); }
+    // The time a pending close-after-write is given up after, while its timer runs; else -1.
+    int pending_close_timeout_ms(int channel) const { return transmission_.pending_close_timeout_ms(channel); }
 
-    int16_t thermo_block_count(int channel) const;
-    int16_t angular_block_count(int channel) const;
-    frame_assembler& assembler(int channel);
+    int16_t thermo_block_count(int channel) const { return decoder_.thermo_block_count(channel); }
+    int16_t angular_block_count(int channel) const { return decoder_.angular_block_count(channel); }
+    frame_assembler& assembler(int channel) { return reception_.assembler(channel); }
 
 signals:
     // The alarm window must be shown (it was not open).
@@ -99,36 +96,11 @@ signals:
     void status_caret_to_end();
 
 private:
-    struct channel_state {
-        int16_t thermo_block_count = 0;
-        int16_t angular_block_count = 0;
-        bool close_after_write = false;
-    };
-
-    decode_result decode_measurement(QByteArrayView frame, int channel);
-    decode_result decode_block(QByteArrayView frame, int channel, bool angular);
-    decode_result decode_parameters(QByteArrayView frame, int channel);
-    decode_result decode_write_ack(QByteArrayView frame);
-    decode_result decode_status(QByteArrayView frame, int channel);
-
-    void report(int channel, QLatin1StringView source, QLatin1StringView text, QLatin1StringView log_text);
-    void finish_transmission(int channel);
-    channel_state& state(int channel);
-    serial_port* port(int channel) const;
-
-    sensor_channel_table& channels_;
-    station_globals& globals_;
-    station_panels& panels_;
-    status_text& status_;
-    event_file& events_;
-    const clock& clock_;
-    channel_log* log_;
-    curve_evaluation* curves_;
-    std::array<serial_port*, channel_count> ports_{};
-    std::array<frame_assembler, channel_count> assemblers_;
-    std::array<channel_state, channel_count> states_{};
-    std::array<QTimer, channel_count> transmit_timers_;
-    std::function<void(int)> frame_hook_;
+    link_context context_;
+    status_evaluation status_;
+    frame_decoder decoder_;
+    frame_reception reception_;
+    command_transmission transmission_;
 };
 
 } // namespace kestra

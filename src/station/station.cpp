@@ -18,9 +18,10 @@ station::station(const QString& working_dir, const clock& clk, operator_prompts&
       prompts_(prompts),
       ini_(QDir(working_dir).filePath(settings_file_name()), QString::fromLatin1(application_title)),
       events_(clk, prompts),
+      link_reports_(panels_, status_, clk),
       log_(ini_, settings_, globals_, channels_, clk, charts_),
       evaluator_(channels_, globals_, settings_),
-      link_(channels_, globals_, panels_, status_, events_, clk),
+      link_(channels_, globals_, link_reports_, events_),
       control_({globals_, channels_, menus_, status_, events_, log_, *this, prompts_, clk}),
       gateway_(ini_, settings_, globals_, channels_, tick_timer::mode::qt_timer, this)
 {

@@ -12,6 +12,7 @@
 #include "logging/measurement_log.h"
 #include "station/channel_control.h"
 #include "station/channel_hardware.h"
+#include "station/link_panel_reports.h"
 #include "station/menu_model.h"
 #include "station/panel_model.h"
 #include "station/panel_refresh.h"
@@ -144,6 +145,7 @@ private:
     event_file events_;
     status_text status_;
     station_panels panels_;
+    link_panel_reports link_reports_;
     chart_presentation_table charts_;
     measurement_log log_;
     polar_evaluator evaluator_;

@@ -1,6 +1,7 @@
 #include "link/frame_assembler.h"
 #include "support/trace_capture.h"
 #include <QByteArrayList>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using kestra::frame_assembler;
@@ -92,13 +93,26 @@ TEST(frame_assembler, an_overlong_partial_frame_is_dropped_with_one_trace_line)
 
 TEST(frame_assembler, endless_garbage_never_grows_the_buffer)
 {
+    // Line noise after one ":" and never another, nor a CR LF: only the length bound can end
+    // the partial frame. Checked after every small chunk, so growth past the bound shows even
+    // when a later drop would hide it.
     frame_assembler a;
     QByteArray junk;
-    for (int i = 0; i < 100000; ++i)
-        junk.append(static_cast<char>(i * 7 % 256));
-    kestra::test::trace_capture trace;
-    for (int round = 0; round < 20; ++round) {
-        a.feed(junk, [](const QByteArray&) {});
-        EXPECT_LE(a.buffer().size(), frame_assembler::max_frame_chars + 2);
+    for (int i = 0; junk.size() < 100000; ++i) {
+        const char c = static_cast<char>(i * 7 % 256);
+        if (c != ':' && c != '\r' && c != '\n')
+            junk.append(c);
     }
+    kestra::test::trace_capture trace;
+    int frames = 0;
+    const auto on = [&](const QByteArray&) { ++frames; };
+    for (int round = 0; round < 20; ++round) {
+        a.feed(QByteArrayView(":"), on);
+        for (qsizetype at = 0; at < junk.size(); at += 997) {
+            a.feed(QByteArrayView(junk).sliced(at, std::min<qsizetype>(997, junk.size() - at)), on);
+            ASSERT_LE(a.buffer().size(), frame_assembler::max_frame_chars) << "round " << round << " at " << at;
+        }
+        EXPECT_EQ(a.overlong_dropped(), static_cast<uint64_t>(round + 1));
+    }
+    EXPECT_EQ(frames, 0);
 }

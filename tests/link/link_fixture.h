@@ -6,6 +6,7 @@
 #include "link/evaluator_link.h"
 #include "logging/event_file.h"
 #include "platform/clock.h"
+#include "station/link_panel_reports.h"
 #include "station/panel_model.h"
 #include "station/status_text.h"
 #include "support/recording_link_sinks.h"
@@ -28,8 +29,9 @@ inline QByteArray frame_of_length(QByteArray body, qsizetype length)
     return frame(body);
 }
 
-// The Evaluator link of six channels with the event file switched on in a temporary directory
-// and everything it writes recorded in one journal, in the order it happened:
+// The Evaluator link of six channels, reporting onto the station's panel models and status text,
+// with the event file switched on in a temporary directory and everything it writes recorded in
+// one journal, in the order it happened:
 // "status:<text after date and time>", "comment <c> <text>", "event:<text after date;time;>".
 struct link_fixture : ::testing::Test {
     temp_workdir dir;
@@ -42,7 +44,8 @@ struct link_fixture : ::testing::Test {
     event_file events{clk, prompts};
     recording_channel_log log;
     recording_curve_evaluation curves;
-    evaluator_link link{channels, globals, panels, status, events, clk};
+    link_panel_reports reports{panels, status, clk};
+    evaluator_link link{channels, globals, reports, events};
     trace_capture trace;
     QStringList journal;
     qsizetype events_seen = 0;

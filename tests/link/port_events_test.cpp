@@ -1,7 +1,5 @@
 #include "link_fixture.h"
 #include "support/fake_serial_port.h"
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 
 using namespace kestra;
 using namespace kestra::test;
@@ -194,11 +192,17 @@ TEST_F(port_fixture, a_write_that_does_not_finish_is_given_up_after_100_ms)
     port.close();
     link.send_command(":8009", 0);
     ASSERT_TRUE(port.is_open());
-    QDeadlineTimer deadline(5000);
-    while (port.is_open() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // The give-up tick is due 100 ms after the write.
+    EXPECT_EQ(link.pending_close_timeout_ms(0), 100);
+    link.transmit_timeout_tick(0);
     EXPECT_FALSE(port.is_open());
+    EXPECT_FALSE(link.close_pending(0));
+    EXPECT_EQ(link.pending_close_timeout_ms(0), -1);
     EXPECT_EQ(trace.lines.last(), QStringLiteral("TX: sensor 1: not sent within 100 ms, port closed"));
+    // The bytes going out after all change nothing more.
+    const int closes = port.close_calls;
+    port.transmit_done();
+    EXPECT_EQ(port.close_calls, closes);
 }
 
 TEST_F(port_fixture, a_port_that_cannot_be_opened_gives_a_trace_line_and_nothing_else)
