@@ -1,5 +1,6 @@
 #include "config/ini_store.h"
 #include "platform/text_codec.h"
+#include "platform/trace.h"
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -139,11 +140,29 @@ bool is_uncut_key(const QString& key)
     return same_name(key, QStringLiteral("passwd")) || com_key.match(key).hasMatch();
 }
 
-QByteArray read_file(const QString& path, bool* exists)
+// What the file holds: nothing when it is absent, and also nothing (with the reason) when it is
+// there but cannot be read, which is not the same for a writer.
+struct file_bytes {
+    QByteArray bytes;
+    bool exists = false;
+    QString unreadable; // why an existing file could not be read; empty when it was
+};
+
+file_bytes read_file(const QString& path)
 {
+    file_bytes out;
     QFile f(path);
-    *exists = f.open(QIODevice::ReadOnly);
-    return *exists ? f.readAll() : QByteArray();
+    if (!f.exists())
+        return out;
+    out.exists = true;
+    if (!f.open(QIODevice::ReadOnly)) {
+        out.unreadable = f.errorString();
+        return out;
+    }
+    out.bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        out.unreadable = f.errorString();
+    return out;
 }
 
 } // namespace
@@ -154,8 +173,7 @@ ini_store::ini_store(QString file_path, QString section) : path_(std::move(file_
 
 QString ini_store::read_setting(const QString& key) const
 {
-    bool exists = false;
-    const auto lines = split_lines(read_file(path_, &exists));
+    const auto lines = split_lines(read_file(path_).bytes);
     const key_place place = find_key(lines, section_, trim_blanks(key));
     if (!place.line)
         return QString();
@@ -172,8 +190,16 @@ QString ini_store::read_setting(const QString& key) const
 
 bool ini_store::write_setting(const QString& key, const QString& value) const
 {
-    bool exists = false;
-    const QByteArray original = read_file(path_, &exists);
+    const file_bytes file = read_file(path_);
+    // Rewriting a file we could not read would replace every setting in it (the password too)
+    // with the one key being written.
+    if (!file.unreadable.isEmpty()) {
+        trace_line(QStringLiteral("settings: ") + key + QStringLiteral(" not written, ") + path_
+                   + QStringLiteral(" cannot be read: ") + file.unreadable);
+        return false;
+    }
+    const QByteArray& original = file.bytes;
+    const bool exists = file.exists;
     auto lines = split_lines(original);
     const QString clean_key = trim_blanks(clean_value(key));
     const QString clean = clean_value(value);
@@ -204,20 +230,21 @@ bool ini_store::write_setting(const QString& key, const QString& value) const
         return true;
 
     // Write-then-rename: a crash leaves either the old or the new file, never half of one.
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly))
+    QSaveFile save(path_);
+    if (!save.open(QIODevice::WriteOnly))
         return false;
-    if (file.write(out) != out.size()) {
-        file.cancelWriting();
+    if (save.write(out) != out.size()) {
+        save.cancelWriting();
         return false;
     }
-    return file.commit();
+    return save.commit();
 }
+
+QString ini_store::unreadable_reason() const { return read_file(path_).unreadable; }
 
 QStringList ini_store::keys() const
 {
-    bool exists = false;
-    const auto lines = split_lines(read_file(path_, &exists));
+    const auto lines = split_lines(read_file(path_).bytes);
     QStringList out;
     bool in_section = false;
     for (const auto& raw : lines) {

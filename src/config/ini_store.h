@@ -20,8 +20,12 @@ public:
 
     // Sets key=value, creating the file, section or key when needed; an existing key keeps its
     // spelling and place. CR, LF and NUL are dropped from the value so a typed text can never
-    // become extra lines. Returns false when the file could not be written.
+    // become extra lines. Returns false when the file could not be written. A file that exists
+    // but cannot be read is never written (a trace says so): its settings would be lost.
     bool write_setting(const QString& key, const QString& value) const;
+
+    // Why the file exists but cannot be read; empty when it can be read or does not exist.
+    QString unreadable_reason() const;
 
     // Keys of the section, in file order, as spelled in the file (first of duplicates only).
     QStringList keys() const;

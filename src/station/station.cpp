@@ -73,6 +73,7 @@ void station::wire_ports(serial_port_factory factory)
 bool station::start_up(const start_up_hooks& hooks)
 {
     trace_line(QStringLiteral("Programmstart"));
+    warn_if_settings_unreadable();
     load_settings(ini_, settings_, globals_, channels_);
     stop_logic_.SetPassword(settings_.passwd);
     menus_.setup_visible = true;
@@ -100,6 +101,18 @@ bool station::start_up(const start_up_hooks& hooks)
         hooks.caption();
     gateway_.start_up();
     return true;
+}
+
+void station::warn_if_settings_unreadable()
+{
+    const QString reason = ini_.unreadable_reason();
+    if (reason.isEmpty())
+        return;
+    const QString text = QStringLiteral("The settings file ") + QDir::toNativeSeparators(ini_.file_path())
+                         + QStringLiteral(" cannot be read (") + reason
+                         + QStringLiteral("). The station runs with default settings and leaves the file as it is.");
+    trace_line(text);
+    prompts_.show_message(prompt_icon::warning, QString::fromLatin1(message_title), text);
 }
 
 bool station::request_close(bool confirmed_by_system)

@@ -132,6 +132,7 @@ signals:
     void chart_sample_ready(int slot, const kestra::chart_sample& sample);
 
 private:
+    void warn_if_settings_unreadable();
     void on_device_lost(int c);
     void wire_ports(serial_port_factory factory);
     QTimer& timer(std::array<QTimer, channel_count>& timers, int i);

@@ -1,9 +1,14 @@
 #include "config/ini_store.h"
 #include "support/temp_workdir.h"
+#include "support/unprivileged.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace kestra;
 using kestra::test::crlf_lines;
+using kestra::test::run_unprivileged;
 using kestra::test::temp_workdir;
 
 namespace {
@@ -108,4 +113,31 @@ TEST_F(ini_fixture, write_to_an_unwritable_place_reports_failure)
 {
     ini_store nowhere(dir.file(QStringLiteral("missing/dir/Kestra-Logger.ini")), QStringLiteral("Kestra-Logger"));
     EXPECT_FALSE(nowhere.write_setting(QStringLiteral("a"), QStringLiteral("1")));
+}
+
+// A settings file that is there but cannot be read is not an absent one: writing would replace
+// every setting in it, the password too, with the one key written.
+TEST_F(ini_fixture, a_file_that_exists_but_cannot_be_read_is_never_written)
+{
+    put("[Kestra-Logger]\nmax_sensors=2\npasswd=secret\n");
+    const QByteArray before = file();
+    // Writable but not readable: only the refusal keeps the file as it was.
+    QFile::setPermissions(dir.file(QStringLiteral("Kestra-Logger.ini")),
+                          QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther);
+    // The directory stays open to the unprivileged user, so only the file's mode stops it.
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                          | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+    EXPECT_TRUE(run_unprivileged([this] {
+        return !ini.unreadable_reason().isEmpty() && !ini.write_setting(QStringLiteral("adc_offset"), QStringLiteral("479"));
+    }));
+    EXPECT_EQ(file(), before);
+
+    // A directory where the file should be: unreadable for everybody.
+    temp_workdir other;
+    QDir(other.path()).mkdir(QStringLiteral("Kestra-Logger.ini"));
+    const ini_store folder(other.file(QStringLiteral("Kestra-Logger.ini")), QStringLiteral("Kestra-Logger"));
+    EXPECT_FALSE(folder.unreadable_reason().isEmpty());
+    EXPECT_FALSE(folder.write_setting(QStringLiteral("adc_offset"), QStringLiteral("479")));
+    EXPECT_TRUE(QFileInfo(other.file(QStringLiteral("Kestra-Logger.ini"))).isDir());
+    EXPECT_TRUE(ini_store(dir.file(QStringLiteral("absent.ini")), QStringLiteral("Kestra-Logger")).unreadable_reason().isEmpty());
 }

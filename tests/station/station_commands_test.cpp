@@ -7,6 +7,7 @@
 #include "support/recording_prompts.h"
 #include "support/temp_workdir.h"
 #include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -137,4 +138,15 @@ TEST_F(whole_station, the_thermo_display_switch_is_stored_at_once)
     EXPECT_EQ(st->ini().read_setting(QStringLiteral("th_dig_val 1")), QStringLiteral("1"));
     EXPECT_FALSE(st->toggle_thermo_display(0));
     EXPECT_EQ(st->channels()[0].th_dig_val, 0);
+}
+
+TEST_F(whole_station, a_settings_file_that_cannot_be_read_is_reported_and_left_alone)
+{
+    QDir(dir.path()).mkdir(QStringLiteral("Kestra-Logger.ini"));
+    st = std::make_unique<station>(dir.path(), clk, prompts, nullptr, [](int) { return std::make_unique<fake_serial_port>(); });
+    EXPECT_TRUE(st->start_up());
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].icon, prompt_icon::warning);
+    EXPECT_TRUE(prompts.messages[0].text.contains(QStringLiteral("cannot be read"))) << prompts.messages[0].text.toStdString();
+    EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("Kestra-Logger.ini"))).isDir());
 }
