@@ -464,7 +464,8 @@ void main_window::printplot(int slot)
     QPainter painter(&printer);
     const double scale = printer.resolution() / chart_page_pixels_per_inch;
     painter.scale(scale, scale);
-    const QSize page(static_cast<int>(painter.viewport().width() / scale), static_cast<int>(painter.viewport().height() / scale));
+    const QSize page(static_cast<int>(painter.viewport().width() / scale),
+                     static_cast<int>(painter.viewport().height() / scale));
     paint_chart_page(painter, page, *panel(slot).chart(), chart_page_comments(slot, st_.channels()[slot].location));
 }
 

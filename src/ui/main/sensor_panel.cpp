@@ -29,17 +29,19 @@ namespace {
 using ui::indexed_name;
 using ui::text_role;
 
-QLabel* panel_label(const QString& text, const QString& name, QWidget* parent, text_role role = text_role::panel_label)
+// Controls of a panel are named "<control>(<slot>)".
+QLabel* panel_label(const QString& text, const char* name, int slot, QWidget* parent,
+                    text_role role = text_role::panel_label)
 {
-    QLabel* l = ui::plain_label(text, name, parent);
+    QLabel* l = ui::plain_label(text, indexed_name(name, slot), parent);
     l->setFont(ui::role_font(l->font(), role));
     return l;
 }
 
-QPushButton* small_button(const QString& text, const QString& name, QWidget* parent)
+QPushButton* small_button(const QString& text, const char* name, int slot, QWidget* parent)
 {
     auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
+    b->setObjectName(indexed_name(name, slot));
     b->setFont(ui::role_font(b->font(), text_role::panel_button));
     b->setFixedSize(124, 22);
     return b;
@@ -59,7 +61,7 @@ sensor_panel::sensor_panel(int slot, QWidget* parent) : QObject(parent), slot_(s
     connect(chart_, &ui::trend_chart::clicked, this, [this] { emit chart_clicked(slot_); });
 
     QWidget* f = frame_;
-    thermo_label_ = panel_label(QStringLiteral("Tsig %DCA"), indexed_name("Label4", slot), f);
+    thermo_label_ = panel_label(QStringLiteral("Tsig %DCA"), "Label4", slot, f);
     thermo_label_->installEventFilter(this);
     thermo_gauge_ = new ui::linear_gauge(indexed_name("Gauge_thermo", slot), f);
     thermo_gauge_->setFixedWidth(58);
@@ -83,19 +85,19 @@ sensor_panel::sensor_panel(int slot, QWidget* parent) : QObject(parent), slot_(s
     alarm_level_digits_ = new ui::seven_segment_display(indexed_name("dig_sens", slot), f, 2);
     impulse_level_digits_ = new ui::seven_segment_display(indexed_name("dig_sens2", slot), f, 2);
     impulse_level_digits_->set_colour(ui::bgr_to_qcolor(85));
-    impulse_timing_label_ = panel_label(QString(), indexed_name("lbl_aimplevel", slot), f, text_role::panel_caption);
-    dc_percent_label_ = panel_label(QString(), indexed_name("Lbl_dc_percent", slot), f, text_role::panel_caption);
+    impulse_timing_label_ = panel_label(QString(), "lbl_aimplevel", slot, f, text_role::panel_caption);
+    dc_percent_label_ = panel_label(QString(), "Lbl_dc_percent", slot, f, text_role::panel_caption);
     for (QWidget* w : std::initializer_list<QWidget*>{speed_digits_, thermo_voltage_display_})
         w->setFixedSize(78, 22);
     for (QWidget* w : std::initializer_list<QWidget*>{alarm_level_digits_, impulse_level_digits_})
         w->setFixedSize(36, 22);
     auto* digits = new QGridLayout;
     digits->setSpacing(2);
-    digits->addWidget(panel_label(QStringLiteral("Speed RPM"), indexed_name("lbl_rpm", slot), f, text_role::panel_caption), 0, 0, 1, 2);
+    digits->addWidget(panel_label(QStringLiteral("Speed RPM"), "lbl_rpm", slot, f, text_role::panel_caption), 0, 0, 1, 2);
     digits->addWidget(speed_digits_, 1, 0, 1, 2);
-    digits->addWidget(panel_label(QStringLiteral("Thermovoltage"), indexed_name("Lbl_tmv", slot), f, text_role::panel_caption), 2, 0, 1, 2);
+    digits->addWidget(panel_label(QStringLiteral("Thermovoltage"), "Lbl_tmv", slot, f, text_role::panel_caption), 2, 0, 1, 2);
     digits->addWidget(thermo_voltage_display_, 3, 0, 1, 2);
-    digits->addWidget(panel_label(QStringLiteral("Alarm Level:"), indexed_name("lbl_sens", slot), f, text_role::panel_caption), 4, 0, 1, 2);
+    digits->addWidget(panel_label(QStringLiteral("Alarm Level:"), "lbl_sens", slot, f, text_role::panel_caption), 4, 0, 1, 2);
     digits->addWidget(alarm_level_digits_, 5, 0);
     digits->addWidget(impulse_level_digits_, 5, 1);
     digits->addWidget(impulse_timing_label_, 6, 0, 1, 2);
@@ -108,13 +110,13 @@ sensor_panel::sensor_panel(int slot, QWidget* parent) : QObject(parent), slot_(s
     prealarm_lamp_->set_colour(QColor(255, 200, 0));
     main_alarm_lamp_ = new ui::round_lamp(indexed_name("LED_Alarm", slot), f);
     main_alarm_lamp_->set_colour(QColor(230, 0, 0));
-    relay1_label_ = panel_label(QStringLiteral("Alarmrel 1"), indexed_name("Lbl_alm1", slot), f);
-    relay2_label_ = panel_label(QStringLiteral("Alarmrel 2"), indexed_name("lbl_alm2", slot), f);
-    inhibit_label_ = panel_label(QStringLiteral("Alarm inhibit!"), indexed_name("Lbl_alminhibit", slot), f);
+    relay1_label_ = panel_label(QStringLiteral("Alarmrel 1"), "Lbl_alm1", slot, f);
+    relay2_label_ = panel_label(QStringLiteral("Alarmrel 2"), "lbl_alm2", slot, f);
+    inhibit_label_ = panel_label(QStringLiteral("Alarm inhibit!"), "Lbl_alminhibit", slot, f);
     inhibit_label_->setStyleSheet(QStringLiteral("color: #c05000; font-weight: bold;"));
     inhibit_label_->installEventFilter(this);
     inhibit_label_->setToolTip(QStringLiteral("Double-click to restart the alarm inhibit time"));
-    inhibit_time_label_ = panel_label(QString(), indexed_name("Lbl_inhtime", slot), f);
+    inhibit_time_label_ = panel_label(QString(), "Lbl_inhtime", slot, f);
     inhibit_label_->hide();
     inhibit_time_label_->hide();
     auto* lamps = new QGridLayout;
@@ -123,12 +125,14 @@ sensor_panel::sensor_panel(int slot, QWidget* parent) : QObject(parent), slot_(s
         ui::round_lamp* lamp;
         const char* text;
         const char* name;
-    } lamp_rows[] = {{ready_lamp_, "System Ready", "Label2"}, {prealarm_lamp_, "Prealarm", "lbl_sens1"}, {main_alarm_lamp_, "Mainalarm", "lbl_sens2"}};
+    } lamp_rows[] = {{ready_lamp_, "System Ready", "Label2"},
+                     {prealarm_lamp_, "Prealarm", "lbl_sens1"},
+                     {main_alarm_lamp_, "Mainalarm", "lbl_sens2"}};
     int row = 0;
     for (const auto& r : lamp_rows) {
         r.lamp->setFixedSize(18, 18);
         lamps->addWidget(r.lamp, row, 0);
-        lamps->addWidget(panel_label(QString::fromLatin1(r.text), indexed_name(r.name, slot), f), row, 1);
+        lamps->addWidget(panel_label(QString::fromLatin1(r.text), r.name, slot, f), row, 1);
         ++row;
     }
     lamps->addWidget(relay1_label_, row, 0, 1, 2);
@@ -143,7 +147,8 @@ sensor_panel::sensor_panel(int slot, QWidget* parent) : QObject(parent), slot_(s
     message_frame_ = new QGroupBox(QStringLiteral("Info"), f);
     message_frame_->setObjectName(indexed_name("Frame_message", slot));
     message_frame_->setFixedSize(104, 104);
-    message_label_ = panel_label(QStringLiteral("Data for damage localisation not available !"), indexed_name("Lbl_dama", slot), message_frame_, text_role::panel_caption);
+    message_label_ = panel_label(QString::fromLatin1(evaluator_mode_standard_text), "Lbl_dama", slot, message_frame_,
+                                 text_role::panel_caption);
     message_label_->setWordWrap(true);
     (new QVBoxLayout(message_frame_))->addWidget(message_label_);
     auto* plot_place = new QGridLayout;
@@ -151,9 +156,9 @@ sensor_panel::sensor_panel(int slot, QWidget* parent) : QObject(parent), slot_(s
     plot_place->addWidget(message_frame_, 0, 0);
     xy_plot_->hide();
 
-    zoom_button_ = small_button(QStringLiteral("Enlarge XY graph"), indexed_name("cmd_zoom_xy", slot), f);
-    speed_diagram_button_ = small_button(QStringLiteral("Speed difference"), indexed_name("Cmd_diagramm", slot), f);
-    thermo_diagram_button_ = small_button(QStringLiteral("Thermosignal difference"), indexed_name("Cmd_diagramm2", slot), f);
+    zoom_button_ = small_button(QStringLiteral("Enlarge XY graph"), "cmd_zoom_xy", slot, f);
+    speed_diagram_button_ = small_button(QStringLiteral("Speed difference"), "Cmd_diagramm", slot, f);
+    thermo_diagram_button_ = small_button(QStringLiteral("Thermosignal difference"), "Cmd_diagramm2", slot, f);
     speed_diagram_button_->hide();
     thermo_diagram_button_->hide();
     connect(zoom_button_, &QPushButton::clicked, this, [this] { emit zoom_clicked(slot_); });
