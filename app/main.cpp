@@ -8,7 +8,6 @@
 #include "platform/trace.h"
 #include "station/station.h"
 #include "ui/alarm/alarm_window.h"
-#include "ui/gateway/tcp_setup_window.h"
 #include "ui/main/gui_prompts.h"
 #include "ui/main/main_window.h"
 #include "ui/main/screen_check.h"
@@ -85,14 +84,6 @@ int run_windows(QApplication& app, bool start_all, const screenshot_request& sho
     prompts.set_stop_logic(&st.stop_logic());
     kestra::main_window window(st);
     prompts.set_parent(&window);
-    // The TCP window is made on first use and then only hidden, so the connection outlives it.
-    std::unique_ptr<kestra::tcp_setup_window> tcp_window;
-    QObject::connect(&window, &kestra::main_window::tcp_setup_requested, &window, [&] {
-        if (!tcp_window)
-            tcp_window = std::make_unique<kestra::tcp_setup_window>(st.gateway(), prompts, &window);
-        tcp_window->show();
-        tcp_window->raise();
-    });
     kestra::stop_signals stops;
     end_on_stop_signal(stops, st);
     // The end of the desktop session does not wait for a password dialog: a confirmed stop too.

@@ -164,7 +164,7 @@ struct station_window {
         ++tick;
         set_values();
         st.chart_refresh_tick();
-        window.mirror_tick();
+        QCoreApplication::sendPostedEvents(&window, QEvent::MetaCall);
     }
 };
 

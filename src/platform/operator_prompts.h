@@ -14,6 +14,8 @@ public:
     virtual void show_message(prompt_icon icon, const QString& title, const QString& text) = 0;
     // The protected stop: true when the operator confirmed stopping the logging.
     virtual bool ask_protected_stop() = 0;
+    // Restart the alarm inhibit time of panel slot 0..5? True when the operator confirmed it.
+    virtual bool ask_inhibit_restart(int slot) = 0;
 };
 
 // The title of message boxes unless a message names another one.
@@ -21,11 +23,12 @@ inline constexpr char message_title[] = "Kestra-Logger";
 
 // Headless: messages go to standard error; the protected stop takes its default answer, which
 // is to stop, since whoever sends the stop signal to a headless station has the machine's own
-// rights.
+// rights. The inhibit restart takes the dialog's default button, Cancel.
 class headless_prompts final : public operator_prompts {
 public:
     void show_message(prompt_icon icon, const QString& title, const QString& text) override;
     bool ask_protected_stop() override;
+    bool ask_inhibit_restart(int slot) override;
 };
 
 } // namespace kestra

@@ -11,6 +11,18 @@ namespace kestra {
 
 namespace {
 QString sensor_number(int i) { return QString::number(i + 1); }
+
+// A menu command tells the menus' watcher once it is through, whichever way it ended.
+class menus_changed_at_exit {
+public:
+    explicit menus_changed_at_exit(menu_model& menus) : menus_(menus) {}
+    ~menus_changed_at_exit() { menus_.mark_changed(); }
+    menus_changed_at_exit(const menus_changed_at_exit&) = delete;
+    menus_changed_at_exit& operator=(const menus_changed_at_exit&) = delete;
+
+private:
+    menu_model& menus_;
+};
 } // namespace
 
 bool channel_control::any_started() const
@@ -36,6 +48,7 @@ bool channel_control::protected_stop_confirmed()
 
 void channel_control::startstop()
 {
+    const menus_changed_at_exit notice(p_.menus);
     if (p_.globals.sensor_count == 0) {
         no_sensor_message();
         return;
@@ -53,6 +66,7 @@ void channel_control::startstop()
 
 void channel_control::start_channel(int i)
 {
+    const menus_changed_at_exit notice(p_.menus);
     if (!is_channel_index(i) || p_.globals.sensor_count < i + 1) {
         no_sensor_message();
         return;

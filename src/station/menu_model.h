@@ -1,6 +1,7 @@
 #pragma once
 #include "channel/sensor_channel.h"
 #include <QString>
+#include <functional>
 
 namespace kestra {
 
@@ -11,6 +12,14 @@ struct menu_model {
     channel_array<bool> start_channel_enabled;
     bool quit_enabled = true;
     bool setup_visible = false;
+    // Told after a command changed what the menus show, so the window mirrors them only then.
+    std::function<void()> on_changed;
+
+    void mark_changed()
+    {
+        if (on_changed)
+            on_changed();
+    }
 
     menu_model()
     {

@@ -28,6 +28,9 @@ station::station(const QString& working_dir, const clock& clk, operator_prompts&
     link_.set_channel_log(&log_);
     link_.set_curve_evaluation(&evaluator_);
     connect(&chart_timer_, &QTimer::timeout, this, &station::chart_refresh_tick);
+    panels_.on_panel_changed = [this](int slot) { emit panel_changed(slot); };
+    panels_.on_status_bar_changed = [this] { emit status_bar_changed(); };
+    menus_.on_changed = [this] { emit menus_changed(); };
     wire_ports(std::move(ports));
 }
 
@@ -88,6 +91,7 @@ bool station::start_up(const start_up_hooks& hooks)
         channels_.at(c).connected = true;
         menus_.start_channel_enabled[c] = c < globals_.sensor_count;
     }
+    menus_.mark_changed();
     if (hooks.panels)
         hooks.panels();
     globals_.serial_port_list = list_serial_ports(ini_);

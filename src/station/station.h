@@ -130,6 +130,12 @@ public:
 signals:
     // One sample for the trend chart of a started slot, at a chart refresh tick.
     void chart_sample_ready(int slot, const kestra::chart_sample& sample);
+    // The panel model of a slot changed (panels().at(slot) has `changed` set).
+    void panel_changed(int slot);
+    // The shared status bar text changed.
+    void status_bar_changed();
+    // What the menus show changed (menus()).
+    void menus_changed();
 
 private:
     void warn_if_settings_unreadable();

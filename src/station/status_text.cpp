@@ -17,8 +17,10 @@ void status_text::append_stamped(const clock& clk, const QString& text)
 
 void status_text::cap()
 {
-    if (text_.size() > max_chars)
-        text_ = text_.right(max_chars);
+    if (text_.size() <= max_chars)
+        return;
+    text_ = text_.right(max_chars);
+    emit text_cut();
 }
 
 } // namespace kestra

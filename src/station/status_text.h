@@ -16,13 +16,15 @@ public:
     void append_line(const QString& line_without_crlf);
     // The usual line: the clock's date and time, a blank, the text.
     void append_stamped(const clock& clk, const QString& text);
-    // Keeps only the last max_chars characters.
+    // Keeps only the last max_chars characters; says so with text_cut when it cut.
     void cap();
     const QString& text() const { return text_; }
     void clear() { text_.clear(); }
 
 signals:
     void line_appended(const QString& line_without_crlf);
+    // The front of the text was dropped: whoever shows it must take text() anew.
+    void text_cut();
 
 private:
     QString text_;

@@ -177,3 +177,26 @@ TEST_F(control_fixture, a_failed_start_that_leaves_nothing_running_ends_logging)
     EXPECT_EQ(prompts.stop_questions, 0) << "starting again needs no password";
     EXPECT_TRUE(globals.channel_started[0]);
 }
+
+TEST_F(control_fixture, every_menu_command_tells_the_menus_once_whichever_way_it_ends)
+{
+    int told = 0;
+    menus.on_changed = [&] { ++told; };
+    const auto told_by = [&](const std::function<void()>& command) {
+        told = 0;
+        command();
+        return told;
+    };
+    globals.sensor_count = 0;
+    EXPECT_EQ(told_by([&] { control.startstop(); }), 1) << "no sensor: only a message";
+    EXPECT_EQ(told_by([&] { control.start_channel(0); }), 1) << "no sensor for the channel";
+    globals.sensor_count = 2;
+    hardware.failing_ports = {1};
+    EXPECT_EQ(told_by([&] { control.start_channel(1); }), 1) << "the port failed";
+    EXPECT_EQ(told_by([&] { control.startstop(); }), 1) << "start all, the second port failing";
+    prompts.stop_answer = false;
+    EXPECT_EQ(told_by([&] { control.startstop(); }), 1) << "the protected stop refused";
+    EXPECT_FALSE(menus.quit_enabled);
+    prompts.stop_answer = true;
+    EXPECT_EQ(told_by([&] { control.startstop(); }), 1) << "stop all";
+}

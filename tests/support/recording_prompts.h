@@ -4,7 +4,7 @@
 
 namespace kestra::test {
 
-// Records every message; answers the protected stop with a preset answer.
+// Records every message and question; answers the questions with preset answers.
 class recording_prompts final : public operator_prompts {
 public:
     struct message {
@@ -21,10 +21,17 @@ public:
         ++stop_questions;
         return stop_answer;
     }
+    bool ask_inhibit_restart(int slot) override
+    {
+        inhibit_restart_questions.push_back(slot);
+        return inhibit_restart_answer;
+    }
 
     std::vector<message> messages;
     int stop_questions = 0;
     bool stop_answer = false;
+    std::vector<int> inhibit_restart_questions;
+    bool inhibit_restart_answer = false;
 };
 
 } // namespace kestra::test

@@ -1,5 +1,6 @@
-// The main window over a whole station with fake ports: initial panels, refresh, hold, zoom,
-// the thermosignal label switch, the inhibit restart, the alarm window and printing.
+// The main window over a whole station with fake ports: initial panels, what the core changes
+// reaching the widgets, refresh, hold, zoom, the thermosignal label switch, the inhibit restart,
+// the alarm window and the menus.
 #include "link/commands.h"
 #include "platform/clock.h"
 #include "station/station.h"
@@ -11,14 +12,16 @@
 #include "ui/main/screen_check.h"
 #include "ui/main/sensor_panel.h"
 #include "ui/widgets/numeric_display.h"
+#include "ui/widgets/round_lamp.h"
 #include "ui/widgets/trend_chart.h"
 #include <QAction>
-#include <QDir>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace kestra;
@@ -40,7 +43,8 @@ struct window_fixture : ::testing::Test {
     {
         dir.put(QStringLiteral("Kestra-Logger.ini"),
                 crlf_lines("[Kestra-Logger]\nmax_sensors= 2\ncomport 1= 3\ncomport 2= 4\nupd_periode= 250\n"
-                           "location 1=Engine 1\nlocation 2=Engine 2\nxy_tha= 1\nxy_tmv= 0\nxy_theff= 1\nxy_theff_AC= 1\n"));
+                           "location 1=Engine 1\nlocation 2=Engine 2\nxy_tha= 1\nxy_tmv= 0\nxy_theff= 1\nxy_theff_AC= 1\n")
+                    + QStringLiteral("logpath 1=%1/\r\nlogpath 2=%1/\r\n").arg(dir.path()).toUtf8());
         st = std::make_unique<station>(dir.path(), clk, prompts, nullptr, [this](int slot) {
             auto p = std::make_unique<fake_serial_port>();
             ports[static_cast<size_t>(slot)] = p.get();
@@ -55,6 +59,8 @@ struct window_fixture : ::testing::Test {
     {
         return window->findChild<T*>(name);
     }
+    // One turn of the event loop without its timers: what the core queued for the window.
+    static void let_queued_calls_run() { QCoreApplication::sendPostedEvents(); }
     void double_click(QWidget* w)
     {
         QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
@@ -87,10 +93,65 @@ TEST_F(window_fixture, a_started_channel_refreshes_chart_and_instruments)
     EXPECT_EQ(child<QAction>(QStringLiteral("start_channel(0)"))->text(), QStringLiteral("Stop channel 1"));
     ports[0]->receive(frame(":01" "8020" "1C20" "0000" "8064" "0190" "00C8"));
     st->chart_refresh_tick();
-    window->mirror_tick();
+    let_queued_calls_run();
     EXPECT_EQ(child<ui::numeric_display>(QStringLiteral("digi_Thermo(0)"))->value(), 3);
     EXPECT_EQ(child<ui::trend_chart>(QStringLiteral("chart(0)"))->history().size(), 1u);
     EXPECT_EQ(child<ui::trend_chart>(QStringLiteral("chart(1)"))->history().size(), 0u);
+}
+
+TEST_F(window_fixture, a_panel_change_by_the_core_reaches_the_widgets_without_a_timer)
+{
+    child<QAction>(QStringLiteral("startstop"))->trigger();
+    ui::round_lamp* alarm_lamp = child<ui::round_lamp>(QStringLiteral("LED_Alarm(1)"));
+    ui::round_lamp* other_lamp = child<ui::round_lamp>(QStringLiteral("LED_Alarm(0)"));
+    ports[1]->receive(frame(":08" "V1.23" "0082" "0000" "0000" "00" "0000" "0000"));
+    EXPECT_FALSE(alarm_lamp->is_on()) << "the repaint waits until the core's handler is through";
+    let_queued_calls_run();
+    EXPECT_TRUE(alarm_lamp->is_on());
+    EXPECT_FALSE(other_lamp->is_on());
+    EXPECT_FALSE(st->panels().at(1).changed) << "the window took the change";
+
+    // The receive watchdog of a silent line: the status bar at once, the panel in the same turn.
+    st->watchdog_tick(1);
+    EXPECT_EQ(child<QLabel>(QStringLiteral("StatusBar"))->text(), QStringLiteral("Sensor 2 not connected"));
+    let_queued_calls_run();
+    EXPECT_FALSE(alarm_lamp->is_on());
+}
+
+TEST_F(window_fixture, a_menu_change_by_the_core_reaches_the_menu)
+{
+    // What --start-all does: the core starts the channels without the menu being used.
+    st->control().startstop();
+    EXPECT_EQ(child<QAction>(QStringLiteral("startstop"))->text(), QStringLiteral("Stop all channels"));
+    EXPECT_EQ(child<QAction>(QStringLiteral("start_channel(1)"))->text(), QStringLiteral("Stop channel 2"));
+    prompts.stop_answer = false;
+    st->control().start_channel(0);
+    EXPECT_FALSE(child<QAction>(QStringLiteral("Quit"))->isEnabled()) << "a refused protected stop disables Exit";
+}
+
+TEST_F(window_fixture, nothing_polls_the_core)
+{
+    child<QAction>(QStringLiteral("startstop"))->trigger();
+    // The chart refresh belongs to the core; the window's own timers run only when time drives
+    // them (a held chart, a blinking alarm).
+    for (const QTimer* t : window->findChildren<QTimer*>())
+        EXPECT_FALSE(t->isActive()) << t->objectName().toStdString() << " every " << t->interval() << " ms";
+}
+
+TEST_F(window_fixture, the_status_text_follows_the_core_when_its_front_is_cut)
+{
+    const QString filler(98, QLatin1Char('x'));
+    for (int k = 0; k < 700; ++k)
+        st->status().append_line(QString::number(k).rightJustified(3, QLatin1Char('0')) + filler.left(95));
+    auto* box = child<QPlainTextEdit>(QStringLiteral("Text_status"));
+    EXPECT_GT(box->toPlainText().size(), status_text::max_chars) << "appending alone does not cut";
+    st->status().cap();
+    QString kept = st->status().text();
+    kept.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    kept.chop(1);
+    EXPECT_EQ(box->toPlainText(), kept);
+    st->status().append_line(QStringLiteral("next"));
+    EXPECT_TRUE(box->toPlainText().endsWith(QStringLiteral("x\nnext"))) << "no blank line after a cut";
 }
 
 TEST_F(window_fixture, a_clicked_chart_holds_until_ten_hold_ticks)
@@ -99,9 +160,9 @@ TEST_F(window_fixture, a_clicked_chart_holds_until_ten_hold_ticks)
     ui::trend_chart* chart = child<ui::trend_chart>(QStringLiteral("chart(1)"));
     EXPECT_TRUE(chart->hold());
     for (int i = 0; i < 9; ++i)
-        window->chartres_tick(1);
+        window->chart_hold_tick(1);
     EXPECT_TRUE(chart->hold());
-    window->chartres_tick(1);
+    window->chart_hold_tick(1);
     EXPECT_FALSE(chart->hold());
 }
 
@@ -131,16 +192,13 @@ TEST_F(window_fixture, double_clicking_the_thermo_label_switches_and_stores_it)
 
 TEST_F(window_fixture, inhibit_restart_is_confirmed_then_sent_to_its_evaluator)
 {
-    QList<int> asked;
-    window->confirm_inhibit_restart = [&](int slot) {
-        asked << slot;
-        return asked.size() > 1;
-    };
     QLabel* label = child<QLabel>(QStringLiteral("Lbl_alminhibit(1)"));
+    prompts.inhibit_restart_answer = false;
     double_click(label);
     EXPECT_TRUE(ports[1]->written.isEmpty()) << "cancel sends nothing";
+    prompts.inhibit_restart_answer = true;
     double_click(label);
-    EXPECT_EQ(asked, (QList<int>{1, 1}));
+    EXPECT_EQ(prompts.inhibit_restart_questions, (std::vector<int>{1, 1}));
     EXPECT_EQ(ports[1]->written, QByteArray(":80092f\r\n"));
 }
 
@@ -157,17 +215,6 @@ TEST_F(window_fixture, a_main_alarm_opens_one_window_with_the_system_line)
     alert.findChild<QPushButton*>(QStringLiteral("CmdAck"))->click();
     EXPECT_FALSE(alert.isVisible());
     EXPECT_TRUE(st->status().text().contains(QStringLiteral("Mainalarm confirmed by operator!")));
-}
-
-TEST_F(window_fixture, printing_twice_puts_the_same_four_lines_on_the_page)
-{
-    const QString pdf = dir.file(QStringLiteral("print.pdf"));
-    window->printplot(0, pdf);
-    const QStringList first = window->last_print_comments();
-    window->printplot(0, pdf);
-    EXPECT_EQ(window->last_print_comments(), first);
-    EXPECT_EQ(first, (QStringList{" ", "Sensor 1:  Engine 1", " ", "Printed by Orvana | Kestra Data Logger Version 2.09 "}));
-    EXPECT_GT(QFileInfo(pdf).size(), 1000);
 }
 
 TEST(screen_check, passes_from_1272_by_937)
@@ -198,33 +245,7 @@ TEST_F(window_fixture, diagram_buttons_wait_for_the_parameters)
     EXPECT_EQ(st->globals().thermo_bar_sensor, 0);
 }
 
-TEST_F(window_fixture, screenshots_of_the_running_station_for_looking_at)
-{
-    // Live-looking data on two panels and a main alarm; the PNGs land beside the test program.
-    child<QAction>(QStringLiteral("startstop"))->trigger();
-    ports[0]->receive(frame(":06" + QByteArray("0003") + "0050" + "02D0" + "0339" + "0004" + "0006" + "0004"
-                            + QByteArray("010502030604") + QByteArray(36, '0') + QByteArray(96, '0') + "0000" + "00000000"
-                            + "00" + "0000" + "0000" + "0000" + "V2.09     " + "0000" + "0000" + "0000" + "0000" + "0000" + "0000"
-                            + "EVA00001" + "0050"));
-    for (int k = 0; k < 240; ++k) {
-        const int w1 = 32768 + 400 + (k % 40) * 10;
-        ports[0]->receive(frame(":01" + QByteArray::number(w1, 16).toUpper() + "1C2A" + "0000" + "8120" + "0190" + "00C8"));
-        ports[1]->receive(frame(":01" + QByteArray::number(w1 + 300, 16).toUpper() + "1B58" + "0000" + "8100" + "01F4" + "0096"));
-        st->chart_refresh_tick();
-        clk.advance_ms(250);
-    }
-    ports[1]->receive(frame(":08" "V1.23" "C0E2" "0000" "0000" "01" "0000" "0000"));
-    window->mirror_tick();
-    window->show();
-    const QString dir_out = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
-    QDir().mkpath(dir_out);
-    EXPECT_TRUE(window->grab().save(dir_out + QStringLiteral("/main_window.png")));
-    EXPECT_TRUE(window->alarm().grab().save(dir_out + QStringLiteral("/alarm_window.png")));
-}
-
 #include <QDialog>
-#include <QSignalSpy>
-#include <QTimer>
 
 TEST_F(window_fixture, every_menu_opens_its_dialog)
 {
@@ -247,7 +268,13 @@ TEST_F(window_fixture, every_menu_opens_its_dialog)
         child<QAction>(QString::fromLatin1(r.action))->trigger();
         EXPECT_EQ(opened, QString::fromLatin1(r.dialog)) << r.action;
     }
-    QSignalSpy tcp(window.get(), &main_window::tcp_setup_requested);
+    // The TCP window is modeless: made on first use, then shown again, never a second one.
     child<QAction>(QStringLiteral("setup_tcp"))->trigger();
-    EXPECT_EQ(tcp.size(), 1) << "the TCP window is modeless and made once by the program";
+    QWidget* tcp = child<QWidget>(QStringLiteral("FrmSetupTCP"));
+    ASSERT_NE(tcp, nullptr);
+    EXPECT_TRUE(tcp->isVisible());
+    tcp->hide();
+    child<QAction>(QStringLiteral("setup_tcp"))->trigger();
+    EXPECT_TRUE(tcp->isVisible());
+    EXPECT_EQ(window->findChildren<QWidget*>(QStringLiteral("FrmSetupTCP")).size(), 1);
 }

@@ -71,11 +71,20 @@ TEST_F(trend_chart_test, hiding_a_trace_hides_its_legend_entry_and_its_line)
     EXPECT_EQ(chart.legend_entries().front(), QStringLiteral("Tsig %DCA"));
 }
 
-TEST_F(trend_chart_test, legend_name_changes_at_run_time)
+TEST_F(trend_chart_test, a_legend_name_changed_at_run_time_is_drawn)
 {
+    // The speed trace's divisor follows the engine's speed range while the chart runs.
+    run(100, 75.0);
+    const QImage before = test::render_widget(chart, chart_size);
+    const QRect plot = chart.plot_area();
+    // The legend stands right of the plot, one row per trace from its top.
+    const auto legend_row = [&](int k) { return QRect(plot.right() + 1, plot.top() + 2 + k * 14, chart_size.width() - plot.right() - 1, 14); };
     chart.set_trace_name(1, QStringLiteral("RPM /20"));
-    EXPECT_EQ(chart.trace_name(1), QStringLiteral("RPM /20"));
-    EXPECT_EQ(chart.legend_entries().at(1), QStringLiteral("RPM /20"));
+    const QImage after = test::render_widget(chart, chart_size);
+    ASSERT_EQ(chart.plot_area(), plot) << "a name of the same length keeps the layout";
+    EXPECT_FALSE(before.copy(legend_row(1)) == after.copy(legend_row(1))) << "the speed trace's entry";
+    EXPECT_TRUE(before.copy(legend_row(0)) == after.copy(legend_row(0))) << "the other entries stay";
+    EXPECT_TRUE(before.copy(legend_row(2)) == after.copy(legend_row(2)));
 }
 
 TEST_F(trend_chart_test, a_one_sample_spike_among_many_per_column_is_drawn)

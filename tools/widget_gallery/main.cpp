@@ -7,6 +7,7 @@
 #include "ui/widgets/instrument_style.h"
 #include "ui/widgets/linear_gauge.h"
 #include "ui/widgets/numeric_display.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/round_lamp.h"
 #include "ui/widgets/seven_segment_display.h"
 #include "ui/widgets/trend_chart.h"
@@ -30,8 +31,7 @@ namespace {
 
 QLabel* caption(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = plain_label(text, QString(), parent);
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet(QStringLiteral("color: #C8CDD3; font: 11px 'DejaVu Sans';"));
     return label;

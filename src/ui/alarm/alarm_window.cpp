@@ -2,6 +2,8 @@
 #include "channel/station_globals.h"
 #include "station/alarm_acknowledge.h"
 #include "platform/trace.h"
+#include "ui/widgets/indexed_name.h"
+#include "ui/widgets/window_fonts.h"
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -45,16 +47,12 @@ alarm_window::alarm_window(station_globals& globals, status_text& status, const 
     blink_timer_->setInterval(blink_interval_ms);
     connect(blink_timer_, &QTimer::timeout, this, &alarm_window::timer_alert_tick);
 
-    QFont headline = font();
-    headline.setPointSize(28);
-    headline.setBold(true);
+    const QFont headline = ui::role_font(font(), ui::text_role::alarm_headline);
     attention_label_ = new QLabel(QStringLiteral("ATTENTION"), this);
     attention_label_->setObjectName(QStringLiteral("Lbl_attention"));
     attention_label_->setFont(headline);
     attention_label_->setAlignment(Qt::AlignCenter);
-    QFont second = font();
-    second.setPointSize(16);
-    second.setBold(true);
+    const QFont second = ui::role_font(font(), ui::text_role::alarm_relay);
     relay_label_ = new QLabel(QStringLiteral("Main Alarm Relay triggered!"), this);
     relay_label_->setObjectName(QStringLiteral("Lbl_relay"));
     relay_label_->setFont(second);
@@ -71,15 +69,13 @@ alarm_window::alarm_window(station_globals& globals, status_text& status, const 
     head->addWidget(right_image_, 0, 2, 2, 1);
 
     auto* lines = new QGridLayout;
-    QFont line_font = font();
-    line_font.setPointSize(12);
-    line_font.setBold(true);
+    const QFont line_font = ui::role_font(font(), ui::text_role::alarm_line);
     for (int i = 0; i < channel_count; ++i) {
         const QString n = QString::number(i + 1);
         system_labels_[i] = new QLabel(QStringLiteral("Kestra ") + n + QLatin1Char(':'), this);
-        system_labels_[i]->setObjectName(QStringLiteral("lbl_inst(%1)").arg(i));
+        system_labels_[i]->setObjectName(ui::indexed_name("lbl_inst", i));
         alarm_line_labels_[i] = new QLabel(QStringLiteral("KS ") + n, this);
-        alarm_line_labels_[i]->setObjectName(QStringLiteral("lbl_inst1(%1)").arg(i));
+        alarm_line_labels_[i]->setObjectName(ui::indexed_name("lbl_inst1", i));
         for (QLabel* l : {system_labels_[i], alarm_line_labels_[i]}) {
             l->setFont(line_font);
             l->hide();

@@ -6,6 +6,7 @@
 #include "config/settings_io.h"
 #include "config/station_settings.h"
 #include "station/menu_model.h"
+#include "ui/widgets/indexed_name.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,7 +32,6 @@ namespace {
 
 constexpr int text_field_max = ini_store::max_value_length;
 
-QString idx(const char* name, int i) { return QStringLiteral("%1(%2)").arg(QString::fromLatin1(name)).arg(i); }
 
 // A location becomes part of a log file's path: no separators, and not a name that means the
 // directory itself or its parent.
@@ -133,17 +133,17 @@ QWidget* setup_dialog::build_settings_tab()
         const int row = i + 1;
         row_label_[i] = new QLabel(QStringLiteral("Sensor ") + QString::number(i + 1), ports_frame_);
         port_boxes_[i] = new QComboBox(ports_frame_);
-        port_boxes_[i]->setObjectName(idx("Select_com", i));
-        location_fields_[i] = text_field(ports_frame_, idx("Text_sensor_loc", i));
+        port_boxes_[i]->setObjectName(ui::indexed_name("Select_com", i));
+        location_fields_[i] = text_field(ports_frame_, ui::indexed_name("Text_sensor_loc", i));
         location_fields_[i]->setValidator(new location_validator(location_fields_[i]));
-        log_path_fields_[i] = text_field(ports_frame_, idx("Text_logfile_path", i));
+        log_path_fields_[i] = text_field(ports_frame_, ui::indexed_name("Text_logfile_path", i));
         log_path_fields_[i]->setMinimumWidth(220);
         browse_path_buttons_[i] = new QPushButton(QStringLiteral("Browse"), ports_frame_);
-        browse_path_buttons_[i]->setObjectName(idx("cmd_browse_path", i));
-        relay1_text_fields_[i] = text_field(ports_frame_, idx("Text_alm1", i));
-        relay2_text_fields_[i] = text_field(ports_frame_, idx("Text_alm2", i));
+        browse_path_buttons_[i]->setObjectName(ui::indexed_name("cmd_browse_path", i));
+        relay1_text_fields_[i] = text_field(ports_frame_, ui::indexed_name("Text_alm1", i));
+        relay2_text_fields_[i] = text_field(ports_frame_, ui::indexed_name("Text_alm2", i));
         test_signal_checks_[i] = new QCheckBox(ports_frame_);
-        test_signal_checks_[i]->setObjectName(idx("Check_tst", i));
+        test_signal_checks_[i]->setObjectName(ui::indexed_name("Check_tst", i));
         QWidget* cells[] = {row_label_[i], port_boxes_[i], location_fields_[i], log_path_fields_[i], browse_path_buttons_[i],
                             relay1_text_fields_[i], relay2_text_fields_[i], test_signal_checks_[i]};
         for (int c = 0; c < 8; ++c)
@@ -196,8 +196,8 @@ QWidget* setup_dialog::build_settings_tab()
     diff_layout->addWidget(difference_mode_options_[1]);
     diff_layout->addWidget(difference_mode_options_[0]);
     for (int k = 0; k < 2; ++k) {
-        event_file_options_[k]->setObjectName(idx("Opt_event", k));
-        difference_mode_options_[k]->setObjectName(idx("Opt_diffmode", k));
+        event_file_options_[k]->setObjectName(ui::indexed_name("Opt_event", k));
+        difference_mode_options_[k]->setObjectName(ui::indexed_name("Opt_diffmode", k));
         // Not auto-exclusive: a stored value other than 0 or 1 selects neither event option.
         event_file_options_[k]->setAutoExclusive(false);
         connect(event_file_options_[k], &QRadioButton::clicked, this, [this, k] {
@@ -455,6 +455,7 @@ void setup_dialog::save_parameter()
         ch.relay_text2 = relay2_text_fields_[i]->text();
         p_.menus.start_channel_enabled[i] = i < p_.globals.sensor_count;
     }
+    p_.menus.mark_changed();
     p_.settings.evtpath = event_path_field_->text();
     var_save(p_.ini, p_.settings, p_.globals, p_.channels);
     if (p_.saved)

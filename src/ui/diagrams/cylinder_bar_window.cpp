@@ -3,6 +3,8 @@
 #include "config/station_settings.h"
 #include "ui/diagrams/cylinder_captions.h"
 #include "ui/widgets/bgr_colour.h"
+#include "ui/widgets/indexed_name.h"
+#include "ui/widgets/plain_label.h"
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -26,14 +28,6 @@ namespace {
 constexpr int label_row_offset = 6;
 constexpr int caption_row_offset = 26;
 constexpr int chart_bottom_margin = 46;
-
-QLabel* plain_label(const QString& name, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 // At most this many labels on a value axis: more would be elided by the chart at the window's
 // size, so a dense tick spacing labels every second (third, ...) tick only.
@@ -140,16 +134,16 @@ cylinder_bar_window::cylinder_bar_window(const bar_graph_kind& kind, station_glo
     plot_->setRenderHint(QPainter::Antialiasing);
 
     for (int b = 0; b < max_cylinders; ++b) {
-        QLabel* label = plain_label(QStringLiteral("Lbl_bar(%1)").arg(b), plot_->viewport());
+        QLabel* label = ui::plain_label(QString(), ui::indexed_name("Lbl_bar", b), plot_->viewport());
         label->setAlignment(Qt::AlignCenter);
         label->hide();
         bar_labels_[static_cast<size_t>(b)] = label;
     }
-    cylinder_caption_ = plain_label(QStringLiteral("Lbl_zyl"), plot_->viewport());
+    cylinder_caption_ = ui::plain_label(QString(), QStringLiteral("Lbl_zyl"), plot_->viewport());
     cylinder_caption_->setText(QStringLiteral("Cylinder"));
     cylinder_caption_->setAlignment(Qt::AlignCenter);
-    stroke_label_ = plain_label(QStringLiteral("Lbl_stroke"), this);
-    cylinder_count_label_ = plain_label(QStringLiteral("Lbl_cylinders"), this);
+    stroke_label_ = ui::plain_label(QString(), QStringLiteral("Lbl_stroke"), this);
+    cylinder_count_label_ = ui::plain_label(QString(), QStringLiteral("Lbl_cylinders"), this);
 
     auto* description = new QHBoxLayout;
     description->addWidget(stroke_label_);

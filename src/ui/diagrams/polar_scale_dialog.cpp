@@ -3,6 +3,7 @@
 #include "config/ini_store.h"
 #include "config/number_text.h"
 #include "config/station_settings.h"
+#include "ui/widgets/indexed_name.h"
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -33,7 +34,7 @@ QGroupBox* option_frame(QWidget* parent, const QString& name, const QString& tit
     auto* grid = new QGridLayout(frame);
     for (int i = 0; i < static_cast<int>(N); ++i) {
         auto* o = new QRadioButton(labels[i], frame);
-        o->setObjectName(QStringLiteral("%1(%2)").arg(QString::fromLatin1(option_name)).arg(i));
+        o->setObjectName(ui::indexed_name(option_name, i));
         o->setAutoExclusive(false);
         options[static_cast<size_t>(i)] = o;
         grid->addWidget(o, i / columns, i % columns);

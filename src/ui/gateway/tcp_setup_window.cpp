@@ -3,6 +3,7 @@
 #include "gateway/modbus_gateway.h"
 #include "platform/operator_prompts.h"
 #include "ui/widgets/bgr_colour.h"
+#include "ui/widgets/indexed_name.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -95,7 +96,7 @@ tcp_setup_window::tcp_setup_window(modbus_gateway& gateway, operator_prompts& pr
     boxes->setSpacing(1);
     for (int i = 0; i < 123; ++i) {
         auto* e = new QLineEdit(manual_area_);
-        e->setObjectName(QStringLiteral("Text4(%1)").arg(i));
+        e->setObjectName(ui::indexed_name("Text4", i));
         e->setFixedWidth(52);
         connect(e, &QLineEdit::textEdited, this, [this, i](const QString& t) { gateway_.viewer().set_text(i, t); });
         register_boxes_[static_cast<size_t>(i)] = e;

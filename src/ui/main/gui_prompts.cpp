@@ -1,6 +1,7 @@
 #include "ui/main/gui_prompts.h"
 #include "config/password.h"
 #include "ui/config/stop_logging_dialog.h"
+#include "ui/main/inhibit_restart_dialog.h"
 #include <QMessageBox>
 
 namespace kestra {
@@ -35,5 +36,7 @@ bool gui_prompts::ask_protected_stop()
     dialog.exec();
     return stop_logic_->GetStatus();
 }
+
+bool gui_prompts::ask_inhibit_restart(int) { return inhibit_restart_dialog::ask(parent_); }
 
 } // namespace kestra

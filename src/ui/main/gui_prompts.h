@@ -8,7 +8,8 @@ namespace kestra {
 class protected_stop;
 
 // Messages as message boxes that do not block (the core may raise one inside a serial or timer
-// handler); the protected stop as the modal stop_logging_dialog, since only the operator's own actions ask it.
+// handler); the protected stop and the inhibit restart as modal dialogs (stop_logging_dialog,
+// inhibit_restart_dialog), since only the operator's own actions ask them.
 class gui_prompts final : public operator_prompts {
 public:
     // The stop logic belongs to the station, which needs these prompts to be built: both are
@@ -18,6 +19,7 @@ public:
 
     void show_message(prompt_icon icon, const QString& title, const QString& text) override;
     bool ask_protected_stop() override;
+    bool ask_inhibit_restart(int slot) override;
 
 private:
     protected_stop* stop_logic_ = nullptr;

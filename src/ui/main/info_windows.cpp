@@ -1,4 +1,5 @@
 #include "ui/main/info_windows.h"
+#include "ui/widgets/window_fonts.h"
 #include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -20,11 +21,8 @@ about_dialog::about_dialog(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmSplash"));
     setWindowTitle(QStringLiteral("About"));
     auto* layout = new QVBoxLayout(this);
-    QFont big = font();
-    big.setPointSize(18);
-    big.setBold(true);
     QLabel* product = named_label(QString::fromLatin1(product_label), "lblProductName", this);
-    product->setFont(big);
+    product->setFont(ui::role_font(font(), ui::text_role::about_product));
     layout->addWidget(product);
     layout->addWidget(named_label(QString::fromLatin1(version_text) + QStringLiteral("    ") + QString::fromLatin1(release_date),
                                   "Lblversion", this));

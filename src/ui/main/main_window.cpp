@@ -20,12 +20,15 @@
 #include "ui/diagrams/diagram_listener.h"
 #include "ui/diagrams/diagram_open.h"
 #include "ui/diagrams/polar_detail_window.h"
-#include "ui/main/inhibit_restart_dialog.h"
+#include "ui/gateway/tcp_setup_window.h"
+#include "ui/main/chart_page.h"
 #include "ui/main/print_selection_dialog.h"
 #include "ui/main/status_text_window.h"
 #include "ui/main/info_windows.h"
 #include "ui/main/sensor_panel.h"
+#include "ui/widgets/indexed_name.h"
 #include "ui/widgets/trend_chart.h"
+#include "ui/widgets/window_fonts.h"
 #include "ui/widgets/xy_plot.h"
 #include "channel/polar_curve.h"
 #include <QApplication>
@@ -43,12 +46,12 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTextCursor>
+#include <QTimer>
 
 namespace kestra {
 
-namespace {
-QString idx(const char* name, int i) { return QStringLiteral("%1(%2)").arg(QString::fromLatin1(name)).arg(i); }
-} // namespace
+using ui::indexed_name;
 
 main_window::main_window(station& st, QWidget* parent) : QMainWindow(parent), st_(st)
 {
@@ -68,36 +71,42 @@ main_window::main_window(station& st, QWidget* parent) : QMainWindow(parent), st
         connect(p, &sensor_panel::speed_diagram_clicked, this, [this](int slot) { diagram_requested(slot, false); });
         connect(p, &sensor_panel::thermo_diagram_clicked, this, [this](int slot) { diagram_requested(slot, true); });
         connect(p, &sensor_panel::xy_clicked, this, [this](int slot) { detail_->open_for(slot); });
-        QTimer& t = Timer_chartres_[static_cast<size_t>(i)];
-        t.setInterval(chart_hold::tick_ms);
-        connect(&t, &QTimer::timeout, this, [this, i] { chartres_tick(i); });
+        auto* hold_timer = new QTimer(this);
+        hold_timer->setObjectName(indexed_name("Timer_chartres", i));
+        hold_timer->setInterval(chart_hold::tick_ms);
+        connect(hold_timer, &QTimer::timeout, this, [this, i] { chart_hold_tick(i); });
+        chart_hold_timers_[static_cast<size_t>(i)] = hold_timer;
     }
     build_bottom();
     build_menus();
-    status_panel_ = new QLabel(this);
-    status_panel_->setObjectName(QStringLiteral("StatusBar"));
-    statusBar()->addWidget(status_panel_, 1);
+    status_bar_label_ = new QLabel(this);
+    status_bar_label_->setObjectName(QStringLiteral("StatusBar"));
+    statusBar()->addWidget(status_bar_label_, 1);
 
-    alert_ = new alarm_window(st_.globals(), st_.status(), st_.clk(), this);
-    connect(&st_.link(), &evaluator_link::alarm_window_requested, alert_, &alarm_window::open_window);
-    connect(&st_.link(), &evaluator_link::alarm_line_shown, alert_, [this](int c) { alert_->show_alarm_line(c, QString()); });
-    connect(&st_.link(), &evaluator_link::alarm_line_caption_changed, alert_, &alarm_window::show_alarm_line);
-    connect(&st_.status(), &status_text::line_appended, this, [this](const QString& line) {
-        Text_status_->appendPlainText(line);
-        ++shown_status_chars_;
-    });
-    connect(&st_, &station::chart_sample_ready, this, &main_window::chart_sample_ready);
+    alarm_window_ = new alarm_window(st_.globals(), st_.status(), st_.clk(), this);
+    connect(&st_.link(), &evaluator_link::alarm_window_requested, alarm_window_, &alarm_window::open_window);
+    connect(&st_.link(), &evaluator_link::alarm_line_shown, alarm_window_,
+            [this](int c) { alarm_window_->show_alarm_line(c, QString()); });
+    connect(&st_.link(), &evaluator_link::alarm_line_caption_changed, alarm_window_, &alarm_window::show_alarm_line);
+    follow_the_core();
     speed_bars_ = new cylinder_bar_window(speed_bar_graph(), st_.globals(), st_.settings(), st_.channels(), this);
     thermo_bars_ = new cylinder_bar_window(thermo_bar_graph(), st_.globals(), st_.settings(), st_.channels(), this);
     detail_ = new polar_detail_window(st_.globals(), st_.settings(), st_.channels(), this);
     diagrams_ = std::make_unique<diagram_listener>(detail_, speed_bars_, thermo_bars_);
     diagrams_->set_polar_curve_callback([this](int channel, const polar_curve& curve) { show_polar_curve(channel, curve); });
     st_.evaluator().set_listener(diagrams_.get());
-
-    mirror_timer_.setInterval(mirror_interval_ms);
-    connect(&mirror_timer_, &QTimer::timeout, this, &main_window::mirror_tick);
-    mirror_timer_.start();
     resize(1280, 1024);
+}
+
+void main_window::follow_the_core()
+{
+    connect(&st_, &station::panel_changed, this, &main_window::panel_changed);
+    connect(&st_, &station::status_bar_changed, this, &main_window::mirror_status_bar);
+    connect(&st_, &station::menus_changed, this, &main_window::mirror_menus);
+    connect(&st_, &station::chart_sample_ready, this, &main_window::chart_sample_ready);
+    connect(&st_.status(), &status_text::line_appended, this,
+            [this](const QString& line) { status_box_->appendPlainText(line); });
+    connect(&st_.status(), &status_text::text_cut, this, &main_window::resync_status_text);
 }
 
 main_window::~main_window() { st_.evaluator().set_listener(nullptr); }
@@ -111,28 +120,24 @@ sensor_panel& main_window::panel(int slot)
 
 void main_window::build_bottom()
 {
-    Text_status_ = new QPlainTextEdit(central_);
-    Text_status_->setObjectName(QStringLiteral("Text_status"));
-    Text_status_->setReadOnly(true);
-    Text_status_->setMaximumBlockCount(0);
-    QFont mono = Text_status_->font();
-    mono.setPointSize(9);
-    Text_status_->setFont(mono);
-    Text_status_->viewport()->installEventFilter(this);
+    status_box_ = new QPlainTextEdit(central_);
+    status_box_->setObjectName(QStringLiteral("Text_status"));
+    status_box_->setReadOnly(true);
+    status_box_->setMaximumBlockCount(0);
+    status_box_->setFont(ui::role_font(status_box_->font(), ui::text_role::status_text));
+    status_box_->viewport()->installEventFilter(this);
 
-    Lbl_KS_logger_ = new QLabel(QString::fromLatin1(product_label), central_);
-    Lbl_KS_logger_->setObjectName(QStringLiteral("Lbl_KS_logger"));
-    QFont f = Lbl_KS_logger_->font();
-    f.setBold(true);
-    Lbl_KS_logger_->setFont(f);
-    Lbl_KS_logger_->installEventFilter(this);
+    product_label_ = new QLabel(QString::fromLatin1(product_label), central_);
+    product_label_->setObjectName(QStringLiteral("Lbl_KS_logger"));
+    product_label_->setFont(ui::role_font(product_label_->font(), ui::text_role::product_label));
+    product_label_->installEventFilter(this);
     for (int k = 0; k < 4; ++k) {
         auto* o = new QRadioButton(QString::fromLatin1(time_ranges[static_cast<size_t>(k)].caption), central_);
-        o->setObjectName(idx("opt_res", k));
+        o->setObjectName(indexed_name("opt_res", k));
         connect(o, &QRadioButton::clicked, this, [this, k] { select_time_range(k); });
-        opt_res_[static_cast<size_t>(k)] = o;
+        time_range_buttons_[static_cast<size_t>(k)] = o;
     }
-    opt_res_[0]->setChecked(true);
+    time_range_buttons_[0]->setChecked(true);
 }
 
 void main_window::build_menus()
@@ -146,15 +151,15 @@ void main_window::build_menus()
         dialog.exec();
     });
     file->addSeparator();
-    Quit_ = file->addAction(QStringLiteral("E&xit"));
-    Quit_->setObjectName(QStringLiteral("Quit"));
-    connect(Quit_, &QAction::triggered, this, &QWidget::close);
+    quit_action_ = file->addAction(QStringLiteral("E&xit"));
+    quit_action_->setObjectName(QStringLiteral("Quit"));
+    connect(quit_action_, &QAction::triggered, this, &QWidget::close);
 
     QMenu* setup_menu = menuBar()->addMenu(QStringLiteral("&Setup"));
     setup_menu->setObjectName(QStringLiteral("Setup_menue"));
-    setup_ = setup_menu->addAction(QStringLiteral("Setup preferences"));
-    setup_->setObjectName(QStringLiteral("setup"));
-    connect(setup_, &QAction::triggered, this, [this] {
+    setup_action_ = setup_menu->addAction(QStringLiteral("Setup preferences"));
+    setup_action_->setObjectName(QStringLiteral("setup"));
+    connect(setup_action_, &QAction::triggered, this, [this] {
         setup_dialog dialog({st_.globals(), st_.settings(), st_.channels(), st_.ini(), st_.menus(),
                          [this](int trace, bool visible) {
                              for (int i = 0; i < st_.globals().sensor_count && i < channel_count; ++i)
@@ -164,7 +169,6 @@ void main_window::build_menus()
                          [this] {
                              for (int i = 0; i < st_.globals().sensor_count && i < channel_count; ++i)
                                  panel(i).set_relay_texts(st_.channels()[i]);
-                             mirror_menus();
                          }},
                         this);
         dialog.exec();
@@ -184,25 +188,19 @@ void main_window::build_menus()
     });
     QAction* tcp = setup_menu->addAction(QStringLiteral("Setup Modbus TCP/IP"));
     tcp->setObjectName(QStringLiteral("setup_tcp"));
-    connect(tcp, &QAction::triggered, this, [this] { emit tcp_setup_requested(); });
+    connect(tcp, &QAction::triggered, this, &main_window::open_tcp_setup);
 
     QMenu* start = menuBar()->addMenu(QStringLiteral("&Start/Stop Log"));
     start->setObjectName(QStringLiteral("start"));
-    startstop_ = start->addAction(QStringLiteral("Start all channels"));
-    startstop_->setObjectName(QStringLiteral("startstop"));
-    connect(startstop_, &QAction::triggered, this, [this] {
-        st_.control().startstop();
-        mirror_menus();
-    });
+    start_stop_all_action_ = start->addAction(QStringLiteral("Start all channels"));
+    start_stop_all_action_->setObjectName(QStringLiteral("startstop"));
+    connect(start_stop_all_action_, &QAction::triggered, this, [this] { st_.control().startstop(); });
     start->addSeparator();
     for (int i = 0; i < channel_count; ++i) {
         QAction* a = start->addAction(QStringLiteral("Start channel ") + QString::number(i + 1));
-        a->setObjectName(idx("start_channel", i));
-        connect(a, &QAction::triggered, this, [this, i] {
-            st_.control().start_channel(i);
-            mirror_menus();
-        });
-        start_channel_[static_cast<size_t>(i)] = a;
+        a->setObjectName(indexed_name("start_channel", i));
+        connect(a, &QAction::triggered, this, [this, i] { st_.control().start_channel(i); });
+        start_channel_actions_[static_cast<size_t>(i)] = a;
     }
     QAction* about = menuBar()->addAction(QStringLiteral("&About"));
     about->setObjectName(QStringLiteral("about"));
@@ -225,42 +223,69 @@ void main_window::set_up_panels()
     setWindowTitle(QStringLiteral(" Orvana / Kestra Data Logger  ") + QString::fromLatin1(version_text));
     record_chart_presentations();
     mirror_menus();
-    mirror_tick();
+    for (int i = 0; i < channel_count; ++i)
+        mirror_panel(i);
+    mirror_status_bar();
 }
 
 void main_window::mirror_menus()
 {
     const menu_model& m = st_.menus();
-    startstop_->setText(m.startstop_caption);
-    setup_->setVisible(m.setup_visible);
-    Quit_->setEnabled(m.quit_enabled);
+    start_stop_all_action_->setText(m.startstop_caption);
+    setup_action_->setVisible(m.setup_visible);
+    quit_action_->setEnabled(m.quit_enabled);
     for (int i = 0; i < channel_count; ++i) {
-        start_channel_[static_cast<size_t>(i)]->setText(m.start_channel_caption[i]);
-        start_channel_[static_cast<size_t>(i)]->setEnabled(m.start_channel_enabled[i]);
+        start_channel_actions_[static_cast<size_t>(i)]->setText(m.start_channel_caption[i]);
+        start_channel_actions_[static_cast<size_t>(i)]->setEnabled(m.start_channel_enabled[i]);
     }
 }
 
-void main_window::mirror_tick()
+void main_window::panel_changed(int slot)
+{
+    if (!is_channel_index(slot))
+        return;
+    // A frame may change its panel several times; the repaint waits until the core's handler is
+    // through and then shows the model once, as it stands.
+    bool& queued = panel_repaint_queued_[static_cast<size_t>(slot)];
+    if (queued)
+        return;
+    queued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, slot] {
+            panel_repaint_queued_[static_cast<size_t>(slot)] = false;
+            mirror_panel(slot);
+        },
+        Qt::QueuedConnection);
+}
+
+void main_window::mirror_panel(int slot)
+{
+    panel_model& m = st_.panels().at(slot);
+    if (!m.changed)
+        return;
+    panel(slot).mirror(m);
+    m.changed = false;
+}
+
+void main_window::mirror_status_bar()
 {
     station_panels& panels = st_.panels();
-    for (int i = 0; i < channel_count; ++i) {
-        panel_model& m = panels.at(i);
-        if (!m.changed)
-            continue;
-        panel(i).mirror(m);
-        m.changed = false;
-    }
-    if (panels.status_bar_changed) {
-        status_panel_->setText(panels.status_bar_text);
-        panels.status_bar_changed = false;
-    }
-    // The core keeps the status text at 60000 characters; follow it when it was cut.
-    if (Text_status_->document()->characterCount() > st_.status().text().size() + 2 * 1024) {
-        QString text = st_.status().text();
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        Text_status_->setPlainText(text);
-    }
-    mirror_menus();
+    if (!panels.status_bar_changed)
+        return;
+    status_bar_label_->setText(panels.status_bar_text);
+    panels.status_bar_changed = false;
+}
+
+void main_window::resync_status_text()
+{
+    // The core dropped the front of its text: show what it keeps.
+    QString text = st_.status().text();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    status_box_->setPlainText(text);
+    status_box_->moveCursor(QTextCursor::End);
 }
 
 void main_window::chart_sample_ready(int slot, const chart_sample& sample)
@@ -305,24 +330,24 @@ void main_window::record_chart_presentations()
 
 void main_window::chart_clicked(int slot)
 {
-    chart_hold& h = holds_[static_cast<size_t>(slot)];
+    chart_hold& h = chart_holds_[static_cast<size_t>(slot)];
     const bool held = h.click();
     panel(slot).chart()->set_hold(held);
-    QTimer& t = Timer_chartres_[static_cast<size_t>(slot)];
+    QTimer* t = chart_hold_timers_[static_cast<size_t>(slot)];
     if (held)
-        t.start();
+        t->start();
     else
-        t.stop();
+        t->stop();
 }
 
-void main_window::chartres_tick(int slot)
+void main_window::chart_hold_tick(int slot)
 {
     if (!is_channel_index(slot))
         return;
-    chart_hold& h = holds_[static_cast<size_t>(slot)];
+    chart_hold& h = chart_holds_[static_cast<size_t>(slot)];
     if (!h.tick()) {
         panel(slot).chart()->set_hold(false);
-        Timer_chartres_[static_cast<size_t>(slot)].stop();
+        chart_hold_timers_[static_cast<size_t>(slot)]->stop();
     }
 }
 
@@ -383,21 +408,21 @@ void main_window::lay_out()
     }
     const int bottom = 3 * row_h + 4;
     const int side = 230;
-    Text_status_->setGeometry(2, bottom, W - side - 8, std::max(40, H - bottom - 2));
-    Lbl_KS_logger_->setGeometry(W - side, bottom, side - 4, 20);
+    status_box_->setGeometry(2, bottom, W - side - 8, std::max(40, H - bottom - 2));
+    product_label_->setGeometry(W - side, bottom, side - 4, 20);
     for (int k = 0; k < 4; ++k)
-        opt_res_[static_cast<size_t>(k)]->setGeometry(W - side + (k % 2) * 100, bottom + 24 + (k / 2) * 22, 96, 20);
+        time_range_buttons_[static_cast<size_t>(k)]->setGeometry(W - side + (k % 2) * 100, bottom + 24 + (k / 2) * 22, 96, 20);
 }
 
 bool main_window::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonDblClick) {
-        if (watched == Text_status_->viewport()) {
+        if (watched == status_box_->viewport()) {
             status_text_window dialog(st_.status(), this);
             dialog.exec();
             return true;
         }
-        if (watched == Lbl_KS_logger_) {
+        if (watched == product_label_) {
             software_info_dialog dialog(this);
             dialog.exec();
             return true;
@@ -408,8 +433,7 @@ bool main_window::eventFilter(QObject* watched, QEvent* event)
 
 void main_window::inhibit_restart_requested(int slot)
 {
-    const bool confirmed = confirm_inhibit_restart ? confirm_inhibit_restart(slot) : inhibit_restart_dialog::ask(this);
-    if (confirmed)
+    if (st_.prompts().ask_inhibit_restart(slot))
         st_.restart_alarm_inhibit(slot);
 }
 
@@ -419,46 +443,30 @@ void main_window::diagram_requested(int slot, bool thermo)
         show_parameters_not_loaded(st_.prompts());
 }
 
-void main_window::printplot(int slot, const QString& pdf_file)
+void main_window::open_tcp_setup()
+{
+    if (!tcp_setup_)
+        tcp_setup_ = new tcp_setup_window(st_.gateway(), st_.prompts(), this);
+    tcp_setup_->show();
+    tcp_setup_->raise();
+}
+
+void main_window::printplot(int slot)
 {
     if (!is_channel_index(slot))
         return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setPageMargins(QMarginsF(0.5, 0.5, 2.0, 2.0), QPageLayout::Inch);
-    if (!pdf_file.isEmpty()) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdf_file);
-    } else {
-        QPrintDialog dialog(&printer, this);
-        if (dialog.exec() != QDialog::Accepted)
-            return;
-    }
-    // The four comment lines exist only on the page; they never pile up on the chart.
-    const QStringList comments{QStringLiteral(" "),
-                               QStringLiteral("Sensor ") + QString::number(slot + 1) + QStringLiteral(":  ") + st_.channels()[slot].location,
-                               QStringLiteral(" "),
-                               QStringLiteral("Printed by Orvana | Kestra Data Logger ") + QString::fromLatin1(version_text)};
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
     QPainter painter(&printer);
-    // The chart is drawn in screen pixels: scale the page to 96 pixels per inch so the chart and
-    // its lines keep their proportions at any printer resolution.
-    const double scale = printer.resolution() / 96.0;
+    const double scale = printer.resolution() / chart_page_pixels_per_inch;
     painter.scale(scale, scale);
-    const QRect page(0, 0, static_cast<int>(painter.viewport().width() / scale), static_cast<int>(painter.viewport().height() / scale));
-    QFont font(QStringLiteral("arial"));
-    font.setPixelSize(16); // 12 points at 96 pixels per inch
-    font.setBold(true);
-    painter.setFont(font);
-    const int line_h = painter.fontMetrics().height();
-    const QRect chart_rect(page.left(), page.top(), page.width(), std::min(page.height() - 5 * line_h, page.width() * 9 / 16));
-    panel(slot).chart()->render_chart(painter, chart_rect);
-    painter.setPen(Qt::black);
-    int y = chart_rect.bottom() + line_h;
-    for (const QString& line : comments) {
-        painter.drawText(QPoint(page.left(), y), line);
-        y += line_h;
-    }
-    last_print_comments_ = comments;
+    const QSize page(static_cast<int>(painter.viewport().width() / scale),
+                     static_cast<int>(painter.viewport().height() / scale));
+    paint_chart_page(painter, page, *panel(slot).chart(), chart_page_comments(slot, st_.channels()[slot].location));
 }
 
 void main_window::closeEvent(QCloseEvent* event)
@@ -469,7 +477,6 @@ void main_window::closeEvent(QCloseEvent* event)
         return;
     }
     event->ignore();
-    mirror_menus();
 }
 
 } // namespace kestra

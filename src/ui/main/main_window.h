@@ -2,16 +2,15 @@
 #include "channel/sensor_channel.h"
 #include "station/chart_hold.h"
 #include <QMainWindow>
-#include <QStringList>
-#include <QTimer>
+#include <QPointer>
 #include <array>
-#include <functional>
 #include <memory>
 
 class QAction;
 class QLabel;
 class QPlainTextEdit;
 class QRadioButton;
+class QTimer;
 
 namespace kestra {
 
@@ -21,18 +20,18 @@ class diagram_listener;
 class polar_detail_window;
 class sensor_panel;
 class station;
+class tcp_setup_window;
 struct chart_sample;
 struct polar_curve;
 
 // The station's one permanent window: six panels in two columns of three rows, each a sensor
-// frame over its trend chart; the status text, the time ranges and the menus. It mirrors the
-// core's models and forwards the operator's commands; it decides nothing itself.
+// frame over its trend chart; the status text, the time ranges and the menus. It repaints what
+// the core says changed and forwards the operator's commands; it decides nothing itself.
 class main_window : public QMainWindow {
     Q_OBJECT
 public:
     static constexpr int status_text_height = 96;
     static constexpr int frame_height = 150;
-    static constexpr int mirror_interval_ms = 100;
 
     explicit main_window(station& st, QWidget* parent = nullptr);
     ~main_window() override;
@@ -40,12 +39,10 @@ public:
     // The window steps of the start-up: panels' initial state and the caption.
     void set_up_panels();
 
-    // Copies whatever the core changed into the widgets (lamps, labels, gauges, captions).
-    void mirror_tick();
     // One sample per started panel (the core's chart refresh).
     void chart_sample_ready(int slot, const chart_sample& sample);
     // The hold timer of a chart.
-    void chartres_tick(int slot);
+    void chart_hold_tick(int slot);
 
     // A new polar curve for a panel's XY plot (every complete block).
     void show_polar_curve(int channel, const polar_curve& curve);
@@ -53,20 +50,14 @@ public:
     void select_time_range(int k);
     void toggle_zoom(int slot);
     void chart_clicked(int slot);
-    void printplot(int slot, const QString& pdf_file = QString());
+    // Asks for a printer, then prints the chart page of a slot on it.
+    void printplot(int slot);
 
     sensor_panel& panel(int slot);
-    alarm_window& alarm() { return *alert_; }
+    alarm_window& alarm() { return *alarm_window_; }
     cylinder_bar_window& speed_bars() { return *speed_bars_; }
     cylinder_bar_window& thermo_bars() { return *thermo_bars_; }
     polar_detail_window& detail_window() { return *detail_; }
-    // Replaces the operator's answer to inhibit_restart_dialog (tests).
-    std::function<bool(int slot)> confirm_inhibit_restart;
-    // The comment lines of the last print (they exist only on the page).
-    const QStringList& last_print_comments() const { return last_print_comments_; }
-
-signals:
-    void tcp_setup_requested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -76,36 +67,44 @@ protected:
 private:
     void build_menus();
     void build_bottom();
+    void follow_the_core();
     void lay_out();
     void cancel_enlargements();
     void inhibit_restart_requested(int slot);
     void diagram_requested(int slot, bool thermo);
+    void open_tcp_setup();
+    void panel_changed(int slot);
+    void mirror_panel(int slot);
+    void mirror_status_bar();
     void mirror_menus();
+    void resync_status_text();
     void record_chart_presentations();
 
     station& st_;
     QWidget* central_ = nullptr;
     std::array<sensor_panel*, channel_count> panels_{};
-    std::array<chart_hold, channel_count> holds_{};
-    std::array<QTimer, channel_count> Timer_chartres_;
-    QPlainTextEdit* Text_status_ = nullptr;
-    QLabel* Lbl_KS_logger_ = nullptr;
-    QLabel* status_panel_ = nullptr;
-    std::array<QRadioButton*, 4> opt_res_{};
-    QAction* startstop_ = nullptr;
-    QAction* setup_ = nullptr;
-    QAction* Quit_ = nullptr;
-    std::array<QAction*, channel_count> start_channel_{};
-    QTimer mirror_timer_;
-    alarm_window* alert_ = nullptr;
+    // A slot whose repaint is already queued for this turn of the event loop.
+    std::array<bool, channel_count> panel_repaint_queued_{};
+    std::array<chart_hold, channel_count> chart_holds_{};
+    std::array<QTimer*, channel_count> chart_hold_timers_{};
+    QPlainTextEdit* status_box_ = nullptr;
+    QLabel* product_label_ = nullptr;
+    QLabel* status_bar_label_ = nullptr;
+    std::array<QRadioButton*, 4> time_range_buttons_{};
+    QAction* start_stop_all_action_ = nullptr;
+    QAction* setup_action_ = nullptr;
+    QAction* quit_action_ = nullptr;
+    std::array<QAction*, channel_count> start_channel_actions_{};
+    alarm_window* alarm_window_ = nullptr;
     // The diagram windows live as long as the main window; the listener hands them the blocks.
     cylinder_bar_window* speed_bars_ = nullptr;
     cylinder_bar_window* thermo_bars_ = nullptr;
     polar_detail_window* detail_ = nullptr;
     std::unique_ptr<diagram_listener> diagrams_;
+    // Made on first use as a child of this window and then only hidden, so the Modbus connection
+    // outlives its window.
+    QPointer<tcp_setup_window> tcp_setup_;
     int16_t print_selection_ = 0;
-    qsizetype shown_status_chars_ = 0;
-    QStringList last_print_comments_;
 };
 
 } // namespace kestra

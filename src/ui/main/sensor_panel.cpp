@@ -5,10 +5,13 @@
 #include "ui/widgets/angular_dial.h"
 #include "ui/widgets/bgr_colour.h"
 #include "ui/widgets/linear_gauge.h"
+#include "ui/widgets/indexed_name.h"
 #include "ui/widgets/numeric_display.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/round_lamp.h"
 #include "ui/widgets/seven_segment_display.h"
 #include "ui/widgets/trend_chart.h"
+#include "ui/widgets/window_fonts.h"
 #include "ui/widgets/xy_plot.h"
 #include <QEvent>
 #include <QGridLayout>
@@ -23,27 +26,23 @@ namespace kestra {
 
 namespace {
 
-QString idx(const char* name, int i) { return QStringLiteral("%1(%2)").arg(QString::fromLatin1(name)).arg(i); }
+using ui::indexed_name;
+using ui::text_role;
 
-QLabel* plain_label(const QString& text, const QString& name, QWidget* parent, int point_size = 8)
+// Controls of a panel are named "<control>(<slot>)".
+QLabel* panel_label(const QString& text, const char* name, int slot, QWidget* parent,
+                    text_role role = text_role::panel_label)
 {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    // Operator and Evaluator texts are shown as they are, never as markup.
-    l->setTextFormat(Qt::PlainText);
-    QFont f = l->font();
-    f.setPointSize(point_size);
-    l->setFont(f);
+    QLabel* l = ui::plain_label(text, indexed_name(name, slot), parent);
+    l->setFont(ui::role_font(l->font(), role));
     return l;
 }
 
-QPushButton* small_button(const QString& text, const QString& name, QWidget* parent)
+QPushButton* small_button(const QString& text, const char* name, int slot, QWidget* parent)
 {
     auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    QFont f = b->font();
-    f.setPointSize(7);
-    b->setFont(f);
+    b->setObjectName(indexed_name(name, slot));
+    b->setFont(ui::role_font(b->font(), text_role::panel_button));
     b->setFixedSize(124, 22);
     return b;
 }
@@ -56,142 +55,145 @@ const char* const trace_names[6] = {"Tsig %DCA", "RPM /10", "TAlm 100%", "TmV x5
 
 sensor_panel::sensor_panel(int slot, QWidget* parent) : QObject(parent), slot_(slot)
 {
-    Frame_sensor = new QGroupBox(QStringLiteral("not installed"), parent);
-    Frame_sensor->setObjectName(idx("Frame_sensor", slot));
-    chart_ = new ui::trend_chart(idx("chart", slot), parent);
+    frame_ = new QGroupBox(QStringLiteral("not installed"), parent);
+    frame_->setObjectName(indexed_name("Frame_sensor", slot));
+    chart_ = new ui::trend_chart(indexed_name("chart", slot), parent);
     connect(chart_, &ui::trend_chart::clicked, this, [this] { emit chart_clicked(slot_); });
 
-    QWidget* f = Frame_sensor;
-    Label4 = plain_label(QStringLiteral("Tsig %DCA"), idx("Label4", slot), f);
-    Label4->installEventFilter(this);
-    Gauge_thermo = new ui::linear_gauge(idx("Gauge_thermo", slot), f);
-    Gauge_thermo->setFixedWidth(58);
-    digi_Thermo = new ui::numeric_display(idx("digi_Thermo", slot), f);
-    digi_Thermo->set_unit(QStringLiteral("%"));
-    digi_Thermo->setFixedSize(58, 24);
+    QWidget* f = frame_;
+    thermo_label_ = panel_label(QStringLiteral("Tsig %DCA"), "Label4", slot, f);
+    thermo_label_->installEventFilter(this);
+    thermo_gauge_ = new ui::linear_gauge(indexed_name("Gauge_thermo", slot), f);
+    thermo_gauge_->setFixedWidth(58);
+    thermo_digits_ = new ui::numeric_display(indexed_name("digi_Thermo", slot), f);
+    thermo_digits_->set_unit(QStringLiteral("%"));
+    thermo_digits_->setFixedSize(58, 24);
     auto* col1 = new QVBoxLayout;
     col1->setSpacing(1);
-    col1->addWidget(Label4);
-    col1->addWidget(Gauge_thermo, 1);
-    col1->addWidget(digi_Thermo);
+    col1->addWidget(thermo_label_);
+    col1->addWidget(thermo_gauge_, 1);
+    col1->addWidget(thermo_digits_);
 
-    drehzahl = new ui::angular_dial(idx("drehzahl", slot), f);
-    drehzahl->set_caption(QStringLiteral("RPM"));
-    drehzahl->setFixedWidth(126);
+    speed_dial_ = new ui::angular_dial(indexed_name("drehzahl", slot), f);
+    speed_dial_->set_caption(QStringLiteral("RPM"));
+    speed_dial_->setFixedWidth(126);
 
-    dig_drehzahl = new ui::seven_segment_display(idx("dig_drehzahl", slot), f, 5);
-    t_mv = new ui::numeric_display(idx("t_mv", slot), f);
-    t_mv->set_unit(QStringLiteral("mV"));
-    t_mv->set_decimals(2);
-    dig_sens = new ui::seven_segment_display(idx("dig_sens", slot), f, 2);
-    dig_sens2 = new ui::seven_segment_display(idx("dig_sens2", slot), f, 2);
-    dig_sens2->set_colour(ui::bgr_to_qcolor(85));
-    lbl_aimplevel = plain_label(QString(), idx("lbl_aimplevel", slot), f, 7);
-    Lbl_dc_percent = plain_label(QString(), idx("Lbl_dc_percent", slot), f, 7);
-    for (QWidget* w : std::initializer_list<QWidget*>{dig_drehzahl, t_mv})
+    speed_digits_ = new ui::seven_segment_display(indexed_name("dig_drehzahl", slot), f, 5);
+    thermo_voltage_display_ = new ui::numeric_display(indexed_name("t_mv", slot), f);
+    thermo_voltage_display_->set_unit(QStringLiteral("mV"));
+    thermo_voltage_display_->set_decimals(2);
+    alarm_level_digits_ = new ui::seven_segment_display(indexed_name("dig_sens", slot), f, 2);
+    impulse_level_digits_ = new ui::seven_segment_display(indexed_name("dig_sens2", slot), f, 2);
+    impulse_level_digits_->set_colour(ui::bgr_to_qcolor(85));
+    impulse_timing_label_ = panel_label(QString(), "lbl_aimplevel", slot, f, text_role::panel_caption);
+    dc_percent_label_ = panel_label(QString(), "Lbl_dc_percent", slot, f, text_role::panel_caption);
+    for (QWidget* w : std::initializer_list<QWidget*>{speed_digits_, thermo_voltage_display_})
         w->setFixedSize(78, 22);
-    for (QWidget* w : std::initializer_list<QWidget*>{dig_sens, dig_sens2})
+    for (QWidget* w : std::initializer_list<QWidget*>{alarm_level_digits_, impulse_level_digits_})
         w->setFixedSize(36, 22);
     auto* digits = new QGridLayout;
     digits->setSpacing(2);
-    digits->addWidget(plain_label(QStringLiteral("Speed RPM"), idx("lbl_rpm", slot), f, 7), 0, 0, 1, 2);
-    digits->addWidget(dig_drehzahl, 1, 0, 1, 2);
-    digits->addWidget(plain_label(QStringLiteral("Thermovoltage"), idx("Lbl_tmv", slot), f, 7), 2, 0, 1, 2);
-    digits->addWidget(t_mv, 3, 0, 1, 2);
-    digits->addWidget(plain_label(QStringLiteral("Alarm Level:"), idx("lbl_sens", slot), f, 7), 4, 0, 1, 2);
-    digits->addWidget(dig_sens, 5, 0);
-    digits->addWidget(dig_sens2, 5, 1);
-    digits->addWidget(lbl_aimplevel, 6, 0, 1, 2);
-    digits->addWidget(Lbl_dc_percent, 7, 0, 1, 2);
+    digits->addWidget(panel_label(QStringLiteral("Speed RPM"), "lbl_rpm", slot, f, text_role::panel_caption), 0, 0, 1, 2);
+    digits->addWidget(speed_digits_, 1, 0, 1, 2);
+    digits->addWidget(panel_label(QStringLiteral("Thermovoltage"), "Lbl_tmv", slot, f, text_role::panel_caption), 2, 0, 1, 2);
+    digits->addWidget(thermo_voltage_display_, 3, 0, 1, 2);
+    digits->addWidget(panel_label(QStringLiteral("Alarm Level:"), "lbl_sens", slot, f, text_role::panel_caption), 4, 0, 1, 2);
+    digits->addWidget(alarm_level_digits_, 5, 0);
+    digits->addWidget(impulse_level_digits_, 5, 1);
+    digits->addWidget(impulse_timing_label_, 6, 0, 1, 2);
+    digits->addWidget(dc_percent_label_, 7, 0, 1, 2);
     digits->setRowStretch(8, 1);
 
-    LED_Rdy = new ui::round_lamp(idx("LED_Rdy", slot), f);
-    LED_Rdy->set_colour(QColor(0, 200, 0));
-    LED_prealarm = new ui::round_lamp(idx("LED_prealarm", slot), f);
-    LED_prealarm->set_colour(QColor(255, 200, 0));
-    LED_Alarm = new ui::round_lamp(idx("LED_Alarm", slot), f);
-    LED_Alarm->set_colour(QColor(230, 0, 0));
-    Lbl_alm1 = plain_label(QStringLiteral("Alarmrel 1"), idx("Lbl_alm1", slot), f);
-    lbl_alm2 = plain_label(QStringLiteral("Alarmrel 2"), idx("lbl_alm2", slot), f);
-    Lbl_alminhibit = plain_label(QStringLiteral("Alarm inhibit!"), idx("Lbl_alminhibit", slot), f);
-    Lbl_alminhibit->setStyleSheet(QStringLiteral("color: #c05000; font-weight: bold;"));
-    Lbl_alminhibit->installEventFilter(this);
-    Lbl_alminhibit->setToolTip(QStringLiteral("Double-click to restart the alarm inhibit time"));
-    Lbl_inhtime = plain_label(QString(), idx("Lbl_inhtime", slot), f);
-    Lbl_alminhibit->hide();
-    Lbl_inhtime->hide();
+    ready_lamp_ = new ui::round_lamp(indexed_name("LED_Rdy", slot), f);
+    ready_lamp_->set_colour(QColor(0, 200, 0));
+    prealarm_lamp_ = new ui::round_lamp(indexed_name("LED_prealarm", slot), f);
+    prealarm_lamp_->set_colour(QColor(255, 200, 0));
+    main_alarm_lamp_ = new ui::round_lamp(indexed_name("LED_Alarm", slot), f);
+    main_alarm_lamp_->set_colour(QColor(230, 0, 0));
+    relay1_label_ = panel_label(QStringLiteral("Alarmrel 1"), "Lbl_alm1", slot, f);
+    relay2_label_ = panel_label(QStringLiteral("Alarmrel 2"), "lbl_alm2", slot, f);
+    inhibit_label_ = panel_label(QStringLiteral("Alarm inhibit!"), "Lbl_alminhibit", slot, f);
+    inhibit_label_->setStyleSheet(QStringLiteral("color: #c05000; font-weight: bold;"));
+    inhibit_label_->installEventFilter(this);
+    inhibit_label_->setToolTip(QStringLiteral("Double-click to restart the alarm inhibit time"));
+    inhibit_time_label_ = panel_label(QString(), "Lbl_inhtime", slot, f);
+    inhibit_label_->hide();
+    inhibit_time_label_->hide();
     auto* lamps = new QGridLayout;
     lamps->setSpacing(2);
     const struct {
         ui::round_lamp* lamp;
         const char* text;
         const char* name;
-    } lamp_rows[] = {{LED_Rdy, "System Ready", "Label2"}, {LED_prealarm, "Prealarm", "lbl_sens1"}, {LED_Alarm, "Mainalarm", "lbl_sens2"}};
+    } lamp_rows[] = {{ready_lamp_, "System Ready", "Label2"},
+                     {prealarm_lamp_, "Prealarm", "lbl_sens1"},
+                     {main_alarm_lamp_, "Mainalarm", "lbl_sens2"}};
     int row = 0;
     for (const auto& r : lamp_rows) {
         r.lamp->setFixedSize(18, 18);
         lamps->addWidget(r.lamp, row, 0);
-        lamps->addWidget(plain_label(QString::fromLatin1(r.text), idx(r.name, slot), f), row, 1);
+        lamps->addWidget(panel_label(QString::fromLatin1(r.text), r.name, slot, f), row, 1);
         ++row;
     }
-    lamps->addWidget(Lbl_alm1, row, 0, 1, 2);
-    lamps->addWidget(Lbl_alminhibit, row++, 0, 1, 2);
-    lamps->addWidget(lbl_alm2, row, 0, 1, 2);
-    lamps->addWidget(Lbl_inhtime, row++, 0, 1, 2);
+    lamps->addWidget(relay1_label_, row, 0, 1, 2);
+    lamps->addWidget(inhibit_label_, row++, 0, 1, 2);
+    lamps->addWidget(relay2_label_, row, 0, 1, 2);
+    lamps->addWidget(inhibit_time_label_, row++, 0, 1, 2);
     lamps->setRowStretch(row, 1);
 
-    XYplot = new ui::xy_plot(idx("XYplot", slot), f);
-    XYplot->setFixedSize(104, 104);
-    connect(XYplot, &ui::xy_plot::clicked, this, [this] { emit xy_clicked(slot_); });
-    Frame_message = new QGroupBox(QStringLiteral("Info"), f);
-    Frame_message->setObjectName(idx("Frame_message", slot));
-    Frame_message->setFixedSize(104, 104);
-    Lbl_dama = plain_label(QStringLiteral("Data for damage localisation not available !"), idx("Lbl_dama", slot), Frame_message, 7);
-    Lbl_dama->setWordWrap(true);
-    (new QVBoxLayout(Frame_message))->addWidget(Lbl_dama);
+    xy_plot_ = new ui::xy_plot(indexed_name("XYplot", slot), f);
+    xy_plot_->setFixedSize(104, 104);
+    connect(xy_plot_, &ui::xy_plot::clicked, this, [this] { emit xy_clicked(slot_); });
+    message_frame_ = new QGroupBox(QStringLiteral("Info"), f);
+    message_frame_->setObjectName(indexed_name("Frame_message", slot));
+    message_frame_->setFixedSize(104, 104);
+    message_label_ = panel_label(QString::fromLatin1(evaluator_mode_standard_text), "Lbl_dama", slot, message_frame_,
+                                 text_role::panel_caption);
+    message_label_->setWordWrap(true);
+    (new QVBoxLayout(message_frame_))->addWidget(message_label_);
     auto* plot_place = new QGridLayout;
-    plot_place->addWidget(XYplot, 0, 0);
-    plot_place->addWidget(Frame_message, 0, 0);
-    XYplot->hide();
+    plot_place->addWidget(xy_plot_, 0, 0);
+    plot_place->addWidget(message_frame_, 0, 0);
+    xy_plot_->hide();
 
-    cmd_zoom_xy = small_button(QStringLiteral("Enlarge XY graph"), idx("cmd_zoom_xy", slot), f);
-    Cmd_diagramm = small_button(QStringLiteral("Speed difference"), idx("Cmd_diagramm", slot), f);
-    Cmd_diagramm2 = small_button(QStringLiteral("Thermosignal difference"), idx("Cmd_diagramm2", slot), f);
-    Cmd_diagramm->hide();
-    Cmd_diagramm2->hide();
-    connect(cmd_zoom_xy, &QPushButton::clicked, this, [this] { emit zoom_clicked(slot_); });
-    connect(Cmd_diagramm, &QPushButton::clicked, this, [this] { emit speed_diagram_clicked(slot_); });
-    connect(Cmd_diagramm2, &QPushButton::clicked, this, [this] { emit thermo_diagram_clicked(slot_); });
+    zoom_button_ = small_button(QStringLiteral("Enlarge XY graph"), "cmd_zoom_xy", slot, f);
+    speed_diagram_button_ = small_button(QStringLiteral("Speed difference"), "Cmd_diagramm", slot, f);
+    thermo_diagram_button_ = small_button(QStringLiteral("Thermosignal difference"), "Cmd_diagramm2", slot, f);
+    speed_diagram_button_->hide();
+    thermo_diagram_button_->hide();
+    connect(zoom_button_, &QPushButton::clicked, this, [this] { emit zoom_clicked(slot_); });
+    connect(speed_diagram_button_, &QPushButton::clicked, this, [this] { emit speed_diagram_clicked(slot_); });
+    connect(thermo_diagram_button_, &QPushButton::clicked, this, [this] { emit thermo_diagram_clicked(slot_); });
     auto* buttons = new QVBoxLayout;
     buttons->setSpacing(3);
-    buttons->addWidget(cmd_zoom_xy);
-    buttons->addWidget(Cmd_diagramm);
-    buttons->addWidget(Cmd_diagramm2);
+    buttons->addWidget(zoom_button_);
+    buttons->addWidget(speed_diagram_button_);
+    buttons->addWidget(thermo_diagram_button_);
     buttons->addStretch(1);
 
-    auto* layout = new QHBoxLayout(Frame_sensor);
+    auto* layout = new QHBoxLayout(frame_);
     layout->setContentsMargins(4, 2, 4, 2);
     layout->setSpacing(6);
     layout->addLayout(col1);
-    layout->addWidget(drehzahl);
+    layout->addWidget(speed_dial_);
     layout->addLayout(digits);
     layout->addLayout(lamps, 1);
     layout->addLayout(plot_place);
     layout->addLayout(buttons);
 
     // Initial appearance of every slot, configured or not.
-    Gauge_thermo->set_sections({{125.0 * 0.8, ui::bgr_to_qcolor(0xC0C0C0)}, {125.0, ui::bgr_to_qcolor(0x3778FF)}});
-    Gauge_thermo->set_pointer_colour(ui::bgr_to_qcolor(0x0000C6));
-    Gauge_thermo->set_scale_maximum(125.0);
-    XYplot->set_x_axis(-65, 130);
-    XYplot->set_y_axis(-65, 130);
+    thermo_gauge_->set_sections({{125.0 * 0.8, ui::bgr_to_qcolor(0xC0C0C0)}, {125.0, ui::bgr_to_qcolor(0x3778FF)}});
+    thermo_gauge_->set_pointer_colour(ui::bgr_to_qcolor(0x0000C6));
+    thermo_gauge_->set_scale_maximum(125.0);
+    xy_plot_->set_x_axis(-65, 130);
+    xy_plot_->set_y_axis(-65, 130);
 }
 
 void sensor_panel::set_up_configured(const sensor_channel& ch, bool xy_tha, bool xy_tmv, bool xy_theff, bool xy_theff_AC)
 {
     const QString caption = QString::number(slot_ + 1) + QStringLiteral(": ") + ch.location;
-    Frame_sensor->setTitle(caption);
-    Frame_sensor->setEnabled(true);
+    frame_->setTitle(caption);
+    frame_->setEnabled(true);
     set_relay_texts(ch);
 
     chart_->clear();
@@ -206,29 +208,29 @@ void sensor_panel::set_up_configured(const sensor_channel& ch, bool xy_tha, bool
     chart_->set_trace_visible(5, xy_theff_AC);
     chart_->set_active(true);
 
-    XYplot->clear();
-    XYplot->set_trace(0, QStringLiteral("zero"), ui::bgr_to_qcolor(0xFFFFFF));
-    XYplot->set_trace(1, QString(), ui::bgr_to_qcolor(0x0000FF));
-    XYplot->set_trace(2, QString(), ui::bgr_to_qcolor(0xFF0000));
+    xy_plot_->clear();
+    xy_plot_->set_trace(0, QStringLiteral("zero"), ui::bgr_to_qcolor(0xFFFFFF));
+    xy_plot_->set_trace(1, QString(), ui::bgr_to_qcolor(0x0000FF));
+    xy_plot_->set_trace(2, QString(), ui::bgr_to_qcolor(0xFF0000));
     // The reference circle: radius 30, 256 points, just short of a full turn as always drawn.
     for (int k = 0; k <= 255; ++k)
-        XYplot->add_point(0, 30 * std::cos(k * 6.283 / 255), 30 * std::sin(k * 6.283 / 255));
+        xy_plot_->add_point(0, 30 * std::cos(k * 6.283 / 255), 30 * std::sin(k * 6.283 / 255));
     set_thermo_label(ch.th_dig_val != 0);
 
-    drehzahl->set_sections({{1000.0 * 0.7, ui::bgr_to_qcolor(0x00FF00)}, {1000.0 * 0.9, ui::bgr_to_qcolor(0x00FFFF)},
+    speed_dial_->set_sections({{1000.0 * 0.7, ui::bgr_to_qcolor(0x00FF00)}, {1000.0 * 0.9, ui::bgr_to_qcolor(0x00FFFF)},
                             {1000.0, ui::bgr_to_qcolor(0x0000FF)}});
-    drehzahl->set_scale_maximum(1000);
+    speed_dial_->set_scale_maximum(1000);
 }
 
 void sensor_panel::set_up_unused()
 {
-    Frame_sensor->setTitle(QStringLiteral("not installed"));
-    Frame_sensor->setEnabled(false);
-    Frame_message->setEnabled(false);
-    for (auto* d : {dig_drehzahl, dig_sens, dig_sens2})
+    frame_->setTitle(QStringLiteral("not installed"));
+    frame_->setEnabled(false);
+    message_frame_->setEnabled(false);
+    for (auto* d : {speed_digits_, alarm_level_digits_, impulse_level_digits_})
         d->set_active(false);
-    digi_Thermo->set_active(false);
-    t_mv->set_active(false);
+    thermo_digits_->set_active(false);
+    thermo_voltage_display_->set_active(false);
     chart_->clear();
     chart_->set_title(QStringLiteral("not installed"));
     chart_->set_active(false);
@@ -236,66 +238,66 @@ void sensor_panel::set_up_unused()
 
 void sensor_panel::set_relay_texts(const sensor_channel& ch)
 {
-    Lbl_alm1->setText(ch.relay_text1);
-    lbl_alm2->setText(ch.relay_text2);
+    relay1_label_->setText(ch.relay_text1);
+    relay2_label_->setText(ch.relay_text2);
 }
 
 void sensor_panel::set_thermo_label(bool effective)
 {
-    Label4->setText(effective ? QStringLiteral("Teff %DCA") : QStringLiteral("Tsig %DCA"));
-    digi_Thermo->set_colour(ui::bgr_to_qcolor(effective ? 0xFF00FF : 0x0000FF));
-    Gauge_thermo->set_pointer_colour(ui::bgr_to_qcolor(effective ? 0xB900B9 : 0x0000C6));
+    thermo_label_->setText(effective ? QStringLiteral("Teff %DCA") : QStringLiteral("Tsig %DCA"));
+    thermo_digits_->set_colour(ui::bgr_to_qcolor(effective ? 0xFF00FF : 0x0000FF));
+    thermo_gauge_->set_pointer_colour(ui::bgr_to_qcolor(effective ? 0xB900B9 : 0x0000C6));
 }
 
 void sensor_panel::mirror(const panel_model& m)
 {
-    LED_Alarm->set_on(m.LED_Alarm);
-    LED_prealarm->set_on(m.LED_prealarm);
-    LED_Rdy->set_on(m.LED_Rdy);
-    Lbl_alm1->setVisible(m.Lbl_alm1_visible);
-    lbl_alm2->setVisible(m.lbl_alm2_visible);
-    Lbl_alminhibit->setVisible(m.Lbl_alminhibit_visible);
-    Lbl_inhtime->setVisible(m.Lbl_inhtime_visible);
-    Lbl_inhtime->setText(m.Lbl_inhtime_caption);
+    main_alarm_lamp_->set_on(m.LED_Alarm);
+    prealarm_lamp_->set_on(m.LED_prealarm);
+    ready_lamp_->set_on(m.LED_Rdy);
+    relay1_label_->setVisible(m.Lbl_alm1_visible);
+    relay2_label_->setVisible(m.lbl_alm2_visible);
+    inhibit_label_->setVisible(m.Lbl_alminhibit_visible);
+    inhibit_time_label_->setVisible(m.Lbl_inhtime_visible);
+    inhibit_time_label_->setText(m.Lbl_inhtime_caption);
 
     // The dial keeps its face in a pixmap: touch its scale only when the Evaluator changed it.
     const speed_gauge_model& g = m.speed_gauge;
     if (!shown_gauge_ || shown_gauge_->scale_max != g.scale_max || shown_gauge_->major_ticks != g.major_ticks
         || shown_gauge_->limit_rated != g.limit_rated || shown_gauge_->limit_overspeed != g.limit_overspeed) {
-        drehzahl->set_scale_maximum(g.scale_max);
-        drehzahl->set_major_ticks(g.major_ticks);
+        speed_dial_->set_scale_maximum(g.scale_max);
+        speed_dial_->set_major_ticks(g.major_ticks);
         const double top = g.scale_max;
-        drehzahl->set_sections({{top * 0.7, ui::bgr_to_qcolor(0x00FF00)}, {top * 0.9, ui::bgr_to_qcolor(0x00FFFF)},
+        speed_dial_->set_sections({{top * 0.7, ui::bgr_to_qcolor(0x00FF00)}, {top * 0.9, ui::bgr_to_qcolor(0x00FFFF)},
                                 {top, ui::bgr_to_qcolor(0x0000FF)}});
         if (g.limit_rated > 10)
-            drehzahl->set_limit_marker(0, g.limit_rated);
+            speed_dial_->set_limit_marker(0, g.limit_rated);
         if (g.limit_overspeed > 10)
-            drehzahl->set_limit_marker(1, g.limit_overspeed);
+            speed_dial_->set_limit_marker(1, g.limit_overspeed);
         shown_gauge_ = g;
     }
 
-    XYplot->set_trace_visible(1, m.xy_trace1_visible);
-    XYplot->set_trace_visible(2, m.xy_trace2_visible);
+    xy_plot_->set_trace_visible(1, m.xy_trace1_visible);
+    xy_plot_->set_trace_visible(2, m.xy_trace2_visible);
 
-    drehzahl->set_value(m.drehzahl);
-    dig_drehzahl->set_value(m.dig_drehzahl);
-    digi_Thermo->set_value(m.digi_Thermo);
-    Gauge_thermo->set_value(m.Gauge_thermo);
-    t_mv->set_value(m.t_mv);
-    dig_sens->set_value(m.dig_sens);
-    dig_sens2->set_colour(ui::bgr_to_qcolor(m.dig_sens2_colour));
+    speed_dial_->set_value(m.drehzahl);
+    speed_digits_->set_value(m.dig_drehzahl);
+    thermo_digits_->set_value(m.digi_Thermo);
+    thermo_gauge_->set_value(m.Gauge_thermo);
+    thermo_voltage_display_->set_value(m.t_mv);
+    alarm_level_digits_->set_value(m.dig_sens);
+    impulse_level_digits_->set_colour(ui::bgr_to_qcolor(m.dig_sens2_colour));
     if (m.dig_sens2_value)
-        dig_sens2->set_value(*m.dig_sens2_value);
+        impulse_level_digits_->set_value(*m.dig_sens2_value);
     if (m.lbl_aimplevel)
-        lbl_aimplevel->setText(*m.lbl_aimplevel);
+        impulse_timing_label_->setText(*m.lbl_aimplevel);
     if (m.Lbl_dc_percent)
-        Lbl_dc_percent->setText(*m.Lbl_dc_percent);
+        dc_percent_label_->setText(*m.Lbl_dc_percent);
 
-    XYplot->setVisible(m.XYplot_visible);
-    Cmd_diagramm->setVisible(m.Cmd_diagramm_visible);
-    Cmd_diagramm2->setVisible(m.Cmd_diagramm_visible);
-    Frame_message->setVisible(m.Frame_message_visible);
-    Lbl_dama->setText(m.Lbl_dama);
+    xy_plot_->setVisible(m.XYplot_visible);
+    speed_diagram_button_->setVisible(m.Cmd_diagramm_visible);
+    thermo_diagram_button_->setVisible(m.Cmd_diagramm_visible);
+    message_frame_->setVisible(m.Frame_message_visible);
+    message_label_->setText(m.Lbl_dama);
 }
 
 void sensor_panel::append_sample(const chart_sample& sample, qint64 now_ms)
@@ -311,9 +313,9 @@ void sensor_panel::append_sample(const chart_sample& sample, qint64 now_ms)
 bool sensor_panel::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonDblClick) {
-        if (watched == Lbl_alminhibit)
+        if (watched == inhibit_label_)
             emit inhibit_label_double_clicked(slot_);
-        else if (watched == Label4)
+        else if (watched == thermo_label_)
             emit thermo_label_double_clicked(slot_);
     }
     return QObject::eventFilter(watched, event);

@@ -43,10 +43,10 @@ public:
     void set_relay_texts(const sensor_channel& ch);
 
     int slot() const { return slot_; }
-    QGroupBox* frame() const { return Frame_sensor; }
+    QGroupBox* frame() const { return frame_; }
     ui::trend_chart* chart() const { return chart_; }
-    ui::xy_plot* xy() const { return XYplot; }
-    QPushButton* zoom_button() const { return cmd_zoom_xy; }
+    ui::xy_plot* xy() const { return xy_plot_; }
+    QPushButton* zoom_button() const { return zoom_button_; }
 
 signals:
     void inhibit_label_double_clicked(int slot);
@@ -62,31 +62,31 @@ protected:
 
 private:
     int slot_;
-    QGroupBox* Frame_sensor;
+    QGroupBox* frame_;
     ui::trend_chart* chart_;
-    ui::xy_plot* XYplot;
-    ui::linear_gauge* Gauge_thermo;
-    ui::angular_dial* drehzahl;
-    ui::seven_segment_display* dig_drehzahl;
-    ui::seven_segment_display* dig_sens;
-    ui::seven_segment_display* dig_sens2;
-    ui::numeric_display* digi_Thermo;
-    ui::numeric_display* t_mv;
-    QLabel* Label4;
-    ui::round_lamp* LED_Rdy;
-    ui::round_lamp* LED_prealarm;
-    ui::round_lamp* LED_Alarm;
-    QLabel* Lbl_alm1;
-    QLabel* lbl_alm2;
-    QLabel* Lbl_alminhibit;
-    QLabel* Lbl_inhtime;
-    QGroupBox* Frame_message;
-    QLabel* Lbl_dama;
-    QLabel* lbl_aimplevel;
-    QLabel* Lbl_dc_percent;
-    QPushButton* cmd_zoom_xy;
-    QPushButton* Cmd_diagramm;
-    QPushButton* Cmd_diagramm2;
+    ui::xy_plot* xy_plot_;
+    ui::linear_gauge* thermo_gauge_;
+    ui::angular_dial* speed_dial_;
+    ui::seven_segment_display* speed_digits_;
+    ui::seven_segment_display* alarm_level_digits_;
+    ui::seven_segment_display* impulse_level_digits_;
+    ui::numeric_display* thermo_digits_;
+    ui::numeric_display* thermo_voltage_display_;
+    QLabel* thermo_label_;
+    ui::round_lamp* ready_lamp_;
+    ui::round_lamp* prealarm_lamp_;
+    ui::round_lamp* main_alarm_lamp_;
+    QLabel* relay1_label_;
+    QLabel* relay2_label_;
+    QLabel* inhibit_label_;
+    QLabel* inhibit_time_label_;
+    QGroupBox* message_frame_;
+    QLabel* message_label_;
+    QLabel* impulse_timing_label_;
+    QLabel* dc_percent_label_;
+    QPushButton* zoom_button_;
+    QPushButton* speed_diagram_button_;
+    QPushButton* thermo_diagram_button_;
     std::optional<speed_gauge_model> shown_gauge_;
 };
 

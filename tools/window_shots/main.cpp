@@ -1,0 +1,101 @@
+// window_shots DIR: the main window of a running station (two engines with live-looking values,
+// the second in main alarm) and its alarm window, saved as DIR/main_window.png and
+// DIR/alarm_window.png.
+#include "link/commands.h"
+#include "platform/clock.h"
+#include "platform/operator_prompts.h"
+#include "station/station.h"
+#include "support/fake_serial_port.h"
+#include "ui/alarm/alarm_window.h"
+#include "ui/main/main_window.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+
+using namespace kestra;
+
+namespace {
+
+QByteArray frame(const QByteArray& body) { return body + compute_lrc(body) + "\r\n"; }
+
+// Two engines; their measurement logs go into the working directory, which is thrown away.
+QByteArray settings_text(const QString& workdir)
+{
+    const QByteArray logs = workdir.toUtf8() + '/';
+    return "[Kestra-Logger]\r\nmax_sensors= 2\r\ncomport 1= 3\r\ncomport 2= 4\r\nupd_periode= 250\r\n"
+           "location 1=Engine 1\r\nlocation 2=Engine 2\r\nxy_tha= 1\r\nxy_tmv= 0\r\nxy_theff= 1\r\nxy_theff_AC= 1\r\n"
+           "logpath 1=" + logs + "\r\nlogpath 2=" + logs + "\r\n";
+}
+
+// The first Evaluator's parameter set: an advanced unit with its limits.
+QByteArray parameter_frame()
+{
+    return frame(":06" + QByteArray("0003") + "0050" + "02D0" + "0339" + "0004" + "0006" + "0004"
+                 + QByteArray("010502030604") + QByteArray(36, '0') + QByteArray(96, '0') + "0000" + "00000000" + "00"
+                 + "0000" + "0000" + "0000" + "V2.09     " + "0000" + "0000" + "0000" + "0000" + "0000" + "0000"
+                 + "EVA00001" + "0050");
+}
+
+// A minute of measurements on both lines, one chart refresh per frame pair.
+void feed(station& st, manual_clock& clk, std::array<test::fake_serial_port*, channel_count>& ports)
+{
+    ports[0]->receive(parameter_frame());
+    for (int k = 0; k < 240; ++k) {
+        const int w1 = 32768 + 400 + (k % 40) * 10;
+        ports[0]->receive(frame(":01" + QByteArray::number(w1, 16).toUpper() + "1C2A" + "0000" + "8120" + "0190" + "00C8"));
+        ports[1]->receive(frame(":01" + QByteArray::number(w1 + 300, 16).toUpper() + "1B58" + "0000" + "8100" + "01F4" + "0096"));
+        st.chart_refresh_tick();
+        clk.advance_ms(250);
+    }
+    ports[1]->receive(frame(":08" "V1.23" "C0E2" "0000" "0000" "01" "0000" "0000"));
+}
+
+bool save(QWidget& w, const QString& path)
+{
+    const bool ok = w.grab().save(path);
+    QTextStream(stderr) << (ok ? "wrote " : "could not write ") << path << '\n';
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    QTemporaryDir workdir;
+    QFile ini(workdir.filePath(QStringLiteral("Kestra-Logger.ini")));
+    if (!ini.open(QIODevice::WriteOnly) || ini.write(settings_text(workdir.path())) < 0)
+        return 1;
+    ini.close();
+
+    manual_clock clk{QDateTime(QDate(2019, 6, 25), QTime(14, 3, 27))};
+    headless_prompts prompts;
+    std::array<test::fake_serial_port*, channel_count> ports{};
+    station st(workdir.path(), clk, prompts, nullptr, [&ports](int slot) {
+        auto p = std::make_unique<test::fake_serial_port>();
+        ports[static_cast<size_t>(slot)] = p.get();
+        return p;
+    });
+    main_window window(st);
+    st.start_up({nullptr, [&window] { window.set_up_panels(); }, nullptr});
+    window.resize(1280, 1024);
+    st.control().startstop();
+    st.stop_chart_timer(); // the samples come from feed(), on the manual clock
+    feed(st, clk, ports);
+    window.show();
+
+    // Saved from the event loop, once the window has taken the core's changes and laid out.
+    bool ok = false;
+    QTimer::singleShot(0, &app, [&] {
+        ok = save(window, out + QStringLiteral("/main_window.png"));
+        ok = save(window.alarm(), out + QStringLiteral("/alarm_window.png")) && ok;
+        app.quit();
+    });
+    app.exec();
+    return ok ? 0 : 1;
+}
