@@ -149,3 +149,16 @@ TEST_F(one_request, one_arrival_of_junk_gives_one_trace_line)
     await_io([] { return false; }, 50);
     EXPECT_EQ(trace.lines, QStringList{"modbus: answer dropped, protocol identifier 65535"});
 }
+
+TEST_F(one_request, requests_outside_the_register_space_are_traced_and_leave_nothing_waiting)
+{
+    trace_capture trace;
+    write(65535, {1, 2});
+    client.FC3MB_read(65535, 2);
+    EXPECT_EQ(trace.lines, (QStringList{"modbus: write of 2 registers at 65535 refused, outside the register space",
+                                        "modbus: read of 2 registers at 65535 refused, outside the register space"}));
+    EXPECT_EQ(texts, QStringList{"Error writting registers /red"});
+    EXPECT_FALSE(client.request_waiting());
+    EXPECT_FALSE(client.timeout_timer_on());
+    EXPECT_TRUE(peer_gets_nothing());
+}
