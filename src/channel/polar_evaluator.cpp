@@ -72,13 +72,22 @@ void polar_evaluator::evaluate_block(int channel, polar_kind kind)
     // Curves come before the first parameter set: no cylinders yet, nothing to evaluate and no fault.
     if (ch.NUMZYL == 0)
         return;
-    if (ch.NUMZYL > max_cylinders)
-        trace_line(fault_prefix(kind) +
-                   QStringLiteral("NUMZYL %1 outside 1..24, 24 cylinders evaluated").arg(ch.NUMZYL));
+    report_cylinder_count(channel, kind);
     const sample_block column = matrix.column(channel);
     const QString fault = thermo ? calc_cyl_thermo(ch, column, settings_) : calc_cyl_speed(ch, column, settings_);
     if (!fault.isEmpty())
         trace_line(fault_prefix(kind) + fault);
+}
+
+void polar_evaluator::report_cylinder_count(int channel, polar_kind kind)
+{
+    // The count comes with the parameter set, the blocks several times a second: one line per
+    // count that is too large, again only when the Evaluator sends another.
+    const int32_t numzyl = channels_.at(channel).NUMZYL;
+    int32_t& reported = numzyl_reported_[static_cast<size_t>(channel)];
+    if (numzyl > max_cylinders && numzyl != reported)
+        trace_line(fault_prefix(kind) + QStringLiteral("NUMZYL %1 outside 1..24, 24 cylinders evaluated").arg(numzyl));
+    reported = numzyl > max_cylinders ? numzyl : 0;
 }
 
 void polar_evaluator::refresh_bars(int channel, polar_kind kind)

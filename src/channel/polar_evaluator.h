@@ -5,6 +5,8 @@
 #include "channel/sensor_channel.h"
 #include "channel/station_globals.h"
 #include "config/station_settings.h"
+#include <array>
+#include <cstdint>
 
 namespace kestra {
 
@@ -33,6 +35,7 @@ public:
 private:
     void evaluate_block(int channel, polar_kind kind);
     void refresh_bars(int channel, polar_kind kind);
+    void report_cylinder_count(int channel, polar_kind kind);
 
     sensor_channel_table& channels_;
     const station_globals& globals_;
@@ -42,6 +45,8 @@ private:
     sample_matrix thermo_matrix_;
     sample_matrix angular_matrix_;
     display_copies copies_;
+    // Per channel the NUMZYL above 24 already traced, 0 for none.
+    std::array<int32_t, channel_count> numzyl_reported_{};
 };
 
 } // namespace kestra

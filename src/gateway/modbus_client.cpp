@@ -13,6 +13,7 @@ const QString text_disconnected = QStringLiteral("Disconnected");
 const QString text_locked = QStringLiteral("Connection locked");
 const QString text_write_refused = QStringLiteral("Error writting registers");
 const QString text_time_out = QStringLiteral("Modbus Time Out");
+const QString text_request_refused = QStringLiteral("Request refused: another request is waiting");
 
 uint16_t word_of(const QByteArray& data, qsizetype offset)
 {
@@ -34,20 +35,18 @@ modbus_client::modbus_client(gateway_status& status, register_viewer& viewer, ta
 {
     socket_.setReadBufferSize(socket_read_buffer_bytes);
     connect(&socket_, &QTcpSocket::connected, this, [this] {
-        if (connect_pending_)
+        if (connect_pending())
             finish_connect(true);
     });
     connect(&socket_, &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
         // A refused or unresolvable connect ends here at once; waiting out the limit would
         // only delay the same result.
-        if (connect_pending_ && state == QAbstractSocket::UnconnectedState)
+        if (connect_pending() && state == QAbstractSocket::UnconnectedState)
             finish_connect(false);
     });
     connect(&socket_, &QTcpSocket::bytesWritten, this, [this](qint64) {
-        if (socket_.bytesToWrite() == 0) {
-            send_complete_ = true;
-            end_write_wait_if_done();
-        }
+        if (request_ && socket_.bytesToWrite() == 0)
+            request_->send_complete = true;
     });
     connect(&socket_, &QTcpSocket::readyRead, this, &modbus_client::on_ready_read);
 }
@@ -96,15 +95,13 @@ void modbus_client::start_connect(uint8_t mode, bool automatic)
         return;
     }
     // A connect still under way is replaced by this one without a result of its own.
-    connect_pending_ = false;
-    if (socket_state() != 0)
-        socket_.abort();
-    forget_request();
+    drop_connection();
     assembler_.reset();
+    next_transaction_ = 0;
 
     const modbus_target target = target_();
     connect_address_ = target.address;
-    connect_pending_ = true;
+    state_ = link_state::connecting;
     connect_automatic_ = automatic;
     connect_limit_.restart();
     socket_.connectToHost(target.address, target.port);
@@ -112,10 +109,9 @@ void modbus_client::start_connect(uint8_t mode, bool automatic)
 
 void modbus_client::finish_connect(bool success)
 {
-    connect_pending_ = false;
     connect_limit_.switch_off();
     if (success) {
-        connected_ = true;
+        state_ = link_state::connected;
         status_.show(text_connected, status_green);
         timeout_latched_ = false;
         reconnect_timer_.switch_off();
@@ -124,8 +120,8 @@ void modbus_client::finish_connect(bool success)
     // The state is read for the text first; then the attempt is aborted so that a connection
     // completing later cannot leave an open socket the client believes closed.
     const int state = socket_state();
+    state_ = link_state::disconnected;
     socket_.abort();
-    connected_ = false;
     status_.show(QStringLiteral("Can't connect to ") + connect_address_ + QStringLiteral("  State: ") + QString::number(state),
                  status_red);
     if (++failcount_ >= failures_before_lock) {
@@ -138,18 +134,14 @@ void modbus_client::finish_connect(bool success)
 
 void modbus_client::connect_limit_tick()
 {
-    if (connect_pending_)
+    if (connect_pending())
         finish_connect(false);
 }
 
 void modbus_client::TCP_disconnect()
 {
-    connect_pending_ = false;
-    connect_limit_.switch_off();
-    // Aborted rather than closed gracefully: the state is 0 at once, nothing to wait for.
-    if (socket_state() != 0)
-        socket_.abort();
-    connected_ = false;
+    drop_connection();
+    state_ = link_state::disconnected;
     status_.show(text_disconnected, status_red);
 }
 
@@ -177,128 +169,134 @@ void modbus_client::reconnect_tick()
 
 void modbus_client::close_socket()
 {
-    connect_pending_ = false;
-    connect_limit_.switch_off();
+    drop_connection();
+}
+
+void modbus_client::drop_connection()
+{
+    end_request();
+    if (connect_pending()) {
+        connect_limit_.switch_off();
+        state_ = link_state::disconnected;
+    }
+    // Aborted rather than closed gracefully: the state is 0 at once, nothing to wait for.
     if (socket_state() != 0)
         socket_.abort();
 }
 
-void modbus_client::forget_request()
+void modbus_client::end_request()
 {
-    stop_timeout();
-    awaiting_ = false;
-    write_waiting_ = false;
-}
-
-void modbus_client::stop_timeout()
-{
+    request_.reset();
     ticks_ = 0;
     timeout_timer_.switch_off();
 }
 
-void modbus_client::send(const QByteArray& request)
+bool modbus_client::refuse_while_waiting()
 {
+    if (!request_)
+        return false;
+    status_.show(text_request_refused, status_yellow);
+    return true;
+}
+
+void modbus_client::send(request_kind kind, const QByteArray& request)
+{
+    request_ = outstanding_request{kind, next_transaction_++};
     socket_.write(request);
     ticks_ = 0;
     timeout_timer_.switch_on();
 }
 
-void modbus_client::FC16MB_write(int32_t start, int16_t count)
+void modbus_client::FC16MB_write(int32_t start, std::span<const int32_t> values)
 {
+    if (refuse_while_waiting())
+        return;
     if (timeout_latched_ || socket_state() != 7) {
         status_.show(text_write_refused, status_red);
         reconnect_timer_.switch_on();
         return;
     }
-    const int n = std::clamp<int>(count, 0, register_array_size);
-    const QByteArray request = fc16_request(start, std::span<const int32_t>(regs_.data(), static_cast<size_t>(n)));
+    const QByteArray request = fc16_request(start, values, next_transaction_);
     if (request.isEmpty()) {
-        trace_line(QStringLiteral("modbus: write of ") + QString::number(count) + QStringLiteral(" registers at ")
+        trace_line(QStringLiteral("modbus: write of ") + QString::number(values.size()) + QStringLiteral(" registers at ")
                    + QString::number(start) + QStringLiteral(" refused, outside the register space"));
         status_.show(text_write_refused, status_red);
         return;
     }
-    read_pending_ = false;
-    send_complete_ = false;
-    write_pending_ = true;
-    awaiting_ = true;
-    write_waiting_ = true;
-    send(request);
+    send(request_kind::write, request);
 }
 
 void modbus_client::FC3MB_read(int32_t start, int count)
 {
-    const QByteArray request = fc3_request(start, count);
+    if (refuse_while_waiting())
+        return;
+    const QByteArray request = fc3_request(start, count, next_transaction_);
     if (request.isEmpty()) {
         trace_line(QStringLiteral("modbus: read of ") + QString::number(count) + QStringLiteral(" registers at ")
                    + QString::number(start) + QStringLiteral(" refused, outside the register space"));
         return;
     }
-    read_pending_ = true;
-    write_pending_ = false;
-    send(request);
-}
-
-void modbus_client::end_write_wait_if_done()
-{
-    if (write_waiting_ && ((send_complete_ && !awaiting_) || timeout_latched_))
-        write_waiting_ = false;
+    send(request_kind::read, request);
 }
 
 void modbus_client::modbus_timeout_tick()
 {
-    if (!timeout_timer_.is_on())
+    if (!request_)
         return;
     if (++ticks_ <= timeout_ticks)
         return;
-    stop_timeout();
+    end_request();
     status_.show(text_time_out, status_red);
     timeout_latched_ = true;
-    awaiting_ = false;
     reconnect_timer_.switch_on();
     // A server that answered too late is dropped, so the reconnection's next connect finds a
     // closed socket, connects afresh and lifts the latch.
     if (socket_state() != 0)
         socket_.abort();
-    end_write_wait_if_done();
 }
 
 void modbus_client::on_ready_read()
 {
-    char chunk[max_adu_bytes];
-    while (socket_.bytesAvailable() > 0) {
-        const qint64 got = socket_.read(chunk, sizeof chunk);
-        if (got <= 0)
-            break;
-        assembler_.feed(QByteArrayView(chunk, got), [this](const modbus_answer& a) { on_answer(a); });
-    }
+    // One arrival is one piece of the stream: junk in it is dropped and traced once.
+    assembler_.feed(socket_.readAll(), [this](const modbus_answer& a) { on_answer(a); });
 }
 
 void modbus_client::on_answer(const modbus_answer& answer)
 {
-    if (read_pending_)
+    const QString dropped = QStringLiteral("modbus: answer to transaction ") + QString::number(answer.transaction)
+                            + QStringLiteral(" dropped, ");
+    if (!request_) {
+        trace_line(dropped + QStringLiteral("no request waits"));
+        return;
+    }
+    if (answer.transaction != request_->transaction || !request_->send_complete) {
+        trace_line(dropped + QStringLiteral("transaction ") + QString::number(request_->transaction)
+                   + (request_->send_complete ? QStringLiteral(" waits") : QStringLiteral(" is still being sent")));
+        return;
+    }
+    if (request_->kind == request_kind::read)
         on_read_answer(answer);
-    if (write_pending_)
+    else
         on_write_answer(answer);
 }
 
 void modbus_client::on_read_answer(const modbus_answer& answer)
 {
     if (answer.function != fc_read_holding_registers) {
+        end_request();
         viewer_.mark_rest_empty(0);
-        stop_timeout();
         status_.show(QStringLiteral("Error reading registers"), status_red);
         return;
     }
     // Only values whose two bytes the byte count announces and the answer really carries.
     const int announced = answer.data.isEmpty() ? 0 : static_cast<uint8_t>(answer.data[0]) / 2;
     const int carried = static_cast<int>((answer.data.size() - 1) / 2);
+    end_request();
     const int n = std::min({announced, std::max(carried, 0), static_cast<int>(register_viewer::box_count)});
     for (int k = 0; k < n; ++k)
         viewer_.set_text(k, QString::number(word_of(answer.data, 1 + 2 * k)));
     status_.show(QStringLiteral("Registers read"), status_green);
     viewer_.mark_rest_empty(n);
-    stop_timeout();
 }
 
 void modbus_client::on_write_answer(const modbus_answer& answer)
@@ -308,10 +306,8 @@ void modbus_client::on_write_answer(const modbus_answer& answer)
         status_.show(QStringLiteral("Error writting registers feedback"), status_red);
         return;
     }
+    end_request();
     status_.show(QStringLiteral("Registers written"), status_green);
-    awaiting_ = false;
-    stop_timeout();
-    end_write_wait_if_done();
 }
 
 } // namespace kestra

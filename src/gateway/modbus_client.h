@@ -4,9 +4,10 @@
 #include <QObject>
 #include <QString>
 #include <QTcpSocket>
-#include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <span>
 
 namespace kestra {
 
@@ -22,9 +23,10 @@ struct modbus_target {
 
 // The Modbus TCP client toward the plant controller: function 16 writes for the register image
 // and function 3 reads for the register viewer. The waits of the station's design are states
-// here: a connect is pending until the socket connects, fails or the 0.5 s limit passes; a
-// write is waiting until the send is complete and acknowledged, or the response time-out
-// latches. Every outcome is shown in the status box.
+// here: the connection is disconnected, connecting (until the socket connects, fails or the
+// 0.5 s limit passes) or connected; at most one request is outstanding on it, from its sending
+// until its answer, its time-out or the closing of the socket. A request made while another
+// waits is refused. Every outcome is shown in the status box.
 class modbus_client : public QObject {
     Q_OBJECT
 public:
@@ -34,7 +36,11 @@ public:
     static constexpr int reconnect_interval_ms = 40000;
     static constexpr int failures_before_lock = 3;
     static constexpr qint64 socket_read_buffer_bytes = 64 * 1024;
-    static constexpr int register_array_size = 256;
+
+    // "Connected" is the outcome of the last connect: a socket the server or a time-out closed
+    // since is found by the next write, which starts the reconnection.
+    enum class link_state { disconnected, connecting, connected };
+    enum class request_kind { read, write };
 
     using target_source = std::function<modbus_target()>;
 
@@ -55,8 +61,8 @@ public:
     // Closes the socket without any text ("Save parameters" before it writes the new address).
     void close_socket();
 
-    // Writes MB_regs[0..count-1] from start.
-    void FC16MB_write(int32_t start, int16_t count);
+    // Writes values to the registers from start.
+    void FC16MB_write(int32_t start, std::span<const int32_t> values);
     // Reads count registers from start into the register viewer.
     void FC3MB_read(int32_t start, int count);
 
@@ -67,13 +73,13 @@ public:
 
     // 0 closed, 4 looking up the host, 6 connecting, 7 connected, 8 closing.
     int socket_state() const;
-    // A write is still waiting for its send to complete and its acknowledgement.
-    bool write_waiting() const { return write_waiting_; }
-    bool connect_pending() const { return connect_pending_; }
+    link_state state() const { return state_; }
+    bool connect_pending() const { return state_ == link_state::connecting; }
+    bool TCP_connected() const { return state_ == link_state::connected; }
+    // A request of either kind waits for its answer; no other may be sent meanwhile.
+    bool request_waiting() const { return request_.has_value(); }
+    bool write_waiting() const { return request_ && request_->kind == request_kind::write; }
 
-    std::array<int32_t, register_array_size>& MB_regs() { return regs_; }
-
-    bool TCP_connected() const { return connected_; }
     bool TCP_locked() const { return locked_; }
     int16_t TCP_failcount() const { return failcount_; }
     bool MB_timeout() const { return timeout_latched_; }
@@ -82,17 +88,28 @@ public:
     bool reconnect_timer_on() const { return reconnect_timer_.is_on(); }
 
 private:
+    // The request on the wire. Its answer carries its transaction and can only come once the
+    // request has left completely.
+    struct outstanding_request {
+        request_kind kind;
+        uint16_t transaction;
+        bool send_complete = false;
+    };
+
     void start_connect(uint8_t mode, bool automatic);
     void finish_connect(bool success);
-    // A request sent on an earlier connection can never be answered on a new one.
-    void forget_request();
-    void end_write_wait_if_done();
+    // Ends a connect under way and the outstanding request, and aborts the socket: a request
+    // sent on this connection can never be answered on another.
+    void drop_connection();
+    // The one way out for a request: answered, timed out or its socket closed.
+    void end_request();
+    // True (with the text) when a request still waits.
+    bool refuse_while_waiting();
+    void send(request_kind kind, const QByteArray& request);
     void on_ready_read();
     void on_answer(const modbus_answer& answer);
     void on_read_answer(const modbus_answer& answer);
     void on_write_answer(const modbus_answer& answer);
-    void stop_timeout();
-    void send(const QByteArray& request);
 
     gateway_status& status_;
     register_viewer& viewer_;
@@ -103,20 +120,15 @@ private:
     tick_timer reconnect_timer_;
     tick_timer connect_limit_;
 
-    std::array<int32_t, register_array_size> regs_{};
     QString connect_address_;
-    bool connected_ = false;
+    link_state state_ = link_state::disconnected;
+    bool connect_automatic_ = false;
+    std::optional<outstanding_request> request_;
+    uint16_t next_transaction_ = 0;
     bool locked_ = false;
     int16_t failcount_ = 0;
     bool timeout_latched_ = false;
     int16_t ticks_ = 0;
-    bool read_pending_ = false;
-    bool write_pending_ = false;
-    bool send_complete_ = false;
-    bool awaiting_ = false;
-    bool write_waiting_ = false;
-    bool connect_pending_ = false;
-    bool connect_automatic_ = false;
 };
 
 } // namespace kestra

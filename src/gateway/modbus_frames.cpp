@@ -23,11 +23,11 @@ bool fits_register_space(int32_t start, int count, int max_count)
            && static_cast<int64_t>(start) + count - 1 <= max_register_address;
 }
 
-// Transaction 0, protocol 0, the length of what follows the length field, unit 1, function.
-QByteArray request_head(int pdu_bytes, uint8_t function)
+// Transaction, protocol 0, the length of what follows the length field, unit 1, function.
+QByteArray request_head(uint16_t transaction, int pdu_bytes, uint8_t function)
 {
     QByteArray out;
-    append_word(out, 0);
+    append_word(out, transaction);
     append_word(out, 0);
     append_word(out, static_cast<uint16_t>(pdu_bytes + 1));
     out.append(static_cast<char>(modbus_unit_id));
@@ -46,12 +46,12 @@ uint16_t register_word(int32_t value)
     return static_cast<uint16_t>((static_cast<uint32_t>(value) & 0x7FFFu) | 0x8000u);
 }
 
-QByteArray fc16_request(int32_t start, std::span<const int32_t> values)
+QByteArray fc16_request(int32_t start, std::span<const int32_t> values, uint16_t transaction)
 {
     const int n = static_cast<int>(std::min<size_t>(values.size(), max_write_registers + 1));
     if (!fits_register_space(start, n, max_write_registers))
         return {};
-    QByteArray out = request_head(6 + 2 * n, fc_write_multiple_registers);
+    QByteArray out = request_head(transaction, 6 + 2 * n, fc_write_multiple_registers);
     out.reserve(13 + 2 * n);
     append_word(out, static_cast<uint16_t>(start));
     append_word(out, static_cast<uint16_t>(n));
@@ -61,11 +61,11 @@ QByteArray fc16_request(int32_t start, std::span<const int32_t> values)
     return out;
 }
 
-QByteArray fc3_request(int32_t start, int count)
+QByteArray fc3_request(int32_t start, int count, uint16_t transaction)
 {
     if (!fits_register_space(start, count, max_read_registers))
         return {};
-    QByteArray out = request_head(5, fc_read_holding_registers);
+    QByteArray out = request_head(transaction, 5, fc_read_holding_registers);
     append_word(out, static_cast<uint16_t>(start));
     append_word(out, static_cast<uint16_t>(count));
     return out;

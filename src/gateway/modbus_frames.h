@@ -25,13 +25,13 @@ inline constexpr uint8_t fc_write_multiple_registers = 16;
 // come out as two's complement and -40000 as 0xE3C0, as the server side has always read them.
 uint16_t register_word(int32_t value);
 
-// The function-16 request for values.size() registers from start, transaction identifier 0.
-// Empty when the count is not 1..123 or the registers would leave 0..65535.
-QByteArray fc16_request(int32_t start, std::span<const int32_t> values);
+// The function-16 request for values.size() registers from start. Empty when the count is not
+// 1..123 or the registers would leave 0..65535.
+QByteArray fc16_request(int32_t start, std::span<const int32_t> values, uint16_t transaction = 0);
 
 // The 12-byte function-3 request; empty when the count is not 1..123 or the registers would
 // leave 0..65535.
-QByteArray fc3_request(int32_t start, int count);
+QByteArray fc3_request(int32_t start, int count, uint16_t transaction = 0);
 
 // One answer as the MBAP header framed it: the function code and the bytes after it.
 struct modbus_answer {

@@ -7,6 +7,8 @@
 #include "config/station_settings.h"
 #include "gateway/register_image.h"
 #include "platform/trace.h"
+#include <array>
+#include <span>
 
 namespace kestra {
 
@@ -29,6 +31,7 @@ void modbus_gateway::start_up()
     fields_ = load_tcp_setup(settings_);
     checked_refresh_ = refresh_entry_of(settings_.IPRefresh);
     transmission_timer_.set_interval(transmission_interval_ms(settings_.IPRefresh));
+    register_base_usable(); // a bad base is reported when it is loaded, not at the first part
     emit setup_changed();
     if (settings_.IPAutoC == 1) {
         transmission_timer_.switch_on();
@@ -40,8 +43,27 @@ void modbus_gateway::start_up()
 
 void modbus_gateway::mirror_status_to_trace()
 {
-    connect(&status_, &gateway_status::changed, this,
-            [](const QString& text, uint32_t) { trace_line(QStringLiteral("TCP status: ") + text); });
+    // The same report comes on every refused tick; the trace says it once until it changes.
+    connect(&status_, &gateway_status::changed, this, [last = QString()](const QString& text, uint32_t) mutable {
+        if (text == last)
+            return;
+        last = text;
+        trace_line(QStringLiteral("TCP status: ") + text);
+    });
+}
+
+bool modbus_gateway::register_base_usable()
+{
+    const int32_t base = settings_.REGBase;
+    if (register_base_fits(base)) {
+        refused_base_.reset();
+        return true;
+    }
+    if (refused_base_ != base) {
+        refused_base_ = base;
+        trace_line(QStringLiteral("modbus: REGBase %1 outside 0..%2, the register image is not sent").arg(base).arg(max_register_base));
+    }
+    return false;
 }
 
 transmission_switches modbus_gateway::switches() const
@@ -53,9 +75,9 @@ void modbus_gateway::transmission_tick()
 {
     if (settings_.IPAutoC != 1)
         return;
-    // One request at a time on the connection: while a part still waits for its answer, or a
-    // connect is under way, the tick passes and the cursor stays.
-    if (client_.write_waiting() || client_.connect_pending())
+    // One request at a time on the connection: while a part or a manual request still waits for
+    // its answer, or a connect is under way, the tick passes and the cursor stays.
+    if (client_.request_waiting() || client_.connect_pending())
         return;
     if (const auto request = transmission_step(cursor_, switches(), globals_.sensor_count, client_.TCP_connected()))
         TCP_send(request->sensor, request->kind);
@@ -63,22 +85,19 @@ void modbus_gateway::transmission_tick()
 
 void modbus_gateway::TCP_send(int16_t sensor, int16_t kind)
 {
-    if (!is_channel_index(sensor))
+    if (!is_channel_index(sensor) || !register_base_usable())
         return;
     const auto part = build_register_part(channels_.at(sensor), sensor, kind, settings_.REGBase);
     if (!part)
         return;
-    auto& regs = client_.MB_regs();
     const int count = static_cast<int>(part->values.size());
-    for (int k = 0; k < count; ++k) {
-        regs[static_cast<size_t>(k)] = part->values[static_cast<size_t>(k)];
+    for (int k = 0; k < count; ++k)
         viewer_.set_text(k, part->texts[k]);
-    }
     fields_.Txt_sendbase = QString::number(part->start);
     fields_.Txt_regnumber = QString::number(count);
     settings_.REGNumber = static_cast<int16_t>(count);
     emit setup_changed();
-    client_.FC16MB_write(part->start, static_cast<int16_t>(count));
+    client_.FC16MB_write(part->start, part->values);
 }
 
 void modbus_gateway::set_field(QString tcp_setup_fields::*field, const QString& text)
@@ -168,15 +187,15 @@ void modbus_gateway::manual_write()
     int count = 0;
     if (!prepare_manual(start, count))
         return;
-    auto& regs = client_.MB_regs();
+    std::array<int32_t, max_reg_number> values{};
     for (int i = 0; i < count; ++i) {
         double v = val_number(viewer_.text(i));
         if (v < 0 || v > 65535)
             v = 65535;
-        regs[static_cast<size_t>(i)] = round_to<int32_t>(v);
-        viewer_.set_text(i, QString::number(regs[static_cast<size_t>(i)]));
+        values[static_cast<size_t>(i)] = round_to<int32_t>(v);
+        viewer_.set_text(i, QString::number(values[static_cast<size_t>(i)]));
     }
-    client_.FC16MB_write(start, static_cast<int16_t>(count));
+    client_.FC16MB_write(start, std::span<const int32_t>(values.data(), static_cast<size_t>(count)));
 }
 
 } // namespace kestra

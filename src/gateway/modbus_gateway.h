@@ -9,6 +9,7 @@
 #include "gateway/tick_timer.h"
 #include "gateway/transmission_cycle.h"
 #include <QObject>
+#include <optional>
 
 namespace kestra {
 
@@ -36,7 +37,7 @@ public:
 
     // Timer_TCP: one part of the register image per tick.
     void transmission_tick();
-    // Fills MB_regs and the viewer with one part and writes it.
+    // Fills the viewer with one part and writes it.
     void TCP_send(int16_t sensor, int16_t kind);
 
     // --- operations of the setup window ---
@@ -83,6 +84,8 @@ private:
     // otherwise clamps the start and count fields.
     bool prepare_manual(int32_t& start, int& count);
     transmission_switches switches() const;
+    // False while REGBase leaves the register space; each such base is traced once.
+    bool register_base_usable();
 
     const ini_store& ini_;
     station_settings& settings_;
@@ -95,6 +98,7 @@ private:
     tick_timer transmission_timer_;
     transmission_cursor cursor_;
     int checked_refresh_ = -1;
+    std::optional<int32_t> refused_base_;
 };
 
 } // namespace kestra

@@ -25,8 +25,15 @@ void add_cylinders(register_part& part, const std::array<int32_t, max_cylinders>
 
 } // namespace
 
+bool register_base_fits(int32_t reg_base)
+{
+    return reg_base >= 0 && reg_base <= max_register_base;
+}
+
 std::optional<register_part> build_register_part(const sensor_channel& ch, int sensor_index, int kind, int32_t reg_base)
 {
+    if (!register_base_fits(reg_base) || !is_channel_index(sensor_index))
+        return std::nullopt;
     register_part part;
     const int32_t block = reg_base + registers_per_sensor * sensor_index;
     add(part, sensor_index + 1);

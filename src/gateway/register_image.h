@@ -1,5 +1,6 @@
 #pragma once
 #include "channel/sensor_channel.h"
+#include "gateway/modbus_frames.h"
 #include <QStringList>
 #include <cstdint>
 #include <optional>
@@ -18,6 +19,13 @@ enum data_kind : int16_t {
 // Every sensor system owns this many holding registers from REGBase + 110 * index.
 inline constexpr int registers_per_sensor = 110;
 
+// The highest REGBase under which the blocks of all six systems stay in the register space.
+inline constexpr int32_t max_register_base = max_register_address + 1 - registers_per_sensor * channel_count;
+
+// A base from a hand-edited settings file can be anything; only 0..max_register_base addresses
+// every block.
+bool register_base_fits(int32_t reg_base);
+
 // One part of a block: where it goes, its register values, and the texts the register viewer
 // shows for them (a deviation unrounded there, rounded on the wire).
 struct register_part {
@@ -26,7 +34,8 @@ struct register_part {
     QStringList texts;
 };
 
-// The part of kind for sensor system sensor_index (0-based); nothing for an unknown kind.
+// The part of kind for sensor system sensor_index (0-based); nothing for an unknown kind, a
+// system outside 0..5 or a base that does not fit.
 std::optional<register_part> build_register_part(const sensor_channel& ch, int sensor_index, int kind, int32_t reg_base);
 
 } // namespace kestra

@@ -198,6 +198,37 @@ TEST_F(polar_evaluator_test, numzyl_above_24_is_traced_and_24_cylinders_are_eval
     EXPECT_EQ(channels[0].cyl_speed[23], 586);
 }
 
+TEST_F(polar_evaluator_test, numzyl_above_24_is_traced_once_per_parameter_set_not_per_block)
+{
+    for (const int c : {0, 1}) {
+        channels[c].NUMZYL = 30;
+        channels[c].CYLCONF = 3;
+    }
+    const auto blocks = [this](int c) {
+        for (int i = 0; i < 3; ++i) {
+            evaluator.disp_angular(c);
+            evaluator.disp_thermosignal(c);
+        }
+    };
+    const auto line = [](const char* kind, int numzyl) {
+        return QStringLiteral("error: disp %1 NUMZYL %2 outside 1..24, 24 cylinders evaluated").arg(kind).arg(numzyl);
+    };
+    blocks(0);
+    EXPECT_EQ(trace.lines, QStringList{line("angular", 30)});
+    blocks(1);
+    EXPECT_EQ(trace.lines, (QStringList{line("angular", 30), line("angular", 30)})) << "each system reports its own";
+
+    // A parameter set with another count is reported again; so is a bad count after a good one.
+    trace.lines.clear();
+    channels[0].NUMZYL = 40;
+    blocks(0);
+    channels[0].NUMZYL = 6;
+    blocks(0);
+    channels[0].NUMZYL = 40;
+    blocks(0);
+    EXPECT_EQ(trace.lines, (QStringList{line("angular", 40), line("angular", 40)}));
+}
+
 TEST_F(polar_evaluator_test, curves_before_the_first_parameter_set_draw_but_evaluate_nothing)
 {
     sensor_channel& ch = channels[0];

@@ -5,6 +5,7 @@
 #include "support/temp_workdir.h"
 #include "support/trace_capture.h"
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 
 using namespace kestra;
@@ -268,25 +269,94 @@ TEST_F(gateway_fixture, manual_write_and_read_clamp_their_fields_and_values)
     EXPECT_EQ(gateway.viewer().text(122), QStringLiteral("0"));
 }
 
-TEST_F(gateway_fixture, headless_status_texts_go_to_the_trace)
+TEST_F(gateway_fixture, headless_status_texts_go_to_the_trace_when_they_change)
 {
     kestra::test::trace_capture trace;
     gateway.mirror_status_to_trace();
+    // The same report on every try gives one line until another text comes.
     gateway.manual_read();
-    EXPECT_EQ(trace.lines, QStringList{"TCP status: Device not connected via TCP/IP"});
+    gateway.manual_read();
+    gateway.manual_write();
+    gateway.disconnect_command();
+    gateway.disconnect_command();
+    gateway.manual_read();
+    EXPECT_EQ(trace.lines, (QStringList{"TCP status: Device not connected via TCP/IP", "TCP status: Disconnected",
+                                        "TCP status: Device not connected via TCP/IP"}));
 }
 
-TEST_F(gateway_fixture, a_register_base_beyond_the_register_space_is_traced_not_sent)
+TEST_F(gateway_fixture, a_register_base_outside_the_register_space_is_traced_once_and_nothing_is_sent)
 {
     raw_peer peer;
-    settings.REGBase = 70000; // a hand-edited settings file
+    // Hand-edited settings files; the image of six systems needs 660 registers from the base.
+    for (const int32_t base : {70000, 64877, -1, std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()}) {
+        SCOPED_TRACE(base);
+        settings.REGBase = base;
+        kestra::test::trace_capture trace;
+        start_automatic(peer.port(), false);
+        settings.IPenaTRS = 1;
+        for (int i = 0; i < 4; ++i) // a whole cycle: both systems' linear parts
+            gateway.transmission_tick();
+        EXPECT_EQ(trace.lines, QStringList{QStringLiteral("modbus: REGBase %1 outside 0..64876, the register image is not sent")
+                                               .arg(base)});
+        EXPECT_FALSE(gateway.client().write_waiting());
+        EXPECT_EQ(gateway.cursor().phase, 0) << "the cycle goes on without sending";
+    }
+    ASSERT_TRUE(peer.await_connection());
+    await_io([] { return false; }, 50);
+    EXPECT_TRUE(peer.take_request().isEmpty());
+
+    settings.REGBase = 64876; // the last system's block ends at 65535
     start_automatic(peer.port(), false);
     settings.IPenaTRS = 1;
-    kestra::test::trace_capture trace;
+    globals.sensor_count = 6;
+    for (int i = 0; i < 6; ++i) {
+        gateway.transmission_tick();
+        ASSERT_TRUE(peer.await_request(25));
+        const QByteArray request = peer.take_request();
+        EXPECT_EQ(request.mid(8, 2).toHex(), QByteArray::number(64876 + 110 * i, 16)) << i;
+        peer.send(request.first(12).replace(5, 1, "\x06"));
+        ASSERT_TRUE(await_io([&] { return !gateway.client().write_waiting(); }));
+    }
+}
+
+TEST_F(gateway_fixture, a_manual_read_while_a_part_waits_is_refused_and_the_cycle_goes_on)
+{
+    raw_peer peer;
+    start_automatic(peer.port(), false);
+    settings.IPenaTRS = 1;
     gateway.transmission_tick();
-    EXPECT_EQ(trace.lines, QStringList{"modbus: write of 6 registers at 70000 refused, outside the register space"});
+    ASSERT_TRUE(peer.await_request(25));
+    peer.take_request();
+
+    gateway.manual_read();
+    EXPECT_EQ(texts.last(), QStringLiteral("Request refused: another request is waiting"));
+    peer.send(QByteArray::fromHex("00000000000601100000F35C0006"));
+    ASSERT_TRUE(await_io([&] { return !gateway.client().write_waiting(); }));
+    EXPECT_EQ(texts.last(), QStringLiteral("Registers written"));
+    gateway.transmission_tick();
+    ASSERT_TRUE(peer.await_request(25));
+    EXPECT_EQ(peer.take_request().mid(8, 2), QByteArray::fromHex("F3CA")) << "system 2 follows";
+}
+
+TEST_F(gateway_fixture, ticks_pass_while_a_manual_read_waits)
+{
+    raw_peer peer;
+    start_automatic(peer.port(), false);
+    settings.IPenaTRS = 1;
+    gateway.manual_read();
+    ASSERT_TRUE(peer.await_request(12));
+    peer.take_request();
+    for (int i = 0; i < 3; ++i)
+        gateway.transmission_tick();
+    EXPECT_EQ(gateway.cursor().counter, 0);
     EXPECT_FALSE(gateway.client().write_waiting());
-    EXPECT_EQ(gateway.cursor().counter, 1);
+
+    peer.send(QByteArray::fromHex("000000000007010304000AFFF6"));
+    ASSERT_TRUE(await_io([&] { return texts.last() == QStringLiteral("Registers read"); }));
+    EXPECT_EQ(gateway.viewer().text(1), QStringLiteral("65526"));
+    gateway.transmission_tick();
+    ASSERT_TRUE(peer.await_request(25));
+    EXPECT_EQ(peer.take_request().mid(8, 2), QByteArray::fromHex("F35C")) << "system 1, nothing skipped";
 }
 
 // The one place the real timers run: they must deliver the same ticks the other tests call.

@@ -1,5 +1,6 @@
 #include "gateway/register_image.h"
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace kestra;
 
@@ -77,4 +78,25 @@ TEST(register_image, cylinder_parts_send_deviations_rounded_and_show_them_unroun
     EXPECT_EQ(thermo->values[2], 50);
     EXPECT_EQ(thermo->values[49], 12);
     EXPECT_EQ(thermo->texts[49], QStringLiteral("12.25"));
+}
+
+TEST(register_image, a_base_the_six_blocks_do_not_fit_above_gives_no_part)
+{
+    const sensor_channel ch = sample_channel();
+    struct row {
+        int32_t base;
+        bool fits;
+    };
+    const row rows[] = {{0, true},
+                        {64876, true}, // sensor six's last register is 65535
+                        {64877, false},
+                        {-1, false},
+                        {std::numeric_limits<int32_t>::max(), false}, // the block address would overflow
+                        {std::numeric_limits<int32_t>::min(), false}};
+    for (const row& r : rows) {
+        EXPECT_EQ(register_base_fits(r.base), r.fits) << r.base;
+        for (const int kind : {kind_linear, kind_status, kind_cyl_speed, kind_cyl_thermo})
+            EXPECT_EQ(build_register_part(ch, 5, kind, r.base).has_value(), r.fits) << r.base << " kind " << kind;
+    }
+    EXPECT_EQ(build_register_part(ch, 5, kind_cyl_thermo, 64876)->start, 65486);
 }
