@@ -1,7 +1,7 @@
 #include "logging/measurement_log.h"
 #include "channel/station_globals.h"
 #include "config/ini_store.h"
-#include "config/settings_io.h"
+#include "config/sensor_key.h"
 #include "config/station_settings.h"
 #include "logging/chart_presentation.h"
 #include "logging/event_file.h"

@@ -2,7 +2,7 @@
 #include "channel/sensor_channel.h"
 #include "channel/station_globals.h"
 #include "config/ini_store.h"
-#include "config/settings_io.h"
+#include "config/sensor_key.h"
 #include "config/station_settings.h"
 #include "logging/chart_presentation.h"
 #include "logging/measurement_log.h"

@@ -3,9 +3,9 @@
 #include "channel/station_globals.h"
 #include "config/ini_store.h"
 #include "config/number_text.h"
-#include "config/settings_io.h"
 #include "config/station_settings.h"
 #include "station/menu_model.h"
+#include "station/settings_io.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
