@@ -1,6 +1,7 @@
 #include "config/ini_store.h"
 #include "platform/text_codec.h"
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <optional>
@@ -150,7 +151,10 @@ QByteArray read_file(const QString& path, bool* exists)
 
 QString settings_file_name() { return QString::fromLatin1(application_title) + QStringLiteral(".ini"); }
 
-ini_store::ini_store(QString file_path, QString section) : path_(std::move(file_path)), section_(std::move(section)) {}
+ini_store::ini_store(const QString& file_path, QString section)
+    : path_(QFileInfo(file_path).absoluteFilePath()), section_(std::move(section))
+{
+}
 
 QString ini_store::read_setting(const QString& key) const
 {
