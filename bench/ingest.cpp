@@ -6,7 +6,7 @@
 #include "evaluator_stream.h"
 #include "log_writer_parts.h"
 #include "channel/polar_evaluator.h"
-#include "config/settings_io.h"
+#include "config/sensor_key.h"
 #include "link/evaluator_link.h"
 #include "logging/event_file.h"
 #include "platform/operator_prompts.h"

@@ -5,12 +5,6 @@
 namespace kestra {
 
 namespace {
-constexpr int32_t cylconf_v_engine = 2;
-constexpr int32_t cylconf_in_line = 4;
-constexpr int32_t enginetype_four_stroke = 4;
-constexpr int32_t bank_a_base = 100;
-constexpr int32_t bank_b_base = 200;
-
 // The firing position that holds the cylinder, or -1.
 int position_of_cylinder(const sensor_channel& ch, int cylinder)
 {
@@ -39,17 +33,6 @@ int64_t firing_position_angle(const sensor_channel& ch, int position)
     return angle;
 }
 
-int v_position_number(int32_t entry, int32_t first_entry)
-{
-    if (first_entry <= bank_a_base)
-        return entry;
-    if (entry > bank_a_base && entry <= bank_b_base)
-        return 2 * (entry - bank_a_base) - 1;
-    if (entry > bank_b_base && entry - bank_b_base <= max_cylinders)
-        return 2 * (entry - bank_b_base);
-    return 0;
-}
-
 int64_t cylinder_angle(const sensor_channel& ch, int cylinder)
 {
     const int p = position_of_cylinder(ch, cylinder);
@@ -58,8 +41,7 @@ int64_t cylinder_angle(const sensor_channel& ch, int cylinder)
 
 evaluated<int> sample_index_of_angle(int64_t angle, int32_t enginetype)
 {
-    const double cycle = enginetype == enginetype_four_stroke ? 720.0 : 360.0;
-    const double index = round_half_even(static_cast<double>(angle) * 255.0 / cycle);
+    const double index = round_half_even(static_cast<double>(angle) * 255.0 / cycle_degrees(enginetype));
     if (index < 0 || index >= block_samples)
         return fault_of<int>(QStringLiteral("sample index %1 of crank angle %2 outside 0..255")
                                  .arg(index, 0, 'f', 0)

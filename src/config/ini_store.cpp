@@ -2,6 +2,7 @@
 #include "platform/text_codec.h"
 #include "platform/trace.h"
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <optional>
@@ -169,7 +170,10 @@ file_bytes read_file(const QString& path)
 
 QString settings_file_name() { return QString::fromLatin1(application_title) + QStringLiteral(".ini"); }
 
-ini_store::ini_store(QString file_path, QString section) : path_(std::move(file_path)), section_(std::move(section)) {}
+ini_store::ini_store(const QString& file_path, QString section)
+    : path_(QFileInfo(file_path).absoluteFilePath()), section_(std::move(section))
+{
+}
 
 QString ini_store::read_setting(const QString& key) const
 {

@@ -10,8 +10,9 @@ namespace kestra {
 // and every write replaces the file atomically, keeping all other bytes as they were.
 class ini_store {
 public:
-    // file_path: the INI file; section: the one section the station uses.
-    ini_store(QString file_path, QString section);
+    // file_path: the INI file, fixed as an absolute path now so that a later change of the
+    // process's current directory moves nothing; section: the one section the station uses.
+    ini_store(const QString& file_path, QString section);
 
     // The value of key, "" when the file, the section or the key is missing. Leading and
     // trailing blanks and one pair of enclosing quotes are removed, then the value is cut to

@@ -1,5 +1,6 @@
 #include "logging/event_file.h"
 #include "config/ini_store.h"
+#include "config/working_dir_path.h"
 #include "platform/clock.h"
 #include "platform/operator_prompts.h"
 #include "platform/text_codec.h"
@@ -19,8 +20,11 @@ event_file::event_file(const clock& clk, operator_prompts& prompts) : clock_(clk
 void event_file::init_eventfile(const ini_store& ini, int16_t eventfile_ena_active)
 {
     enabled_ = eventfile_ena_active;
-    if (enabled_ == 1)
-        path_ = ini.read_setting(QStringLiteral("evtpath")) + QString::fromLatin1(event_file_name);
+    if (enabled_ != 1)
+        return;
+    const QString as_set = ini.read_setting(QStringLiteral("evtpath")) + QString::fromLatin1(event_file_name);
+    // A foreign path stays as it was set, so the first event reports it.
+    path_ = is_foreign_path(as_set) ? as_set : working_dir_path(ini, as_set);
 }
 
 QString event_file::stamp(const QString& text) const

@@ -17,7 +17,8 @@ class event_file {
 public:
     event_file(const clock& clk, operator_prompts& prompts);
 
-    // Fixes the path once: evtpath immediately followed by the file name, when enabled.
+    // Fixes the path once: evtpath immediately followed by the file name, when enabled; a
+    // relative one lies in the station's working directory (working_dir_path).
     void init_eventfile(const ini_store& ini, int16_t eventfile_ena_active);
 
     // body is date;time;text as built by stamp().

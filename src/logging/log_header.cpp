@@ -1,5 +1,5 @@
 #include "logging/log_header.h"
-#include "channel/firing_order.h"
+#include "channel/engine_geometry.h"
 #include "config/number_text.h"
 #include <algorithm>
 

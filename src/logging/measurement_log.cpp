@@ -1,8 +1,9 @@
 #include "logging/measurement_log.h"
 #include "channel/station_globals.h"
 #include "config/ini_store.h"
-#include "config/settings_io.h"
+#include "config/sensor_key.h"
 #include "config/station_settings.h"
+#include "config/working_dir_path.h"
 #include "logging/chart_presentation.h"
 #include "logging/event_file.h"
 #include "logging/log_header.h"
@@ -71,12 +72,12 @@ void measurement_log::createlog_at(int channel, const QDateTime& now)
 
     // One level only: a missing logpath is an installation fault that the trace reports; building
     // a whole tree from a mistyped setting would scatter logs where nobody looks for them.
-    if (directory.isEmpty() || !QDir().mkdir(directory))
+    if (directory.isEmpty() || !QDir().mkdir(working_dir_path(ini_, directory)))
         trace_line(QStringLiteral("createlog : Path exists"));
 
     ch.log_name = name;
     // With neither logpath nor location the file goes into the working directory, never into "/".
-    const QString path = directory.isEmpty() ? name : directory + QLatin1Char('/') + name;
+    const QString path = working_dir_path(ini_, directory.isEmpty() ? name : directory + QLatin1Char('/') + name);
     // Always append: an existing file, even one this process cannot read, is never truncated.
     auto file = std::make_shared<QFile>(path);
     // Unbuffered: every write goes to the file at once and a failed one is not kept to grow.

@@ -66,10 +66,10 @@ QVector<int16_t> build_serial_port_list(const port_enumeration& system_ports, co
     return list;
 }
 
-QVector<int16_t> list_serial_ports(const ini_store& ini)
+QVector<int16_t> list_serial_ports(const QList<com_key_entry>& com_keys)
 {
     // canonicalFilePath is empty for a device that does not exist, so such COM<n> keys drop out.
-    return build_serial_port_list(enumerate_system_ports(), configured_com_devices(ini),
+    return build_serial_port_list(enumerate_system_ports(), com_keys,
                                   [](const QString& p) { return QFileInfo(p).canonicalFilePath(); });
 }
 

@@ -7,8 +7,6 @@
 
 namespace kestra {
 
-class ini_store;
-
 // What the system reports as serial devices.
 struct port_enumeration {
     bool ok = true;
@@ -25,7 +23,7 @@ port_enumeration enumerate_system_ports();
 QVector<int16_t> build_serial_port_list(const port_enumeration& system_ports, const QList<com_key_entry>& com_keys,
                                         const std::function<QString(const QString&)>& canonical_path);
 
-// The station's list: system enumeration plus the settings file's COM<n> keys.
-QVector<int16_t> list_serial_ports(const ini_store& ini);
+// The station's list: system enumeration plus the COM<n> keys of its settings.
+QVector<int16_t> list_serial_ports(const QList<com_key_entry>& com_keys);
 
 } // namespace kestra

@@ -1,12 +1,13 @@
 #include "station/station.h"
+#include "config/com_port_keys.h"
 #include "config/number_text.h"
-#include "config/settings_io.h"
 #include "platform/clock.h"
 #include "platform/com_port_map.h"
 #include "platform/operator_prompts.h"
 #include "platform/qt_serial_port.h"
 #include "platform/serial_port_discovery.h"
 #include "platform/trace.h"
+#include "station/settings_io.h"
 #include <QDir>
 
 namespace kestra {
@@ -48,7 +49,7 @@ void station::wire_ports(serial_port_factory factory)
 {
     if (!factory) {
         factory = [this](int) -> std::unique_ptr<serial_port> {
-            return std::make_unique<qt_serial_port>([this](int n) { return com_device_path(ini_, n); });
+            return std::make_unique<qt_serial_port>([this](int n) { return com_device_path(configured_com_devices(ini_), n); });
         };
     }
     for (int c = 0; c < channel_count; ++c) {
@@ -94,7 +95,7 @@ bool station::start_up(const start_up_hooks& hooks)
     menus_.mark_changed();
     if (hooks.panels)
         hooks.panels();
-    globals_.serial_port_list = list_serial_ports(ini_);
+    globals_.serial_port_list = list_serial_ports(configured_com_devices(ini_));
     globals_.serial_settings = QStringLiteral("38400,n,8,1");
     globals_.logging_active = false;
     events_.init_eventfile(ini_, settings_.eventfile_ena_active);

@@ -91,15 +91,4 @@ TEST(cylinder_angles, no_cylinders_is_a_fault)
     }
 }
 
-TEST(cylinder_angles, v_position_numbers_of_both_banks)
-{
-    EXPECT_EQ(v_position_number(101, 101), 1);
-    EXPECT_EQ(v_position_number(201, 101), 2);
-    EXPECT_EQ(v_position_number(112, 101), 23);
-    EXPECT_EQ(v_position_number(212, 101), 24);
-    EXPECT_EQ(v_position_number(200, 101), 199); // bank A cylinder 100
-    EXPECT_EQ(v_position_number(7, 1), 7);
-    EXPECT_EQ(v_position_number(2147483647, 101), 0); // far beyond any cylinder, no overflow
-}
-
 } // namespace

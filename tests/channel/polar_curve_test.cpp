@@ -28,21 +28,22 @@ TEST(polar_curve, equal_samples_lie_on_the_reference_circle)
 
 TEST(polar_curve, samples_run_clockwise_with_the_panel_constants)
 {
+    // Mean 1000 + 10/256 = 1000.0390625 and scale 2: sample 64 (1010) has radius
+    // 9.9609375 * 2 + 30 = 49.921875, the others 29.921875. Sample k points at
+    // 1.57075 - k * 6.283 / 255 rad: sample 0 at 1.57075 (just right of the top), sample 64 at
+    // -0.0061598 (just below three o'clock), sample 255 at -4.71225 (just left of the top).
     sample_block b = test::filled_block(1000);
-    b[64] = 1010; // 10 above a mean of 1000 + 10/256
-    const double mean = 1000 + 10.0 / 256;
+    b[64] = 1010;
     const polar_curve c = compute_polar_curve(polar_kind::angular, b, 2.0);
     ASSERT_EQ(c.points.size(), 256u);
-    const double step = 0.024639215686274512; // 2 * 3.1415 / 255
-    const double a64 = 3.1415 / 2 - 64 * step;
-    const double r64 = (1010 - mean) * 2.0 + 30;
-    EXPECT_NEAR(c.points[64].x, r64 * std::cos(a64), 1e-9);
-    EXPECT_NEAR(c.points[64].y, r64 * std::sin(a64), 1e-9);
-    EXPECT_GT(c.points[64].x, 0); // a quarter turn clockwise from the top is to the right
-    // Sample 255 falls almost on the direction of sample 0, closing the curve.
-    const double a255 = 3.1415 / 2 - 255 * step;
-    EXPECT_NEAR(a255, -3.1415 * 1.5, 1e-12);
-    EXPECT_NEAR(std::atan2(c.points[255].y, c.points[255].x), std::atan2(c.points[0].y, c.points[0].x), 1e-3);
+    const struct {
+        int sample;
+        double x, y;
+    } expected[] = {{0, 0.0013862, 29.9218750}, {64, 49.9209279, -0.3075070}, {255, -0.0041586, 29.9218747}};
+    for (const auto& e : expected) {
+        EXPECT_NEAR(c.points[static_cast<size_t>(e.sample)].x, e.x, 1e-6) << e.sample;
+        EXPECT_NEAR(c.points[static_cast<size_t>(e.sample)].y, e.y, 1e-6) << e.sample;
+    }
 }
 
 TEST(polar_curve, a_block_mean_of_zero_or_less_draws_nothing)

@@ -27,16 +27,6 @@ TEST(sensor_channel_table, globals_beside_the_table_are_checked_too)
     EXPECT_THROW(g.alarm_latched.at(-1), std::out_of_range);
 }
 
-TEST(sensor_channel, starts_as_the_station_expects)
-{
-    sensor_channel c;
-    EXPECT_TRUE(c.connected);
-    EXPECT_EQ(c.evaluator_mode, 99);
-    EXPECT_EQ(c.relay_text1, QStringLiteral("Alarmrel 1"));
-    EXPECT_EQ(c.log_state, log_none);
-    EXPECT_EQ(c.thermo_curve.size(), 257u);
-}
-
 struct rounding_case {
     double in;
     int32_t out;

@@ -251,19 +251,30 @@ TEST_F(client_fixture, ticks_of_timers_that_are_off_do_nothing)
     EXPECT_EQ(client.MB_ticks(), 0);
 }
 
-TEST(modbus_client_lifetime, a_client_goes_away_cleanly_in_the_middle_of_a_connect_or_a_write)
+TEST(modbus_client_lifetime, a_client_that_goes_away_in_the_middle_of_a_connect_or_a_write_reports_nothing_more)
 {
     raw_peer peer;
     gateway_status status;
     register_viewer viewer;
+    bool gone = false;
+    QStringList after_gone;
+    QObject::connect(&status, &gateway_status::changed, [&](const QString& text, uint32_t) {
+        if (gone)
+            after_gone << text;
+    });
     for (const bool with_write : {false, true}) {
+        gone = false;
         auto client = std::make_unique<modbus_client>(status, viewer, [&] { return modbus_target{"127.0.0.1", peer.port()}; });
         client->TCP_connect(1);
         if (with_write) {
             ASSERT_TRUE(await_io([&] { return client->socket_state() == 7; }));
             client->FC16MB_write(0, std::vector<int32_t>{0});
+            ASSERT_TRUE(peer.await_request(1));
         }
+        gone = true;
         client.reset();
+        // The closing socket's own reports arrive through the event loop, if at all.
+        await_io([] { return false; }, 50);
+        EXPECT_EQ(after_gone, QStringList()) << (with_write ? "during a write" : "during a connect");
     }
-    await_io([] { return false; }, 50);
 }

@@ -2,11 +2,12 @@
 #include "channel/sensor_channel.h"
 #include "channel/station_globals.h"
 #include "config/ini_store.h"
-#include "config/settings_io.h"
+#include "config/sensor_key.h"
 #include "config/station_settings.h"
 #include "logging/chart_presentation.h"
 #include "logging/measurement_log.h"
 #include "platform/clock.h"
+#include "support/stepping_clock.h"
 #include "support/temp_workdir.h"
 #include "support/trace_capture.h"
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ struct log_fixture : ::testing::Test {
     station_settings settings;
     station_globals globals;
     sensor_channel_table channels;
-    manual_clock clk{QDateTime(QDate(2019, 6, 25), QTime(14, 3, 27))};
+    stepping_clock clk{QDateTime(QDate(2019, 6, 25), QTime(14, 3, 27))};
     chart_presentation_table charts;
     trace_capture traces;
     measurement_log log{ini, settings, globals, channels, clk, charts};

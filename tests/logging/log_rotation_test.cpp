@@ -1,5 +1,6 @@
 #include "log_fixture.h"
 #include <gtest/gtest.h>
+#include <functional>
 
 using namespace kestra;
 using kestra::test::body_of;
@@ -44,10 +45,22 @@ TEST_F(rotation_fixture, a_line_stamped_just_before_midnight_stays_in_its_day)
 {
     at(23, 59, 59);
     start_logging(0);
-    at(23, 59, 59);
-    log.write_log_comment(0, QStringLiteral("Evaluator connected"));
+    // Every read of the clock is a second later than the one before: a second read for one line
+    // would be in the next day.
+    clk.step_every_read(1000);
+    const std::function<void()> writers[] = {
+        [&] { log.write_log_comment(0, QStringLiteral("Evaluator connected")); },
+        [&] { log.write_log_marker(0, QStringLiteral("Testsignal ON")); },
+        [&] { log.write_log_record(0, 1); },
+    };
+    for (const auto& write : writers) {
+        at(23, 59, 59);
+        write();
+    }
     EXPECT_FALSE(dir.exists(QStringLiteral("A/20190626Or_A.xlg")));
-    EXPECT_EQ(body_of(file(a, "20190625")), QByteArray("<!-- 23:59:59 Evaluator connected -->\r\n"));
+    EXPECT_EQ(body_of(file(a, "20190625")), QByteArray("<!-- 23:59:59 Evaluator connected -->\r\n"
+                                                       "<#-- 23:59:59 Testsignal ON -->\r\n"
+                                                       "<REC1> 23:59:59 7 0 0 0 0 </REC1>\r\n"));
 }
 
 TEST_F(rotation_fixture, hourly_files_change_at_the_full_hour)

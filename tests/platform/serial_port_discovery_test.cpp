@@ -1,7 +1,5 @@
-#include "config/ini_store.h"
 #include "platform/com_port_map.h"
 #include "platform/serial_port_discovery.h"
-#include "support/temp_workdir.h"
 #include "support/trace_capture.h"
 #include <gtest/gtest.h>
 
@@ -43,16 +41,10 @@ TEST(serial_port_discovery, a_failed_enumeration_traces_and_gives_an_empty_list)
 
 TEST(com_port_map, a_com_key_names_the_device_else_ttyS)
 {
-    kestra::test::temp_workdir dir;
-    ini_store ini(dir.file(QStringLiteral("Kestra-Logger.ini")), QStringLiteral("Kestra-Logger"));
-    ini.write_setting(QStringLiteral("COM3"), QStringLiteral("/dev/ttyUSB0"));
-    ini.write_setting(QStringLiteral("com12"), QStringLiteral("/dev/pts/7"));
-    ini.write_setting(QStringLiteral("comport 1"), QStringLiteral(" 3"));
-    EXPECT_EQ(com_device_path(ini, 3), QStringLiteral("/dev/ttyUSB0"));
-    EXPECT_EQ(com_device_path(ini, 12), QStringLiteral("/dev/pts/7"));
-    EXPECT_EQ(com_device_path(ini, 1), QStringLiteral("/dev/ttyS0"));
-    const auto keys = configured_com_devices(ini);
-    ASSERT_EQ(keys.size(), 2);
-    EXPECT_EQ(keys[0].port_number, 3);
-    EXPECT_EQ(keys[1].port_number, 12);
+    const QList<com_key_entry> keys{{3, QStringLiteral("/dev/ttyUSB0")}, {12, QStringLiteral("/dev/pts/7")},
+                                    {12, QStringLiteral("/dev/pts/8")}};
+    EXPECT_EQ(com_device_path(keys, 3), QStringLiteral("/dev/ttyUSB0"));
+    EXPECT_EQ(com_device_path(keys, 12), QStringLiteral("/dev/pts/7")); // the first key of a number wins
+    EXPECT_EQ(com_device_path(keys, 1), QStringLiteral("/dev/ttyS0"));
+    EXPECT_EQ(com_device_path({}, 4), QStringLiteral("/dev/ttyS3"));
 }

@@ -5,6 +5,7 @@
 #include "station/station.h"
 #include "support/fake_serial_port.h"
 #include "support/recording_prompts.h"
+#include "support/scoped_current_dir.h"
 #include "support/temp_workdir.h"
 #include <QDir>
 #include <QFileInfo>
@@ -25,11 +26,10 @@ struct whole_station : ::testing::Test {
 
     void make(const char* ini_text, const station::start_up_hooks& hooks = {})
     {
+        // The relative evtpath lies in the station's working directory; the test process runs
+        // elsewhere.
         QDir(dir.path()).mkdir(QStringLiteral("ev"));
-        QByteArray ini = crlf_lines(ini_text);
-        // The station runs in its working directory; the test process does not.
-        ini.replace("evtpath=ev/", "evtpath=" + dir.path().toUtf8() + "/ev/");
-        dir.put(QStringLiteral("Kestra-Logger.ini"), ini);
+        dir.put(QStringLiteral("Kestra-Logger.ini"), crlf_lines(ini_text));
         st = std::make_unique<station>(dir.path(), clk, prompts, nullptr, [this](int slot) {
             auto p = std::make_unique<fake_serial_port>();
             ports[static_cast<size_t>(slot)] = p.get();
@@ -149,4 +149,20 @@ TEST_F(whole_station, a_settings_file_that_cannot_be_read_is_reported_and_left_a
     EXPECT_EQ(prompts.messages[0].icon, prompt_icon::warning);
     EXPECT_TRUE(prompts.messages[0].text.contains(QStringLiteral("cannot be read"))) << prompts.messages[0].text.toStdString();
     EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("Kestra-Logger.ini"))).isDir());
+}
+
+TEST_F(whole_station, relative_log_and_event_paths_lie_in_the_working_directory_not_the_current_one)
+{
+    temp_workdir elsewhere;
+    scoped_current_dir cwd(elsewhere.path());
+    QDir(dir.path()).mkdir(QStringLiteral("logs"));
+    // System 1 has no logpath: its folder, named after the location, is in the working directory.
+    make("[Kestra-Logger]\nmax_sensors= 2\ncomport 1= 3\ncomport 2= 4\neventfile_ena= 1\nevtpath=ev/\n"
+         "location 1=Engine 1\nlocation 2=Engine 2\nlogpath 2=logs/\nautostart=1\n");
+    st->logs().createlog(0);
+    st->logs().createlog(1);
+    EXPECT_TRUE(dir.exists(QStringLiteral("Engine 1/20190625Or_Engine 1.xlg")));
+    EXPECT_TRUE(dir.exists(QStringLiteral("logs/Engine 2/20190625Or_Engine 2.xlg")));
+    EXPECT_EQ(events().size(), 3);
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }

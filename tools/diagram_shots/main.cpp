@@ -1,6 +1,7 @@
 // diagram_shots DIR: the speed and thermosignal difference diagrams and the polar detail display
 // of a simulated V12 four-stroke engine, saved as DIR/diagram_speed.png, diagram_thermo.png and
 // diagram_detail.png.
+#include "channel/engine_geometry.h"
 #include "channel/polar_evaluator.h"
 #include "ui/diagrams/bar_graph_kind.h"
 #include "ui/diagrams/cylinder_bar_window.h"
@@ -26,14 +27,14 @@ void set_engine(sensor_channel& ch)
 {
     ch.location = QStringLiteral("Engine 1 <port side>");
     ch.params_loaded = true;
-    ch.ENGINETYPE = 4;
-    ch.CYLCONF = 2;
+    ch.ENGINETYPE = enginetype_four_stroke;
+    ch.CYLCONF = cylconf_v_engine;
     ch.NUMZYL = cylinders;
     ch.OVERSPEED = 1150;
     ch.ALARMLEVEL = 3;
     ch.status_fw = QStringLiteral("V2.14");
     for (int k = 0; k < cylinders; ++k) {
-        ch.FIRINGORDER[static_cast<size_t>(k)] = (k % 2 == 0 ? 100 : 200) + k / 2 + 1;
+        ch.FIRINGORDER[static_cast<size_t>(k)] = (k % 2 == 0 ? bank_a_base : bank_b_base) + k / 2 + 1;
         ch.FIRINGANGLE[static_cast<size_t>(k)] = k == 0 ? 0 : 60;
     }
 }

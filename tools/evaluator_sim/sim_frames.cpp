@@ -55,7 +55,7 @@ engine inline_six()
     engine e;
     e.name = QStringLiteral("in-line six, four-stroke");
     e.cylinders = 6;
-    e.cylinder_conf = 4;
+    e.cylinder_conf = cylconf_in_line;
     const int order[6] = {1, 5, 3, 6, 2, 4};
     for (int i = 0; i < 6; ++i) {
         e.firing_order[static_cast<size_t>(i)] = order[i];
@@ -70,7 +70,7 @@ engine v_twelve()
     engine e;
     e.name = QStringLiteral("V12, four-stroke");
     e.cylinders = 12;
-    e.cylinder_conf = 2;
+    e.cylinder_conf = cylconf_v_engine;
     // A1 B6 A5 B2 A3 B4 A6 B1 A2 B5 A4 B3: bank A entries 101.., bank B 201..
     const int order[12] = {101, 206, 105, 202, 103, 204, 106, 201, 102, 205, 104, 203};
     for (int i = 0; i < 12; ++i) {
@@ -90,9 +90,17 @@ std::array<double, 24> cylinder_angles(const engine& e)
     for (int p = 0; p < e.cylinders && p < 24; ++p) {
         angle += e.firing_angle[static_cast<size_t>(p)];
         const int entry = e.firing_order[static_cast<size_t>(p)];
+        // Placed by the simulator's own reading of the bank entries, not the station's, so that the
+        // station's reading is checked against an independent one.
         int cylinder = entry;
-        if (e.cylinder_conf == 2 && entry > 100)
-            cylinder = entry > 200 ? 2 * (entry - 200) : 2 * (entry - 100) - 1;
+        if (e.cylinder_conf == cylconf_v_engine && entry > bank_a_base) {
+            if (entry > bank_b_base)
+                cylinder = 2 * (entry - bank_b_base);
+            else if (entry < bank_b_base)
+                cylinder = 2 * (entry - bank_a_base) - 1;
+            else
+                cylinder = 0; // 200 names no cylinder
+        }
         if (cylinder >= 1 && cylinder <= 24)
             out[static_cast<size_t>(cylinder - 1)] = angle;
     }
@@ -167,8 +175,6 @@ namespace {
 // Signed distance in samples from a cylinder's index, around the cycle: -128 .. 128.
 double around(double i, double at) { return std::fmod(i - at + 128.0 + 512.0, 256.0) - 128.0; }
 
-double cycle_degrees(const engine& e) { return e.engine_type == 4 ? 720.0 : 360.0; }
-
 double bell(double d, double width) { return std::exp(-d * d / (2.0 * width * width)); }
 
 // ADC units above the offset that make 100 % of alarm, by alarm level code.
@@ -189,7 +195,7 @@ std::array<int, 256> thermo_curve(const engine& e, double tsignal_percent, std::
     for (int i = 0; i < 256; ++i) {
         double percent = 0.2 * tsignal_percent;
         for (int c = 0; c < e.cylinders && c < 24; ++c) {
-            const double at = angles[static_cast<size_t>(c)] * 255.0 / cycle_degrees(e);
+            const double at = angles[static_cast<size_t>(c)] * 255.0 / cycle_degrees(e.engine_type);
             const double peak = tsignal_percent * (c + 1 == e.hot_cylinder ? 1.2 : 0.95);
             // Each cylinder's bump is centred on its firing.
             percent += (peak - 0.2 * tsignal_percent) * bell(around(i, at), 3.0);
@@ -210,7 +216,7 @@ std::array<int, 256> angular_curve(const engine& e, double rpm, std::mt19937& rn
     for (int i = 0; i < 256; ++i) {
         double ripple = 0;
         for (int c = 0; c < e.cylinders && c < 24; ++c) {
-            const double at = angles[static_cast<size_t>(c)] * 255.0 / cycle_degrees(e);
+            const double at = angles[static_cast<size_t>(c)] * 255.0 / cycle_degrees(e.engine_type);
             // The crank runs fastest (fewest ticks per step) just after each firing.
             const double strength = c + 1 == e.hot_cylinder ? 0.7 : 1.0;
             ripple += strength * bell(around(i, at + 2.0), width);

@@ -1,4 +1,5 @@
 #pragma once
+#include "channel/engine_geometry.h"
 #include <QByteArray>
 #include <QString>
 #include <array>
@@ -7,7 +8,7 @@
 
 // The frames a simulated Evaluator sends. They are built here on their own (check characters
 // included) rather than with the station's helpers, so the station's decoder is checked by an
-// independent writer of the protocol.
+// independent writer of the protocol; only the engine codes and the cycle length are shared.
 namespace kestra::sim {
 
 // "HHHH" / "HH", upper case, leading zeros; the Evaluator writes its data digits this way.
@@ -20,9 +21,9 @@ bool check_ok(const QByteArray& line);
 
 struct engine {
     QString name;
-    int engine_type = 4;          // 4: four-stroke (one cycle is 720 degrees)
+    int engine_type = enginetype_four_stroke;
     int cylinders = 6;
-    int cylinder_conf = 4;        // 4: in-line numbering, 2: V engine, banks A/B
+    int cylinder_conf = cylconf_in_line;
     std::array<int, 24> firing_order{};
     std::array<int, 24> firing_angle{};   // degrees from the previous firing (first: from TDC mark)
     int rated_speed = 720;

@@ -1,11 +1,11 @@
 #include "ui/config/setup_dialog.h"
-#include "channel/firing_order.h"
+#include "channel/engine_geometry.h"
 #include "channel/station_globals.h"
 #include "config/ini_store.h"
 #include "config/number_text.h"
-#include "config/settings_io.h"
 #include "config/station_settings.h"
 #include "station/menu_model.h"
+#include "station/settings_io.h"
 #include "ui/widgets/indexed_name.h"
 #include <QAction>
 #include <QCheckBox>
@@ -349,13 +349,13 @@ void setup_dialog::fill_param_tab(int i)
     set("Alarmlevel DC", QString::number(ch.ALARMLEVEL));
     set("Number of cylinders", QString::number(ch.NUMZYL));
     set("Prealarmlevel", QString::number(ch.PREALARMLEVEL));
-    if (ch.ENGINETYPE == 4)
+    if (ch.ENGINETYPE == enginetype_four_stroke)
         set("Engine type", QStringLiteral("4 stroke"));
-    else if (ch.ENGINETYPE == 2)
+    else if (ch.ENGINETYPE == enginetype_two_stroke)
         set("Engine type", QStringLiteral("2 stroke"));
-    if (ch.CYLCONF == 4)
+    if (ch.CYLCONF == cylconf_in_line)
         set("Engine arrangement", QStringLiteral("in-line"));
-    else if (ch.CYLCONF == 2)
+    else if (ch.CYLCONF == cylconf_v_engine)
         set("Engine arrangement", QStringLiteral("V-cylinder"));
     set("Alarmlevel1 AC", number_or_na(ch.has_ialarm_params, ch.IALARMLEVEL1));
     set("Alarmlevel2 AC", number_or_na(ch.has_ialarm_params, ch.IALARMLEVEL2));

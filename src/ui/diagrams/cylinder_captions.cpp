@@ -1,14 +1,10 @@
 #include "ui/diagrams/cylinder_captions.h"
 #include "channel/cylinder_angles.h"
-#include "channel/firing_order.h"
+#include "channel/engine_geometry.h"
 
 namespace kestra {
 
 namespace {
-constexpr int32_t cylconf_v_engine = 2;
-constexpr int32_t cylconf_in_line = 4;
-constexpr int32_t bank_a_base = 100;
-
 QString number_then_bank(const cylinder_name& name)
 {
     if (!name.valid)
@@ -29,7 +25,7 @@ QStringList bar_captions(const sensor_channel& ch, int16_t speedbar_mode)
     const int n = cylinder_count(ch);
     QStringList captions;
     captions.reserve(n);
-    const bool banks = ch.CYLCONF != cylconf_in_line && ch.FIRINGORDER[0] > bank_a_base;
+    const bool banks = ch.CYLCONF != cylconf_in_line && firing_order_has_banks(ch.FIRINGORDER[0]);
     for (int b = 1; b <= n; ++b) {
         if (speedbar_mode != 0)
             captions << bar_caption(ch.FIRINGORDER[static_cast<size_t>(b - 1)], ch.CYLCONF);
@@ -52,9 +48,9 @@ QString detail_caption(int32_t firing_entry)
 
 QString stroke_description(int32_t enginetype)
 {
-    if (enginetype == 2)
+    if (enginetype == enginetype_two_stroke)
         return QStringLiteral("2 stroke engine");
-    if (enginetype == 4)
+    if (enginetype == enginetype_four_stroke)
         return QStringLiteral("4 stroke engine");
     return QString();
 }

@@ -1,5 +1,6 @@
 #include "ui/diagrams/detail_geometry.h"
 #include "channel/cylinder_angles.h"
+#include "channel/engine_geometry.h"
 #include "channel/rounding.h"
 #include "ui/diagrams/cylinder_captions.h"
 #include <algorithm>
@@ -8,11 +9,7 @@
 namespace kestra {
 
 namespace {
-constexpr int32_t enginetype_four_stroke = 4;
-constexpr int32_t bank_b_first = 201;
 constexpr double pi = 3.14159265358979323846;
-
-double cycle_degrees(int32_t enginetype) { return enginetype == enginetype_four_stroke ? 720.0 : 360.0; }
 } // namespace
 
 QPointF circle_centre(const detail_size& s) { return {s.W / 5 + 5, s.H / 2}; }
@@ -89,7 +86,7 @@ std::vector<firing_mark> firing_marks(const sensor_channel& ch, const detail_siz
         const double direction = pi / 2 - angle * 360.0 / cycle * pi / 180;
         const int32_t entry = ch.FIRINGORDER[static_cast<size_t>(k)];
         firing_mark mark;
-        mark.bank_b = entry >= bank_b_first;
+        mark.bank_b = decode_firing_entry(entry).bank == QLatin1Char('B');
         mark.spoke_end = point_on_circle(s, detail_spoke_radius, direction);
         mark.label_at = point_on_circle(s, mark.bank_b ? detail_label_radius_b : detail_label_radius_a,
                                         direction);

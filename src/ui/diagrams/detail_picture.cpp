@@ -1,12 +1,11 @@
 #include "ui/diagrams/detail_picture.h"
 #include "channel/cylinder_thermo.h"
+#include "channel/engine_geometry.h"
 #include "ui/diagrams/cylinder_captions.h"
 
 namespace kestra {
 
 namespace {
-
-constexpr int32_t enginetype_four_stroke = 4;
 
 class picture_builder {
 public:
@@ -51,7 +50,7 @@ QString engine_cycle_text(int32_t enginetype)
     const QString stroke = stroke_description(enginetype);
     if (stroke.isEmpty())
         return stroke;
-    return stroke + (enginetype == enginetype_four_stroke ? QStringLiteral(" 720 degrees") : QStringLiteral(" 360 degrees"));
+    return stroke + QLatin1Char(' ') + QString::number(cycle_degrees(enginetype)) + QStringLiteral(" degrees");
 }
 
 // Firing positions around the circle and along the unrolled axis, the axes and the
@@ -68,7 +67,7 @@ void draw_engine(picture_builder& b, const sensor_channel& ch, const detail_size
         b.line({m.axis_x, base}, {m.axis_x, base + 1.5}, detail_black);
         // Two rows under the axis keep neighbouring captions apart: by bank on a V engine, by
         // turns otherwise.
-        const bool lower = ch.CYLCONF == 2 ? m.bank_b : k % 2 == 1;
+        const bool lower = ch.CYLCONF == cylconf_v_engine ? m.bank_b : k % 2 == 1;
         b.text({m.axis_x, base + (lower ? 5.0 : 1.8)}, m.caption, text_anchor::top_centre);
     }
     // draw_xygraph: the vertical axis with its arrow head and the crank-angle axis.
@@ -80,7 +79,7 @@ void draw_engine(picture_builder& b, const sensor_channel& ch, const detail_size
     const double end_row = base + 8.5;
     b.text({unrolled_left(s), end_row}, QStringLiteral("0 deg."), text_anchor::top_centre);
     b.text({s.W - 2, end_row},
-           ch.ENGINETYPE == enginetype_four_stroke ? QStringLiteral("720 deg.") : QStringLiteral("360 deg."),
+           QString::number(cycle_degrees(ch.ENGINETYPE)) + QStringLiteral(" deg."),
            text_anchor::top_right);
     b.text({5, 3}, engine_cycle_text(ch.ENGINETYPE));
     b.text({5, 7}, cylinder_description(ch));

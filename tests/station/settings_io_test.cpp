@@ -1,5 +1,5 @@
 #include "config/ini_store.h"
-#include "config/settings_io.h"
+#include "station/settings_io.h"
 #include "support/temp_workdir.h"
 #include "support/trace_capture.h"
 #include <gtest/gtest.h>

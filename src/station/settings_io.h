@@ -1,15 +1,16 @@
 #pragma once
 #include "channel/sensor_channel.h"
 #include "channel/station_globals.h"
+#include "config/sensor_key.h"
 #include "config/station_settings.h"
 #include <QString>
+
+// The mapping between the settings file and the records: it sits above both the settings
+// store and the channel records, so neither of them knows the other.
 
 namespace kestra {
 
 class ini_store;
-
-// Per-sensor keys: base name, one blank, sensor number ("comport 1").
-QString sensor_key(const char* base, int sensor_number);
 
 // Reads a numeric key by the Val rule, rounded half to even and clamped into lo..hi. A missing
 // or empty key gives missing_value. A value that had to be clamped leaves a trace line.

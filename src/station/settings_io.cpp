@@ -1,4 +1,4 @@
-#include "config/settings_io.h"
+#include "station/settings_io.h"
 #include "channel/rounding.h"
 #include "config/ini_store.h"
 #include "config/number_text.h"
@@ -25,11 +25,6 @@ T read_typed(const ini_store& ini, const QString& k, T missing_value = T{0})
 QString str_int(int64_t v) { return str_form(static_cast<double>(v)); }
 
 } // namespace
-
-QString sensor_key(const char* base, int sensor_number)
-{
-    return QString::fromLatin1(base) + QLatin1Char(' ') + QString::number(sensor_number);
-}
 
 int64_t read_int_setting(const ini_store& ini, const QString& k, int64_t lo, int64_t hi, int64_t missing_value)
 {

@@ -1,0 +1,32 @@
+# Each folder of the core includes only the layers below it, so a folder builds, tests and reads
+# without those above: platform < config < channel < logging < link, channel < gateway, and
+# station above them all. Run as: cmake -DSRC=<src dir> -P include_layers.cmake
+cmake_minimum_required(VERSION 3.25)
+
+set(forbidden_platform config channel link logging gateway station ui)
+set(forbidden_config channel link logging gateway station ui)
+set(forbidden_channel link logging gateway station ui)
+set(forbidden_link gateway ui)
+set(forbidden_logging link gateway station ui)
+set(forbidden_gateway link logging station ui)
+set(forbidden_station ui)
+
+set(faults "")
+foreach(layer platform config channel link logging gateway station)
+  file(GLOB_RECURSE files ${SRC}/${layer}/*.h ${SRC}/${layer}/*.cpp)
+  foreach(f ${files})
+    file(STRINGS ${f} includes REGEX "^#include \"[a-z_]+/")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^#include \"([a-z_]+)/.*" "\\1" target "${line}")
+      if(target IN_LIST forbidden_${layer})
+        file(RELATIVE_PATH rel ${SRC} ${f})
+        string(APPEND faults "  ${rel}: ${line}\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(faults)
+  message(FATAL_ERROR "includes against the layers:\n${faults}")
+endif()
+message(STATUS "includes follow the layers")
