@@ -12,9 +12,9 @@ status_text_window::status_text_window(const status_text& status, QWidget* paren
 {
     setObjectName(QStringLiteral("frmstatustext"));
     setWindowTitle(QStringLiteral("Status window"));
-    Text_status_ = new QPlainTextEdit(this);
-    Text_status_->setObjectName(QStringLiteral("Text_status"));
-    Text_status_->setReadOnly(true);
+    status_box_ = new QPlainTextEdit(this);
+    status_box_->setObjectName(QStringLiteral("Text_status"));
+    status_box_->setReadOnly(true);
     auto* Cmdrefresh = new QPushButton(QStringLiteral("Refresh"), this);
     Cmdrefresh->setObjectName(QStringLiteral("Cmdrefresh"));
     auto* Cmdclose = new QPushButton(QStringLiteral("Close"), this);
@@ -26,7 +26,7 @@ status_text_window::status_text_window(const status_text& status, QWidget* paren
     buttons->addWidget(Cmdrefresh);
     buttons->addWidget(Cmdclose);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Text_status_);
+    layout->addWidget(status_box_);
     layout->addLayout(buttons);
     resize(900, 600);
     refresh();
@@ -36,10 +36,10 @@ void status_text_window::refresh()
 {
     QString text = status_.text();
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    Text_status_->setPlainText(text);
-    Text_status_->verticalScrollBar()->setValue(Text_status_->verticalScrollBar()->maximum());
+    status_box_->setPlainText(text);
+    status_box_->verticalScrollBar()->setValue(status_box_->verticalScrollBar()->maximum());
 }
 
-QString status_text_window::shown_text() const { return Text_status_->toPlainText(); }
+QString status_text_window::shown_text() const { return status_box_->toPlainText(); }
 
 } // namespace kestra

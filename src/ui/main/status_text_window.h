@@ -17,7 +17,7 @@ public:
 
 private:
     const status_text& status_;
-    QPlainTextEdit* Text_status_;
+    QPlainTextEdit* status_box_;
 };
 
 } // namespace kestra
