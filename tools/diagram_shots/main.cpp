@@ -1,6 +1,7 @@
 // diagram_shots DIR: the speed and thermosignal difference diagrams and the polar detail display
 // of a simulated V12 four-stroke engine, saved as DIR/diagram_speed.png, diagram_thermo.png and
 // diagram_detail.png.
+#include "../save_widget_png.h"
 #include "channel/engine_geometry.h"
 #include "channel/polar_evaluator.h"
 #include "ui/diagrams/bar_graph_kind.h"
@@ -63,13 +64,6 @@ void set_blocks(sensor_channel& ch)
     }
 }
 
-bool save(QWidget& w, const QString& path)
-{
-    const bool ok = w.grab().save(path);
-    QTextStream(stderr) << (ok ? "wrote " : "could not write ") << path << '\n';
-    return ok;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -104,9 +98,9 @@ int main(int argc, char** argv)
     // Saved from the event loop, after the charts have laid out their new axes as on screen.
     bool ok = false;
     QTimer::singleShot(0, &app, [&] {
-        ok = save(speed, dir + QStringLiteral("/diagram_speed.png"));
-        ok = save(thermo, dir + QStringLiteral("/diagram_thermo.png")) && ok;
-        ok = save(detail, dir + QStringLiteral("/diagram_detail.png")) && ok;
+        ok = save_widget_png(speed, dir + QStringLiteral("/diagram_speed.png"));
+        ok = save_widget_png(thermo, dir + QStringLiteral("/diagram_thermo.png")) && ok;
+        ok = save_widget_png(detail, dir + QStringLiteral("/diagram_detail.png")) && ok;
         app.quit();
     });
     app.exec();

@@ -1,6 +1,7 @@
 // window_shots DIR: the main window of a running station (two engines with live-looking values,
 // the second in main alarm) and its alarm window, saved as DIR/main_window.png and
 // DIR/alarm_window.png.
+#include "../save_widget_png.h"
 #include "link/commands.h"
 #include "platform/clock.h"
 #include "platform/operator_prompts.h"
@@ -54,13 +55,6 @@ void feed(station& st, manual_clock& clk, std::array<test::fake_serial_port*, ch
     ports[1]->receive(frame(":08" "V1.23" "C0E2" "0000" "0000" "01" "0000" "0000"));
 }
 
-bool save(QWidget& w, const QString& path)
-{
-    const bool ok = w.grab().save(path);
-    QTextStream(stderr) << (ok ? "wrote " : "could not write ") << path << '\n';
-    return ok;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -92,8 +86,8 @@ int main(int argc, char** argv)
     // Saved from the event loop, once the window has taken the core's changes and laid out.
     bool ok = false;
     QTimer::singleShot(0, &app, [&] {
-        ok = save(window, out + QStringLiteral("/main_window.png"));
-        ok = save(window.alarm(), out + QStringLiteral("/alarm_window.png")) && ok;
+        ok = save_widget_png(window, out + QStringLiteral("/main_window.png"));
+        ok = save_widget_png(window.alarm(), out + QStringLiteral("/alarm_window.png")) && ok;
         app.quit();
     });
     app.exec();
