@@ -31,7 +31,8 @@ class evaluator_link : public QObject {
 public:
     using decode_result = kestra::decode_result;
 
-    // A closed port opened by send_command is closed when its bytes are out, or after this.
+    // A closed port opened by send_command is closed once its bytes are on the wire; a write
+    // that does not reach the driver within this is given up.
     static constexpr int transmit_timeout_ms = command_transmission::transmit_timeout_ms;
 
     evaluator_link(sensor_channel_table& channels, station_globals& globals, link_reports& reports, event_file& events,
@@ -66,9 +67,10 @@ public:
     // One tick of the channel's receive watchdog (3000 ms without a complete frame).
     void watchdog_tick(int channel) { reception_.watchdog_tick(channel); }
 
-    // Sends command + LRC + CR LF to the channel's port, with the trace "TX: " + line. A closed
-    // port is opened for this write and closed once the bytes are out (at most
-    // transmit_timeout_ms later); a port that cannot be opened gives a trace line and no more.
+    // Sends command + LRC + CR LF to the channel's port, with the trace "TX: " + command + LRC.
+    // A closed port is opened for this write and closed once the bytes are on the wire (given
+    // up when they do not reach the driver within transmit_timeout_ms); a port that cannot be
+    // opened gives a trace line and no more.
     void send_command(QByteArrayView command, int channel) { transmission_.send_command(command, channel); }
     // The write-parameter command of a channel from the setup dialog's texts.
     void send_parameters(int channel, const parameter_fields& fields) { transmission_.send_parameters(channel, fields); }
@@ -76,14 +78,18 @@ public:
     // The port was opened or closed by its owner: a pending close-after-write is forgotten.
     void cancel_pending_close(int channel) { transmission_.cancel_pending_close(channel); }
     bool close_pending(int channel) const { return transmission_.close_pending(channel); }
-    // The give-up tick of a close-after-write (normally from its timer).
-    void transmit_timeout_tick(int channel) { transmission_.transmit_timeout_tick(channel); }
-    // The time a pending close-after-write is given up after, while its timer runs; else -1.
+    // The tick of a close-after-write: gives the write up before "transmit empty", closes the
+    // port once the bytes are on the wire after it (normally from its timer).
+    void close_tick(int channel) { transmission_.close_tick(channel); }
+    // The interval of the running close-after-write timer; else -1.
     int pending_close_timeout_ms(int channel) const { return transmission_.pending_close_timeout_ms(channel); }
 
     int16_t thermo_block_count(int channel) const { return decoder_.thermo_block_count(channel); }
     int16_t angular_block_count(int channel) const { return decoder_.angular_block_count(channel); }
     frame_assembler& assembler(int channel) { return reception_.assembler(channel); }
+    // The channel's line was (re)opened or lost: a frame begun before belongs to another session
+    // of the line, and joined to the tail of a later one it could pass the check.
+    void restart_framing(int channel) { reception_.assembler(channel).reset(); }
 
 signals:
     // The alarm window must be shown (it was not open).

@@ -1,5 +1,11 @@
 #include "platform/qt_serial_port.h"
 #include "platform/trace.h"
+#include "platform/wire_time.h"
+#include <QScopedValueRollback>
+#ifdef Q_OS_UNIX
+#include <termios.h>
+#include <unistd.h>
+#endif
 #include <QStringList>
 
 namespace kestra {
@@ -50,7 +56,9 @@ bool apply_serial_settings(QSerialPort& port, const QString& settings)
 qt_serial_port::qt_serial_port(device_resolver resolver, QObject* parent)
     : serial_port(parent), resolver_(std::move(resolver))
 {
-    connect(&port_, &QSerialPort::readyRead, this, [this] { emit comm_event(serial_event::data_received); });
+    close_timer_.setSingleShot(true);
+    connect(&close_timer_, &QTimer::timeout, this, &qt_serial_port::close_after_write_tick);
+    connect(&port_, &QSerialPort::readyRead, this, &qt_serial_port::on_ready_read);
     connect(&port_, &QSerialPort::bytesWritten, this, &qt_serial_port::on_bytes_written);
     connect(&port_, &QSerialPort::errorOccurred, this, &qt_serial_port::on_error);
 }
@@ -81,64 +89,120 @@ bool qt_serial_port::open_configured()
     }
     device_ = resolver_(port_number_);
     port_.setPortName(device_);
+    const QScopedValueRollback<bool> opening(opening_, true);
     if (!port_.open(QIODevice::ReadWrite)) {
         trace_line(QStringLiteral("serial port ") + describe() + QStringLiteral(": cannot open: ") + port_.errorString());
         port_.clearError();
         return false;
     }
-    bool ok = apply_serial_settings(port_, settings_);
-    if (!ok)
-        trace_line(QStringLiteral("serial port ") + describe() + QStringLiteral(": cannot apply settings ") + settings_);
-    // Pending input belongs to an earlier session of the line.
-    port_.clear(QSerialPort::Input);
-    set_rts(false);
-    port_.clearError();
-    if (!ok) {
+    const auto failed = [this](const QString& step) {
+        trace_line(QStringLiteral("serial port ") + describe() + QStringLiteral(": ") + step);
+        port_.clearError();
         port_.close();
         return false;
-    }
+    };
+    if (!apply_serial_settings(port_, settings_))
+        return failed(QStringLiteral("cannot apply settings ") + settings_);
+    // Pending input belongs to an earlier session of the line.
+    if (!port_.clear(QSerialPort::Input))
+        return failed(QStringLiteral("cannot discard pending input: ") + port_.errorString());
+    if (!switch_rts(false))
+        return failed(QStringLiteral("cannot switch RTS off: ") + port_.errorString());
+    port_.clearError();
     return true;
 }
 
 void qt_serial_port::close()
 {
+    close_timer_.stop();
+    write_only_ = false;
+    write_only_bytes_ = 0;
     if (port_.isOpen())
-        port_.close();
+        close_keeping_settings();
     port_.clearError();
 }
 
-bool qt_serial_port::is_open() const { return port_.isOpen(); }
+void qt_serial_port::close_keeping_settings()
+{
+#ifdef Q_OS_UNIX
+    // QSerialPort puts back the settings the device had before it was opened, and Qt 6 offers no
+    // switch for that: a second descriptor outlives its close and sets the line's own settings
+    // again at once, so the device keeps them (a serial driver remembers them for the next open).
+    const int fd = ::dup(static_cast<int>(port_.handle()));
+    termios line{};
+    const bool known = fd >= 0 && ::tcgetattr(fd, &line) == 0;
+    port_.close();
+    if (known)
+        ::tcsetattr(fd, TCSANOW, &line);
+    if (fd >= 0)
+        ::close(fd);
+#else
+    port_.close();
+#endif
+}
+
+bool qt_serial_port::is_open() const { return port_.isOpen() && !write_only_; }
 
 void qt_serial_port::write_text(const QByteArray& bytes)
 {
-    const bool was_open = port_.isOpen();
-    if (!was_open && !open_configured())
-        return;
-    port_.write(bytes);
-    if (!was_open) {
-        // Hand the bytes to the driver before closing; close() would drop what Qt still holds.
-        port_.flush();
-        close();
+    if (!port_.isOpen()) {
+        if (!open_configured())
+            return;
+        write_only_ = true;
+        write_only_bytes_ = 0;
     }
+    port_.write(bytes);
+    if (!write_only_)
+        return;
+    // The bytes go to the driver now; the device closes once they are on the wire.
+    port_.flush();
+    write_only_bytes_ += bytes.size();
+    close_timer_.start(close_delay_ms(write_only_bytes_, settings_));
 }
 
-QByteArray qt_serial_port::read_all() { return port_.isOpen() ? port_.readAll() : QByteArray(); }
+int qt_serial_port::close_after_write_ms() const { return close_timer_.isActive() ? close_timer_.interval() : -1; }
+
+void qt_serial_port::close_after_write_tick()
+{
+    if (write_only_)
+        close();
+}
+
+QByteArray qt_serial_port::read_all() { return is_open() ? port_.readAll() : QByteArray(); }
 
 void qt_serial_port::set_rts(bool on)
 {
-    if (!port_.isOpen())
+    if (port_.isOpen())
+        switch_rts(on);
+}
+
+bool qt_serial_port::switch_rts(bool on)
+{
+    const QScopedValueRollback<bool> modem_step(in_modem_line_step_, true);
+    if (port_.setRequestToSend(on))
+        return true;
+    if (port_.error() != QSerialPort::UnsupportedOperationError)
+        return false;
+    port_.clearError();
+    return true;
+}
+
+void qt_serial_port::on_ready_read()
+{
+    // A port open for a write alone is not listened to.
+    if (write_only_) {
+        port_.readAll();
         return;
-    // A pseudo-terminal has no modem lines: failing here is no failure of the port.
-    if (!port_.setRequestToSend(on))
-        port_.clearError();
+    }
+    emit comm_event(serial_event::data_received);
 }
 
 void qt_serial_port::on_bytes_written()
 {
-    if (port_.bytesToWrite() == 0) {
-        set_rts(false);
-        emit comm_event(serial_event::transmit_empty);
-    }
+    if (write_only_ || port_.bytesToWrite() != 0)
+        return;
+    set_rts(false);
+    emit comm_event(serial_event::transmit_empty);
 }
 
 void qt_serial_port::on_error(QSerialPort::SerialPortError error)
@@ -146,20 +210,29 @@ void qt_serial_port::on_error(QSerialPort::SerialPortError error)
     switch (error) {
     case QSerialPort::NoError:
     case QSerialPort::TimeoutError:
-    // Open failures are reported by open_configured; modem-line calls on a line without modem
-    // lines (a pseudo-terminal) are no failure of the port.
+    // Open failures are reported by open_configured.
     case QSerialPort::DeviceNotFoundError:
     case QSerialPort::PermissionError:
     case QSerialPort::OpenError:
-    case QSerialPort::UnsupportedOperationError:
     case QSerialPort::NotOpenError:
         return;
+    case QSerialPort::UnsupportedOperationError:
+        if (in_modem_line_step_)
+            return;
+        break;
     default:
         break;
     }
-    if (!port_.isOpen())
+    if (!port_.isOpen() || opening_)
         return;
     error_text_ = port_.errorString();
+    if (write_only_) {
+        // Nobody listens to a port that counts as closed: the write is lost with the device.
+        trace_line(QStringLiteral("serial port ") + describe() + QStringLiteral(": ") + error_text_
+                   + QStringLiteral(" while sending, port closed"));
+        close();
+        return;
+    }
     if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError) {
         // The device is gone (EIO): Qt would repeat the error in a tight loop until closed.
         trace_line(QStringLiteral("serial port ") + describe() + QStringLiteral(": device lost (") + error_text_

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/serial_port.h"
 #include <QSerialPort>
+#include <QTimer>
 #include <functional>
 
 namespace kestra {
@@ -12,6 +13,11 @@ using device_resolver = std::function<QString(int port_number)>;
 // is "transmit empty" (RTS goes off then), errors become unknown_error events. A device that
 // goes away while open (adapter pulled, simulator ended) is closed on the first error, since
 // Qt would otherwise repeat the error in a tight loop.
+//
+// Closing keeps the line's settings: restoring the ones found at open (9600 baud on a fresh
+// tty), as QSerialPort does, would change the speed under bytes still on their way out. A write on a closed port
+// opens it, and the port counts as closed again at once but really closes only after the wire
+// time of what was written.
 class qt_serial_port final : public serial_port {
     Q_OBJECT
 public:
@@ -27,18 +33,34 @@ public:
     QString error_text() const override { return error_text_; }
     int port_number() const override { return port_number_; }
 
+    // The wait before the device of a write on a closed port is closed, while it runs; else -1.
+    int close_after_write_ms() const;
+    // The end of that wait (normally from its timer): the device closes now.
+    void close_after_write_tick();
+
 private:
     bool open_configured();
+    void close_keeping_settings();
+    bool switch_rts(bool on);
+    void on_ready_read();
     void on_error(QSerialPort::SerialPortError error);
     void on_bytes_written();
     QString describe() const;
 
     device_resolver resolver_;
     QSerialPort port_;
+    QTimer close_timer_;
     int port_number_ = 0;
     QString settings_;
     QString device_;
     QString error_text_;
+    // The open reports its own failures, step by step.
+    bool opening_ = false;
+    // A device without modem lines (a pseudo-terminal) refuses this step, and that is no failure.
+    bool in_modem_line_step_ = false;
+    // Open only until the bytes of a write on the closed port are on the wire.
+    bool write_only_ = false;
+    qint64 write_only_bytes_ = 0;
 };
 
 // Applies a settings text "baud,parity,data,stop" to a port; false when it cannot be read.

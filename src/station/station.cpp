@@ -192,6 +192,7 @@ int station::open_port(int i)
 {
     link_.cancel_pending_close(i);
     timer(reopen_timers_, i).stop();
+    link_.restart_framing(i);
     return port(i).open(globals_.com_ports[i], globals_.serial_settings);
 }
 
@@ -255,6 +256,7 @@ void station::poll_tick(int c)
 void station::on_device_lost(int c)
 {
     link_.cancel_pending_close(c);
+    link_.restart_framing(c);
     const bool started = globals_.channel_started[c];
     trace_line(QStringLiteral("Sensor ") + QString::number(c + 1) + QStringLiteral(": serial line lost")
                + (started ? QStringLiteral(", reopening every ") + QString::number(reopen_interval_ms)
@@ -267,7 +269,18 @@ void station::on_device_lost(int c)
 void station::reopen_tick(int c)
 {
     QTimer& t = timer(reopen_timers_, c);
-    if (!globals_.channel_started[c] || port(c).is_open()) {
+    if (!globals_.channel_started[c]) {
+        t.stop();
+        return;
+    }
+    if (port(c).is_open()) {
+        // Open for a command alone, the line would close again after the write and stay closed:
+        // the device is back, so the channel keeps the line from now on.
+        if (link_.close_pending(c)) {
+            link_.cancel_pending_close(c);
+            reopened(c, t);
+            return;
+        }
         t.stop();
         return;
     }
@@ -277,9 +290,14 @@ void station::reopen_tick(int c)
         scoped_trace_sink quiet([](const QString&) {});
         failed = port(c).open(globals_.com_ports[c], globals_.serial_settings);
     }
-    if (failed != 0)
-        return;
-    t.stop();
+    if (failed == 0)
+        reopened(c, t);
+}
+
+void station::reopened(int c, QTimer& reopen_timer)
+{
+    reopen_timer.stop();
+    link_.restart_framing(c);
     trace_line(QStringLiteral("Sensor ") + QString::number(c + 1) + QStringLiteral(": serial line COM")
                + QString::number(globals_.com_ports[c]) + QStringLiteral(" open again"));
 }

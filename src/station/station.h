@@ -87,7 +87,8 @@ public:
     void poll_tick(int c);
 
     // The reopen timer's tick after a device loss: tries to open the port again while the
-    // channel is started; stops when the port is open or the channel stopped.
+    // channel is started; stops when the port is open for the channel or the channel stopped.
+    // A port that a command opened for its write meanwhile is kept open for the channel.
     void reopen_tick(int c);
     bool reopen_pending(int c) const;
 
@@ -140,6 +141,7 @@ signals:
 private:
     void warn_if_settings_unreadable();
     void on_device_lost(int c);
+    void reopened(int c, QTimer& reopen_timer);
     void wire_ports(serial_port_factory factory);
     QTimer& timer(std::array<QTimer, channel_count>& timers, int i);
 

@@ -164,11 +164,11 @@ TEST_F(port_fixture, a_command_goes_out_with_lrc_and_cr_lf_and_is_traced)
 {
     link.send_command(":8009", 0);
     EXPECT_EQ(port.written, QByteArray(":80092f\r\n"));
-    EXPECT_EQ(trace.lines, QStringList{"TX: :80092f\r\n"});
+    EXPECT_EQ(trace.lines, QStringList{"TX: :80092f"});
     EXPECT_TRUE(port.is_open());
 }
 
-TEST_F(port_fixture, a_closed_port_is_opened_for_the_write_and_closed_when_the_bytes_are_out)
+TEST_F(port_fixture, a_closed_port_is_opened_for_the_write_and_closed_when_the_bytes_are_on_the_wire)
 {
     port.close();
     link.send_command(":8009", 0);
@@ -181,10 +181,38 @@ TEST_F(port_fixture, a_closed_port_is_opened_for_the_write_and_closed_when_the_b
     // What arrives meanwhile is not listened to.
     port.receive(frame(":01" + hex4(33268) + hex4(7200)));
     EXPECT_EQ(ch().speed, 0);
+    // The transmit buffer ran empty: the bytes reached the driver, not yet the line.
     port.transmit_done();
+    EXPECT_TRUE(port.is_open());
+    EXPECT_TRUE(link.close_pending(0));
+    EXPECT_GE(link.pending_close_timeout_ms(0), 9 * 10 * 1000 / 38400 + 1);
+    link.close_tick(0);
     EXPECT_FALSE(port.is_open());
     EXPECT_FALSE(link.close_pending(0));
     EXPECT_EQ(trace.lines.size(), 1);
+}
+
+TEST_F(port_fixture, the_close_after_commands_waits_for_the_wire_time_of_all_of_them)
+{
+    port.close();
+    parameter_fields f;
+    link.send_parameters(0, f);
+    port.transmit_done();
+    const int one = link.pending_close_timeout_ms(0);
+    // A long command takes its own time on the wire: 75 characters of ten bits at 38400 baud.
+    EXPECT_GE(one, 75 * 10 * 1000 / 38400 + 1);
+    // A second command before the close goes out on the same opening and lengthens the wait.
+    link.send_command(":8009", 0);
+    EXPECT_EQ(port.open_calls, 2); // the fixture's and the one for the commands
+    EXPECT_EQ(port.open_at_write, (QList<bool>{true, true}));
+    EXPECT_EQ(link.pending_close_timeout_ms(0), 100);
+    port.transmit_done();
+    EXPECT_GE(link.pending_close_timeout_ms(0), one + 2);
+    link.close_tick(0);
+    EXPECT_FALSE(port.is_open());
+    // The trace shows each command with its check characters, without the line end.
+    EXPECT_EQ(trace.lines, (QStringList{QStringLiteral("TX: :07") + QString(68, QLatin1Char('0')) + QStringLiteral("d9"),
+                                        "TX: :80092f"}));
 }
 
 TEST_F(port_fixture, a_write_that_does_not_finish_is_given_up_after_100_ms)
@@ -194,7 +222,7 @@ TEST_F(port_fixture, a_write_that_does_not_finish_is_given_up_after_100_ms)
     ASSERT_TRUE(port.is_open());
     // The give-up tick is due 100 ms after the write.
     EXPECT_EQ(link.pending_close_timeout_ms(0), 100);
-    link.transmit_timeout_tick(0);
+    link.close_tick(0);
     EXPECT_FALSE(port.is_open());
     EXPECT_FALSE(link.close_pending(0));
     EXPECT_EQ(link.pending_close_timeout_ms(0), -1);
@@ -213,7 +241,7 @@ TEST_F(port_fixture, a_port_that_cannot_be_opened_gives_a_trace_line_and_nothing
     EXPECT_TRUE(port.written.isEmpty());
     EXPECT_FALSE(port.is_open());
     EXPECT_FALSE(link.close_pending(0));
-    EXPECT_EQ(trace.lines, (QStringList{"TX: :80092f\r\n", "TX: sensor 1: COM3 cannot be opened, nothing sent"}));
+    EXPECT_EQ(trace.lines, (QStringList{"TX: :80092f", "TX: sensor 1: COM3 cannot be opened, nothing sent"}));
     EXPECT_TRUE(take_journal().isEmpty());
 }
 

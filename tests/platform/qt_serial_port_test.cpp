@@ -1,15 +1,42 @@
 #include "platform/qt_serial_port.h"
+#include "platform/wire_time.h"
 #include "support/pty_pair.h"
 #include "support/trace_capture.h"
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QSignalSpy>
+#include <cerrno>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <termios.h>
 
 using namespace kestra;
 using kestra::test::pty_pair;
 
+// The terminal call that discards a line's pending input, failing on demand as it does on a
+// device that does not support it; the rest of the time it is the C library's. Defined in the
+// test program, it takes the place of the library's for the serial port module too.
 namespace {
+bool input_discard_fails = false;
+}
+
+extern "C" int tcflush(int fd, int queue)
+{
+    if (input_discard_fails) {
+        errno = ENOTTY;
+        return -1;
+    }
+    using tcflush_fn = int (*)(int, int);
+    static const auto real = reinterpret_cast<tcflush_fn>(::dlsym(RTLD_NEXT, "tcflush"));
+    return real(fd, queue);
+}
+
+namespace {
+
+struct failing_input_discard {
+    failing_input_discard() { input_discard_fails = true; }
+    ~failing_input_discard() { input_discard_fails = false; }
+};
 
 // Real bytes cross a real pseudo-terminal here, so the loop must run until they arrive; the
 // deadline only bounds a failing test.
@@ -62,18 +89,40 @@ TEST_F(serial_fixture, reopening_discards_pending_input)
     EXPECT_EQ(received, QByteArray(":fresh\r\n"));
 }
 
-TEST_F(serial_fixture, a_write_on_a_closed_port_opens_it_for_the_write_only)
+TEST_F(serial_fixture, a_write_on_a_closed_port_closes_the_device_only_after_its_wire_time)
 {
+    // A fresh serial device runs at 9600 baud until somebody sets it.
+    pty.set_speed(B9600);
     port.configure(3, QStringLiteral("38400,n,8,1"));
     ASSERT_FALSE(port.is_open());
-    port.write_text(":8009\r\n");
+    port.write_text(":07000000000000" + QByteArray(60, '0') + "aa\r\n");
+    // The owner sees the port closed at once, but the device stays open for the bytes' wire
+    // time: 79 characters of ten bits at 38400 baud.
     EXPECT_FALSE(port.is_open());
+    EXPECT_TRUE(pty.slave_held());
+    EXPECT_GE(port.close_after_write_ms(), 79 * 10 * 1000 / 38400 + 1);
     QByteArray out;
     EXPECT_TRUE(spin_until([&] {
         out += pty.read_available();
-        return out.size() >= 7;
+        return out.size() >= 79;
     }));
-    EXPECT_EQ(out, QByteArray(":8009\r\n"));
+    EXPECT_EQ(out.size(), 79);
+    EXPECT_TRUE(received.isEmpty());
+    port.close_after_write_tick();
+    EXPECT_FALSE(pty.slave_held());
+    EXPECT_EQ(port.close_after_write_ms(), -1);
+    // The line stays at the speed the bytes went out with.
+    EXPECT_EQ(pty.speed(), speed_t(B38400));
+}
+
+TEST_F(serial_fixture, closing_keeps_the_line_at_its_settings)
+{
+    pty.set_speed(B9600);
+    ASSERT_EQ(port.open(3, QStringLiteral("38400,n,8,1")), 0);
+    EXPECT_EQ(pty.speed(), speed_t(B38400));
+    port.close();
+    EXPECT_FALSE(pty.slave_held());
+    EXPECT_EQ(pty.speed(), speed_t(B38400));
 }
 
 TEST_F(serial_fixture, a_write_on_an_open_port_reports_the_empty_transmit_buffer)
@@ -88,6 +137,28 @@ TEST_F(serial_fixture, a_write_on_an_open_port_reports_the_empty_transmit_buffer
         return false;
     }));
     EXPECT_TRUE(port.is_open());
+    // RTS goes off then, which a pseudo-terminal, without modem lines, refuses: no error.
+    for (const auto& e : events)
+        EXPECT_NE(e.at(0).toInt(), serial_event::unknown_error);
+}
+
+TEST_F(serial_fixture, an_open_whose_input_discard_fails_reports_the_failure)
+{
+    QSignalSpy events(&port, &serial_port::comm_event);
+    kestra::test::trace_capture trace;
+    {
+        failing_input_discard refuse;
+        EXPECT_EQ(port.open(3, QStringLiteral("38400,n,8,1")), 1);
+    }
+    EXPECT_FALSE(port.is_open());
+    EXPECT_FALSE(pty.slave_held());
+    ASSERT_EQ(trace.lines.size(), 1);
+    EXPECT_TRUE(trace.lines[0].startsWith(QStringLiteral("serial port COM3 (") + pty.slave_path()
+                                          + QStringLiteral("): cannot discard pending input:")))
+        << trace.lines[0].toStdString();
+    // The open said it; no second report as a line event.
+    EXPECT_EQ(events.size(), 0);
+    EXPECT_EQ(port.open(3, QStringLiteral("38400,n,8,1")), 0);
 }
 
 TEST_F(serial_fixture, a_port_that_cannot_open_returns_1_with_its_cause_traced)
@@ -124,6 +195,26 @@ TEST(serial_settings, parses_the_settings_text)
     EXPECT_EQ(p.stopBits(), QSerialPort::TwoStop);
     for (const char* bad : {"", "38400", "38400,n,8", "x,n,8,1", "38400,q,8,1", "38400,n,9,1", "38400,n,8,3"})
         EXPECT_FALSE(apply_serial_settings(p, QString::fromLatin1(bad))) << bad;
+}
+
+TEST(wire_time, rounds_up_to_whole_milliseconds_at_the_line_speed)
+{
+    struct wire_case {
+        qint64 bytes;
+        const char* settings;
+        int ms;
+    };
+    const wire_case cases[] = {
+        {9, "38400,n,8,1", 3},    // 2.34 ms: a close after 2 ms would cut the last character
+        {75, "38400,n,8,1", 20},  // the write-parameter command
+        {96, "9600,n,8,1", 100},
+        {0, "38400,n,8,1", 0},
+        {96, "fast,n,8,1", 100},  // an unreadable speed counts as 9600 baud
+    };
+    for (const wire_case& c : cases) {
+        EXPECT_EQ(wire_time_ms(c.bytes, QString::fromLatin1(c.settings)), c.ms) << c.bytes << " " << c.settings;
+        EXPECT_EQ(close_delay_ms(c.bytes, QString::fromLatin1(c.settings)), c.ms + wire_time_margin_ms);
+    }
 }
 
 TEST(serial_event_texts, name_the_communication_errors)

@@ -7,6 +7,7 @@
 #include "support/recording_prompts.h"
 #include "support/temp_workdir.h"
 #include "support/trace_capture.h"
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace kestra;
@@ -115,7 +116,7 @@ TEST_F(station_fixture, the_restart_command_goes_to_the_channel_port)
     st->send_command(command_restart_inhibit, 1);
     EXPECT_EQ(ports[1]->written, QByteArray(":80092f\r\n"));
     EXPECT_TRUE(ports[0]->written.isEmpty());
-    EXPECT_EQ(trace.lines, QStringList{"TX: :80092f\r\n"});
+    EXPECT_EQ(trace.lines, QStringList{"TX: :80092f"});
 }
 
 TEST_F(station_fixture, a_lost_device_is_reopened_while_the_channel_is_started)
@@ -187,4 +188,84 @@ TEST_F(station_fixture, the_alarm_window_request_comes_from_the_link)
     ports[0]->receive(frame(":08V2.31" + hex4(0x00A2) + hex4(0) + "0000" + "01" + hex4(0) + hex4(0) + "00"));
     EXPECT_EQ(requests, 1);
     EXPECT_TRUE(st->panels().at(0).LED_Alarm);
+}
+
+// A frame begun before the line was (re)opened or lost must not be completed by the tail of a
+// later one: the join passes the check now and then and would be decoded as a real frame.
+TEST_F(station_fixture, every_new_session_of_a_line_starts_with_an_empty_frame)
+{
+    struct restart_case {
+        const char* name;
+        std::function<void(station&, fake_serial_port&)> restart;
+    };
+    const restart_case cases[] = {
+        {"opened again while open", [](station& s, fake_serial_port&) { ASSERT_EQ(s.open_port(0), 0); }},
+        {"stopped and started",
+         [](station& s, fake_serial_port&) {
+             s.close_port(0);
+             ASSERT_EQ(s.open_port(0), 0);
+         }},
+        {"lost and reopened",
+         [](station& s, fake_serial_port& p) {
+             p.unplug();
+             s.reopen_tick(0);
+             ASSERT_TRUE(p.is_open());
+         }},
+    };
+    const QByteArray f = frame(":01" + hex4(33268) + hex4(7200));
+    for (const restart_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        make_two();
+        st->globals().channel_started[0] = true;
+        ASSERT_EQ(st->open_port(0), 0);
+        ports[0]->receive(f.left(7));
+        c.restart(*st, *ports[0]);
+        ports[0]->receive(f.mid(7));
+        EXPECT_EQ(st->channels().at(0).speed, 0);
+        EXPECT_FALSE(st->watchdog_armed(0));
+        // The next whole frame is read as ever.
+        ports[0]->receive(f);
+        EXPECT_EQ(st->channels().at(0).speed, 720);
+    }
+}
+
+TEST_F(station_fixture, a_command_during_an_outage_leaves_the_line_to_the_started_channel)
+{
+    make_two();
+    st->globals().channel_started[0] = true;
+    ASSERT_EQ(st->open_port(0), 0);
+    ports[0]->fail_open = true;
+    ports[0]->unplug();
+    ASSERT_TRUE(st->reopen_pending(0));
+    // The device is back; the operator's restart command opens the line for its write first.
+    ports[0]->fail_open = false;
+    st->restart_alarm_inhibit(0);
+    ASSERT_TRUE(ports[0]->is_open());
+    ASSERT_TRUE(st->link().close_pending(0));
+    st->reopen_tick(0);
+    // The bytes going out and the close time passing change nothing: the channel keeps its line.
+    ports[0]->transmit_done();
+    st->link().close_tick(0);
+    EXPECT_TRUE(ports[0]->is_open());
+    EXPECT_FALSE(st->reopen_pending(0));
+    EXPECT_FALSE(st->link().close_pending(0));
+    ports[0]->receive(frame(":01" + hex4(33268) + hex4(7200)));
+    EXPECT_EQ(st->channels().at(0).speed, 720);
+    EXPECT_EQ(ports[0]->written, QByteArray(":80092f\r\n"));
+}
+
+TEST_F(station_fixture, a_command_during_an_outage_that_cannot_open_keeps_the_reopen_going)
+{
+    make_two();
+    st->globals().channel_started[0] = true;
+    ASSERT_EQ(st->open_port(0), 0);
+    ports[0]->fail_open = true;
+    ports[0]->unplug();
+    st->restart_alarm_inhibit(0);
+    EXPECT_FALSE(ports[0]->is_open());
+    EXPECT_TRUE(st->reopen_pending(0));
+    ports[0]->fail_open = false;
+    st->reopen_tick(0);
+    EXPECT_TRUE(ports[0]->is_open());
+    EXPECT_FALSE(st->reopen_pending(0));
 }

@@ -1,6 +1,7 @@
 #include "support/pty_pair.h"
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
@@ -45,6 +46,32 @@ QByteArray pty_pair::read_available() const
         out.append(buf, n);
     }
     return out;
+}
+
+speed_t pty_pair::speed() const
+{
+    // On the master side the terminal calls reach the slave's settings.
+    termios t{};
+    if (::tcgetattr(master_, &t) != 0)
+        return B0;
+    return ::cfgetospeed(&t);
+}
+
+void pty_pair::set_speed(speed_t speed) const
+{
+    termios t{};
+    if (::tcgetattr(master_, &t) != 0)
+        return;
+    ::cfsetispeed(&t, speed);
+    ::cfsetospeed(&t, speed);
+    ::tcsetattr(master_, TCSANOW, &t);
+}
+
+bool pty_pair::slave_held() const
+{
+    // The master hangs up once the last descriptor of the slave is closed.
+    pollfd p{master_, 0, 0};
+    return ::poll(&p, 1, 0) >= 0 && (p.revents & POLLHUP) == 0;
 }
 
 void pty_pair::close_master()

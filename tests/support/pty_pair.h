@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <termios.h>
 
 namespace kestra::test {
 
@@ -19,6 +20,13 @@ public:
     // Everything the station wrote so far (non-blocking).
     QByteArray read_available() const;
     void close_master();
+
+    // The line speed the slave side is set to (a B... constant), and setting it, as a serial
+    // device keeps it between two users.
+    speed_t speed() const;
+    void set_speed(speed_t speed) const;
+    // Whether anybody holds the slave side open.
+    bool slave_held() const;
 
 private:
     int master_ = -1;
