@@ -16,19 +16,6 @@ namespace {
 
 QString canonical_file_path(const QString& path) { return QFileInfo(path).canonicalFilePath(); }
 
-// Device (resolved) → its /dev/serial/by-id/ link; the first link by name when there are several.
-QHash<QString, QString> by_id_links()
-{
-    QHash<QString, QString> links;
-    const QDir dir(QStringLiteral("/dev/serial/by-id"));
-    for (const QFileInfo& link : dir.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
-        const QString device = link.canonicalFilePath();
-        if (!device.isEmpty() && !links.contains(device))
-            links.insert(device, link.absoluteFilePath());
-    }
-    return links;
-}
-
 // Does the COM key name this device, by any of the paths it is known under?
 bool key_names(const com_key_entry& key, const present_serial_device& device, const QString& canonical_device,
                const std::function<QString(const QString&)>& canonical_path)
@@ -42,6 +29,18 @@ QString identity(const present_serial_device& d) { return d.by_id.isEmpty() ? d.
 
 } // namespace
 
+QHash<QString, QString> by_id_links(const QString& directory)
+{
+    QHash<QString, QString> links;
+    const QDir dir(directory);
+    for (const QFileInfo& link : dir.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QString device = link.isSymLink() ? link.canonicalFilePath() : QString();
+        if (!device.isEmpty() && !links.contains(device))
+            links.insert(device, link.absoluteFilePath());
+    }
+    return links;
+}
+
 port_enumeration enumerate_system_ports()
 {
     port_enumeration e;
@@ -52,7 +51,7 @@ port_enumeration enumerate_system_ports()
         e.error_text = QStringLiteral("/sys/class/tty: ") + QString::fromLocal8Bit(std::strerror(errno ? errno : ENOENT));
         return e;
     }
-    const QHash<QString, QString> links = by_id_links();
+    const QHash<QString, QString> links = by_id_links(QStringLiteral("/dev/serial/by-id"));
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
         e.devices.append({info.systemLocation(), info.description(), links.value(canonical_file_path(info.systemLocation()))});
     return e;

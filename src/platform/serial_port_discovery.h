@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/com_port_map.h"
+#include <QHash>
 #include <QStringList>
 #include <QVector>
 #include <cstdint>
@@ -20,6 +21,10 @@ struct port_enumeration {
     QString error_text; // why the enumeration failed
     QList<present_serial_device> devices;
 };
+
+// Device (resolved) → its link in `directory` (/dev/serial/by-id); the first link by name when
+// there are several.
+QHash<QString, QString> by_id_links(const QString& directory);
 
 // The system's list: QSerialPortInfo for names and descriptions, /dev/serial/by-id for the links.
 port_enumeration enumerate_system_ports();

@@ -1,6 +1,8 @@
 #include "platform/com_port_map.h"
 #include "platform/serial_port_discovery.h"
+#include "support/temp_workdir.h"
 #include "support/trace_capture.h"
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace kestra;
@@ -140,6 +142,24 @@ TEST(serial_port_discovery, a_failed_enumeration_traces_and_gives_an_empty_list)
     e.devices = {dev("/dev/ttyS0")};
     EXPECT_TRUE(build_serial_port_list(e, {{3, QStringLiteral("/dev/pts/1")}}, same_path).isEmpty());
     EXPECT_EQ(trace.lines, (QStringList{QStringLiteral("get_serial_port: Cannot Access to Registry"), e.error_text}));
+}
+
+TEST(serial_port_discovery, by_id_links_are_found_for_device_files)
+{
+    kestra::test::temp_workdir dir;
+    dir.put(QStringLiteral("ttyUSB0"), QByteArray());
+    // A device node stands behind a real link; /dev/null is one every machine has.
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), dir.file(QStringLiteral("usb-B_device-if00-port0"))));
+    ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("ttyUSB0")), dir.file(QStringLiteral("usb-A_adapter-if00-port0"))));
+    ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("ttyUSB0")), dir.file(QStringLiteral("usb-Z_same-if00-port0"))));
+    ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("gone")), dir.file(QStringLiteral("usb-dangling"))));
+    const auto links = by_id_links(dir.path());
+    const QString usb0 = QFileInfo(dir.file(QStringLiteral("ttyUSB0"))).canonicalFilePath();
+    EXPECT_EQ(links.value(QStringLiteral("/dev/null")), dir.file(QStringLiteral("usb-B_device-if00-port0")));
+    EXPECT_EQ(links.value(usb0), QFileInfo(dir.file(QStringLiteral("usb-A_adapter-if00-port0"))).absoluteFilePath())
+        << "the first link by name";
+    EXPECT_EQ(links.size(), 2) << "a dangling link names no device";
+    EXPECT_TRUE(by_id_links(dir.file(QStringLiteral("missing"))).isEmpty());
 }
 
 TEST(com_port_map, a_com_key_names_the_device_else_a_discovered_path_else_ttyS)
