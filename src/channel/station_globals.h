@@ -1,5 +1,6 @@
 #pragma once
 #include "channel/sensor_channel.h"
+#include "platform/com_port_map.h"
 #include <QString>
 #include <QVector>
 #include <cstdint>
@@ -23,7 +24,7 @@ struct station_globals {
     int16_t bar_sensor = 0;                   // 1..6, 0 while the window is closed
     int16_t thermo_bar_sensor = 0;
     int16_t polar_sensor = 0;
-    QVector<int16_t> serial_port_list;        // ascending, built once at start-up
+    QVector<discovered_port> serial_port_list; // by number, ascending; built once at start-up
 };
 
 } // namespace kestra

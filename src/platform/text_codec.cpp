@@ -19,6 +19,22 @@ QString from_cp1252(const QByteArray& bytes)
     return out;
 }
 
+QString first_char_outside_cp1252(const QString& text)
+{
+    // What comes back unchanged from the encoder's bytes is held; a substitute or a best-fit
+    // neighbour (a full-width letter becoming its narrow one) is not.
+    if (from_cp1252(to_cp1252(text)) == text)
+        return QString();
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype length = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+        const QString one = text.mid(i, length);
+        if (from_cp1252(to_cp1252(one)) != one)
+            return one;
+        i += length;
+    }
+    return QString();
+}
+
 bool append_cp1252_line(const QString& path, const QString& line)
 {
     QFile file(path);

@@ -9,6 +9,11 @@ namespace kestra {
 QByteArray to_cp1252(const QString& text);
 QString from_cp1252(const QByteArray& bytes);
 
+// The first character of text that Windows-1252 cannot hold (one whole character, so an emoji
+// is both its halves), or an empty string when it holds them all. The encoder would write such
+// a character as a substitute byte, which turns a directory or a location into another one.
+QString first_char_outside_cp1252(const QString& text);
+
 inline constexpr char crlf[] = "\r\n";
 
 // Appends one line (text + CR LF, Windows-1252) to a file and flushes it. Creates the file when

@@ -2,11 +2,13 @@
 #include "config/ini_store.h"
 #include "config/station_settings.h"
 #include "station/menu_model.h"
+#include "support/recording_prompts.h"
 #include "support/temp_workdir.h"
 #include "ui/config/setup_dialog.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -19,6 +21,8 @@
 using namespace kestra;
 
 namespace {
+const char prolific_link[] = "/dev/serial/by-id/usb-Prolific_PL2303-if00-port0";
+
 struct setup_fixture : ::testing::Test {
     kestra::test::temp_workdir dir;
     ini_store ini{dir.file(QStringLiteral("Kestra-Logger.ini")), QStringLiteral("Kestra-Logger")};
@@ -26,13 +30,16 @@ struct setup_fixture : ::testing::Test {
     station_settings settings;
     sensor_channel_table channels;
     menu_model menus;
+    kestra::test::recording_prompts prompts;
     QStringList trace_calls;
     QString browse_answer;
 
     void SetUp() override
     {
         globals.sensor_count = 2;
-        globals.serial_port_list = {1, 3, 4};
+        globals.serial_port_list = {{1, QStringLiteral("/dev/ttyS0"), {}, {}},
+                                     {3, QStringLiteral("/dev/ttyUSB0"), QStringLiteral("FT232R USB UART"), {}},
+                                     {4, QStringLiteral("/dev/ttyUSB1"), {}, QString::fromLatin1(prolific_link)}};
         globals.com_ports[0] = 3;
         globals.com_ports[1] = 2; // no longer present
         channels[0].location = QStringLiteral("Engine 1");
@@ -42,7 +49,7 @@ struct setup_fixture : ::testing::Test {
     std::unique_ptr<setup_dialog> open()
     {
         return std::make_unique<setup_dialog>(setup_dialog::parts{
-            globals, settings, channels, ini, menus,
+            globals, settings, channels, ini, menus, prompts,
             [this](int trace, bool on) { trace_calls << QStringLiteral("%1 %2").arg(trace).arg(on); },
             [this](QWidget*, const QString&) { return browse_answer; }, nullptr});
     }
@@ -65,8 +72,9 @@ TEST_F(setup_fixture, ports_tabs_and_rows_follow_the_station)
     EXPECT_EQ(tabs->tabText(3), QStringLiteral("No sensor"));
     auto* com0 = child<QComboBox>(*w, "Select_com(0)");
     ASSERT_EQ(com0->count(), 3);
-    EXPECT_EQ(com0->itemText(2), QStringLiteral("COM4"));
-    EXPECT_EQ(com0->currentText(), QStringLiteral("COM3"));
+    EXPECT_EQ(com0->itemText(0), QStringLiteral("COM1 — /dev/ttyS0"));
+    EXPECT_EQ(com0->itemText(2), QStringLiteral("COM4 — /dev/ttyUSB1"));
+    EXPECT_EQ(com0->currentText(), QStringLiteral("COM3 — FT232R USB UART, /dev/ttyUSB0"));
     EXPECT_EQ(child<QComboBox>(*w, "Select_com(1)")->currentIndex(), -1);
     EXPECT_TRUE(child<QLineEdit>(*w, "Text_sensor_loc(1)")->isEnabled());
     EXPECT_FALSE(child<QLineEdit>(*w, "Text_sensor_loc(2)")->isEnabled());
@@ -192,4 +200,97 @@ TEST_F(setup_fixture, parameter_tab_shows_na_and_firing_captions)
     EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("Text_zundfolge(0,0)"))->text(), QStringLiteral("B3"));
     EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("Text_zundfolge(0,1)"))->text(), QStringLiteral("A5"));
     EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("Text_zundfolge(0,2)"))->text(), QStringLiteral("7"));
+}
+
+TEST_F(setup_fixture, a_port_numbered_by_discovery_is_pinned_to_its_device_when_chosen)
+{
+    auto w = open();
+    child<QComboBox>(*w, "Select_com(1)")->setCurrentIndex(2);
+    child<QPushButton>(*w, "cmd_OK")->click();
+    EXPECT_EQ(ini.read_setting(QStringLiteral("comport 2")), QStringLiteral("4")) << "the stored value stays the number";
+    EXPECT_EQ(ini.read_setting(QStringLiteral("COM4")), QString::fromLatin1(prolific_link));
+    EXPECT_EQ(ini.read_setting(QStringLiteral("COM3")), QString()) << "a port with a fixed number needs no key";
+    EXPECT_EQ(ini.read_setting(QStringLiteral("COM1")), QString());
+}
+
+TEST_F(setup_fixture, a_port_of_a_row_beyond_the_sensor_count_is_not_pinned)
+{
+    globals.com_ports[3] = 4;
+    auto w = open();
+    child<QPushButton>(*w, "cmd_OK")->click();
+    EXPECT_EQ(ini.read_setting(QStringLiteral("COM4")), QString());
+}
+
+namespace {
+struct typed_text_case {
+    const char* name;
+    const char* field;
+    QString text;
+    QString refused_char; // empty: the text is taken
+};
+
+void PrintTo(const typed_text_case& c, std::ostream* os) { *os << c.name; }
+
+class setup_typed_text : public setup_fixture, public ::testing::WithParamInterface<typed_text_case> {};
+
+TEST_P(setup_typed_text, text_windows_1252_cannot_hold_is_refused_on_ok)
+{
+    const typed_text_case& c = GetParam();
+    auto w = open();
+    auto* field = child<QLineEdit>(*w, c.field);
+    field->setText(c.text);
+    child<QPushButton>(*w, "cmd_OK")->click();
+    if (c.refused_char.isEmpty()) {
+        EXPECT_TRUE(prompts.messages.empty());
+        EXPECT_EQ(w->result(), QDialog::Accepted);
+        EXPECT_TRUE(QFile::exists(ini.file_path()));
+        return;
+    }
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].icon, prompt_icon::warning);
+    EXPECT_TRUE(prompts.messages[0].text.contains(c.refused_char)) << prompts.messages[0].text.toStdString();
+    EXPECT_NE(w->result(), QDialog::Accepted) << "the dialog stays open to change the text";
+    EXPECT_FALSE(QFile::exists(ini.file_path())) << "nothing is saved while one text is refused";
+    EXPECT_EQ(channels[0].location, QStringLiteral("Engine 1"));
+    EXPECT_EQ(channels[1].log_path, QString());
+    EXPECT_EQ(settings.evtpath, QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    fields, setup_typed_text,
+    ::testing::Values(typed_text_case{"euro_sign_in_a_location", "Text_sensor_loc(0)", QStringLiteral("Motor € 1"), {}},
+                      typed_text_case{"omega_in_a_location", "Text_sensor_loc(0)", QStringLiteral("Motor Ω"), QStringLiteral("\"Ω\" (U+03A9)")},
+                      typed_text_case{"tab_in_a_location", "Text_sensor_loc(1)", QStringLiteral("Line\t2"), QStringLiteral("U+0009")},
+                      typed_text_case{"unit_separator_in_a_location", "Text_sensor_loc(1)", QStringLiteral("Pump\x1f"), QStringLiteral("Sensor 2 location")},
+                      typed_text_case{"cjk_in_a_log_path", "Text_logfile_path(1)", QStringLiteral("/data/中/"), QStringLiteral("\"中\" (U+4E2D)")},
+                      typed_text_case{"euro_sign_in_a_log_path", "Text_logfile_path(1)", QStringLiteral("/data/€uro/"), {}},
+                      typed_text_case{"emoji_in_a_relay_text", "Text_alm1(0)", QStringLiteral("Öl 🚢"), QStringLiteral("\"🚢\" (U+1F6A2)")},
+                      typed_text_case{"omega_in_a_relay_text", "Text_alm2(1)", QStringLiteral("Ω"), QStringLiteral("Sensor 2 Alarmrel 2 text")},
+                      typed_text_case{"omega_in_the_event_path", "Text_evtlogfile_path", QStringLiteral("/var/Ωlog/"), QStringLiteral("All events logfile path")}),
+    [](const auto& info) { return std::string(info.param.name); });
+} // namespace
+
+TEST_F(setup_fixture, a_directory_windows_1252_cannot_hold_is_refused_when_chosen)
+{
+    auto w = open();
+    browse_answer = QStringLiteral("/data/Ωlogs");
+    child<QPushButton>(*w, "cmd_browse_path(0)")->click();
+    child<QPushButton>(*w, "cmd_browse_evtpath")->click();
+    EXPECT_EQ(channels[0].log_path, QString()) << "the next log would go elsewhere";
+    EXPECT_EQ(child<QLineEdit>(*w, "Text_logfile_path(0)")->text(), QString());
+    EXPECT_EQ(child<QLineEdit>(*w, "Text_evtlogfile_path")->text(), QString());
+    ASSERT_EQ(prompts.messages.size(), 2u);
+    EXPECT_TRUE(prompts.messages[0].text.startsWith(QStringLiteral("Sensor 1 logfile path: the character \"Ω\"")));
+    EXPECT_TRUE(prompts.messages[1].text.startsWith(QStringLiteral("All events logfile path: the character \"Ω\"")));
+}
+
+TEST_F(setup_fixture, control_characters_cannot_be_typed_into_a_location)
+{
+    auto w = open();
+    auto* loc = child<QLineEdit>(*w, "Text_sensor_loc(0)");
+    loc->setText(QStringLiteral("Engine"));
+    loc->insert(QStringLiteral("\t"));
+    loc->insert(QString(QChar(0x7f)));
+    loc->insert(QStringLiteral(" 1"));
+    EXPECT_EQ(loc->text(), QStringLiteral("Engine 1"));
 }

@@ -79,3 +79,19 @@ TEST_F(tcp_window_fixture, close_box_is_refused_and_close_hides)
     gateway->status().show(QStringLiteral("Connected"), status_green);
     EXPECT_EQ(edit("Text5")->text(), QStringLiteral("Connected")) << "the status box follows while hidden";
 }
+
+TEST_F(tcp_window_fixture, save_refuses_a_text_windows_1252_cannot_hold)
+{
+    edit("Txt_IPadr")->setText(QStringLiteral("plc-Ω.local"));
+    emit edit("Txt_IPadr")->textEdited(edit("Txt_IPadr")->text());
+    window->findChild<QPushButton*>(QStringLiteral("Cmd_save"))->click();
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_TRUE(prompts.messages[0].text.startsWith(QStringLiteral("Target IP address: the character \"Ω\" (U+03A9)")));
+    EXPECT_EQ(ini.read_setting(QStringLiteral("IPAdr")), QString()) << "nothing is saved";
+    EXPECT_EQ(settings.IPAdr, QStringLiteral("127.0.0.1"));
+
+    type("Txt_IPadr", "plc-\xa7.local"); // § is in the code page
+    window->findChild<QPushButton*>(QStringLiteral("Cmd_save"))->click();
+    EXPECT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(ini.read_setting(QStringLiteral("IPAdr")), QStringLiteral("plc-§.local"));
+}

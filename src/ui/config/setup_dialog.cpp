@@ -1,17 +1,21 @@
 #include "ui/config/setup_dialog.h"
-#include "channel/engine_geometry.h"
 #include "channel/station_globals.h"
 #include "config/ini_store.h"
 #include "config/number_text.h"
+#include "config/com_port_keys.h"
 #include "config/station_settings.h"
+#include "config/typed_text_check.h"
 #include "station/menu_model.h"
 #include "station/settings_io.h"
+#include "ui/config/evaluator_param_page.h"
+#include "ui/config/location_validator.h"
+#include "ui/config/port_choice.h"
+#include "ui/widgets/typed_text_refusal.h"
 #include "ui/widgets/indexed_name.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -23,7 +27,6 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
-#include <QValidator>
 #include <QVBoxLayout>
 
 namespace kestra {
@@ -31,22 +34,6 @@ namespace kestra {
 namespace {
 
 constexpr int text_field_max = ini_store::max_value_length;
-
-
-// A location becomes part of a log file's path: no separators, and not a name that means the
-// directory itself or its parent.
-class location_validator final : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override
-    {
-        if (input.contains(QLatin1Char('/')) || input.contains(QLatin1Char('\\')))
-            return Invalid;
-        if (input == QLatin1String(".") || input == QLatin1String(".."))
-            return Intermediate;
-        return Acceptable;
-    }
-};
 
 QLineEdit* text_field(QWidget* parent, const QString& name)
 {
@@ -63,14 +50,13 @@ QString with_separator(QString dir)
     return dir;
 }
 
-// The parameter labels in the order of the tab.
-const char* const param_labels[] = {
-    "Engine type", "Engine arrangement", "Number of cylinders", "Alarmlevel DC", "Prealarmlevel", "Nominal speed",
-    "Overspeed", "TDC Impulsoffset", "Evaluator Version", "Alarmlevel1 AC", "Alarmlevel2 AC", "RPM for Alarmlevel2 AC",
-    "Alarm Impuls Delay", "Alarm Impuls Length", "Alarm Impuls Level", "DC Alarm Level percent",
-    "Evaluator serial number", "Start alarminhibit time", "Values for Theff calc.", "Theff for DC measuring"};
+constexpr char event_path_name[] = "All events logfile path";
 
-QString number_or_na(bool valid, int32_t v) { return valid ? QString::number(v) : QStringLiteral("NA"); }
+// "Sensor 2 location": how a refused text names its field.
+QString row_field_name(int row, const char* what)
+{
+    return QStringLiteral("Sensor ") + QString::number(row + 1) + QLatin1Char(' ') + QString::fromLatin1(what);
+}
 
 } // namespace
 
@@ -87,7 +73,7 @@ setup_dialog::setup_dialog(parts p, QWidget* parent) : QDialog(parent), p_(std::
     tab_widget_->setObjectName(QStringLiteral("SSTab"));
     tab_widget_->addTab(build_settings_tab(), QStringLiteral("KS Settings"));
     for (int i = 0; i < channel_count; ++i)
-        tab_widget_->addTab(build_param_tab(i), QStringLiteral("No sensor"));
+        tab_widget_->addTab(param_pages_[static_cast<size_t>(i)] = new ui::evaluator_param_page(i), QStringLiteral("No sensor"));
 
     auto* ok_button = new QPushButton(QStringLiteral("OK"), this);
     ok_button->setObjectName(QStringLiteral("cmd_OK"));
@@ -96,8 +82,8 @@ setup_dialog::setup_dialog(parts p, QWidget* parent) : QDialog(parent), p_(std::
     auto* refresh_button = new QPushButton(QStringLiteral("Refresh"), this);
     refresh_button->setObjectName(QStringLiteral("cmd_Refresh"));
     connect(ok_button, &QPushButton::clicked, this, [this] {
-        save_parameter();
-        accept();
+        if (save_parameter())
+            accept();
     });
     connect(cancel_button, &QPushButton::clicked, this, &QDialog::reject);
     connect(refresh_button, &QPushButton::clicked, this, &setup_dialog::refresh_para);
@@ -135,7 +121,7 @@ QWidget* setup_dialog::build_settings_tab()
         port_boxes_[i] = new QComboBox(ports_frame_);
         port_boxes_[i]->setObjectName(ui::indexed_name("Select_com", i));
         location_fields_[i] = text_field(ports_frame_, ui::indexed_name("Text_sensor_loc", i));
-        location_fields_[i]->setValidator(new location_validator(location_fields_[i]));
+        location_fields_[i]->setValidator(new ui::location_validator(location_fields_[i]));
         log_path_fields_[i] = text_field(ports_frame_, ui::indexed_name("Text_logfile_path", i));
         log_path_fields_[i]->setMinimumWidth(220);
         browse_path_buttons_[i] = new QPushButton(QStringLiteral("Browse"), ports_frame_);
@@ -152,7 +138,7 @@ QWidget* setup_dialog::build_settings_tab()
         connect(port_boxes_[i], &QComboBox::currentIndexChanged, this, [this, i](int index) {
             // No selection (the configured port is missing) keeps the number it had.
             if (index >= 0)
-                setup_com_ports_[i] = static_cast<int16_t>(val_number(port_boxes_[i]->itemText(index).mid(3)));
+                setup_com_ports_[i] = ui::port_number_at(port_boxes_[i], index);
         });
         connect(browse_path_buttons_[i], &QPushButton::clicked, this, [this, i] { browse_row(i); });
         connect(test_signal_checks_[i], &QCheckBox::clicked, this, [this, i](bool on) { p_.channels[i].tstsig_visible = on; });
@@ -224,50 +210,6 @@ QWidget* setup_dialog::build_settings_tab()
     return page;
 }
 
-QWidget* setup_dialog::build_param_tab(int i)
-{
-    param_tab& t = tabs_[static_cast<size_t>(i)];
-    t.page = new QWidget;
-    t.frame = new QGroupBox(t.page);
-    auto* form_a = new QFormLayout;
-    auto* form_b = new QFormLayout;
-    int n = 0;
-    for (const char* label : param_labels) {
-        auto* f = new QLineEdit(t.frame);
-        f->setReadOnly(true);
-        f->setObjectName(QStringLiteral("param(%1,%2)").arg(i).arg(QString::fromLatin1(label)));
-        t.fields.insert(QString::fromLatin1(label), f);
-        (n++ < 10 ? form_a : form_b)->addRow(QString::fromLatin1(label), f);
-    }
-    auto* firing = new QGroupBox(QStringLiteral("Firing order"), t.frame);
-    auto* angles = new QGroupBox(QStringLiteral("Firing angle"), t.frame);
-    auto* fo = new QGridLayout(firing);
-    auto* fa = new QGridLayout(angles);
-    for (int k = 0; k < max_cylinders; ++k) {
-        auto make = [&](QGroupBox* box, QGridLayout* grid, const char* name) {
-            auto* e = new QLineEdit(box);
-            e->setReadOnly(true);
-            e->setObjectName(QStringLiteral("%1(%2,%3)").arg(QString::fromLatin1(name)).arg(i).arg(k));
-            e->setMaximumWidth(48);
-            grid->addWidget(new QLabel(QString::number(k + 1), box), (k / 12) * 2, k % 12);
-            grid->addWidget(e, (k / 12) * 2 + 1, k % 12);
-            return e;
-        };
-        t.firing_order_fields[static_cast<size_t>(k)] = make(firing, fo, "Text_zundfolge");
-        t.firing_angle_fields[static_cast<size_t>(k)] = make(angles, fa, "Text_zuendw");
-    }
-    auto* columns = new QHBoxLayout;
-    columns->addLayout(form_a);
-    columns->addLayout(form_b);
-    auto* frame_layout = new QVBoxLayout(t.frame);
-    frame_layout->addLayout(columns);
-    frame_layout->addWidget(firing);
-    frame_layout->addWidget(angles);
-    auto* layout = new QVBoxLayout(t.page);
-    layout->addWidget(t.frame);
-    return t.page;
-}
-
 void setup_dialog::build_xy_chart_menu()
 {
     auto* bar = new QMenuBar(this);
@@ -327,8 +269,7 @@ void setup_dialog::refresh_para()
             const sensor_channel& ch = p_.channels[i];
             tab_widget_->setTabText(i + 1, QString::number(i + 1) + QStringLiteral(" : ") + ch.location);
             tab_widget_->setTabEnabled(i + 1, ch.status_received);
-            tabs_[static_cast<size_t>(i)].frame->setTitle(ch.location);
-            fill_param_tab(i);
+            param_pages_[static_cast<size_t>(i)]->show_parameters(ch);
         } else {
             tab_widget_->setTabText(i + 1, QStringLiteral("No sensor"));
             tab_widget_->setTabEnabled(i + 1, false);
@@ -336,45 +277,6 @@ void setup_dialog::refresh_para()
     }
     setup_frame_commport();
     sensor_count_field_->setText(QString::number(p_.globals.sensor_count));
-}
-
-void setup_dialog::fill_param_tab(int i)
-{
-    const sensor_channel& ch = p_.channels[i];
-    param_tab& t = tabs_[static_cast<size_t>(i)];
-    auto set = [&t](const char* label, const QString& text) { t.fields.value(QString::fromLatin1(label))->setText(text); };
-    set("Nominal speed", QString::number(ch.RATEDSPEED));
-    set("Overspeed", QString::number(ch.OVERSPEED));
-    set("TDC Impulsoffset", QString::number(ch.IMPOFFSET));
-    set("Alarmlevel DC", QString::number(ch.ALARMLEVEL));
-    set("Number of cylinders", QString::number(ch.NUMZYL));
-    set("Prealarmlevel", QString::number(ch.PREALARMLEVEL));
-    if (ch.ENGINETYPE == enginetype_four_stroke)
-        set("Engine type", QStringLiteral("4 stroke"));
-    else if (ch.ENGINETYPE == enginetype_two_stroke)
-        set("Engine type", QStringLiteral("2 stroke"));
-    if (ch.CYLCONF == cylconf_in_line)
-        set("Engine arrangement", QStringLiteral("in-line"));
-    else if (ch.CYLCONF == cylconf_v_engine)
-        set("Engine arrangement", QStringLiteral("V-cylinder"));
-    set("Alarmlevel1 AC", number_or_na(ch.has_ialarm_params, ch.IALARMLEVEL1));
-    set("Alarmlevel2 AC", number_or_na(ch.has_ialarm_params, ch.IALARMLEVEL2));
-    set("RPM for Alarmlevel2 AC", number_or_na(ch.has_ialarm_params, ch.IALMRPM));
-    set("Evaluator Version", ch.has_ialarm_params ? ch.FWVERS : QStringLiteral("NA"));
-    set("Alarm Impuls Delay", number_or_na(ch.has_ialarm_timing, ch.IALARMDELAY));
-    set("Alarm Impuls Length", number_or_na(ch.has_ialarm_timing, ch.IALARMLEN));
-    set("Alarm Impuls Level", number_or_na(ch.has_ialarm_timing, ch.IALARMLEVEL));
-    set("Theff for DC measuring", number_or_na(ch.THEFF_ALM != 9999, ch.THEFF_ALM));
-    set("Values for Theff calc.", number_or_na(ch.THEFF_CNT != 9999, ch.THEFF_CNT));
-    set("Start alarminhibit time", number_or_na(ch.ALMINHIBIT_TIME != 99999, ch.ALMINHIBIT_TIME));
-    set("DC Alarm Level percent", number_or_na(ch.has_dc_percent, ch.DCALARMPERCENT));
-    set("Evaluator serial number", ch.EVASNR);
-    for (int k = 0; k < max_cylinders; ++k) {
-        const QString caption = firing_entry_caption(ch.FIRINGORDER[static_cast<size_t>(k)]);
-        if (!caption.isEmpty())
-            t.firing_order_fields[static_cast<size_t>(k)]->setText(caption);
-        t.firing_angle_fields[static_cast<size_t>(k)]->setText(QString::number(ch.FIRINGANGLE[static_cast<size_t>(k)]));
-    }
 }
 
 void setup_dialog::setup_frame_commport()
@@ -389,14 +291,7 @@ void setup_dialog::setup_frame_commport()
         const sensor_channel& ch = p_.channels[i];
         QComboBox* box = port_boxes_[i];
         const QSignalBlocker block(box);
-        box->clear();
-        int selected = -1;
-        for (int16_t n : p_.globals.serial_port_list) {
-            if (n == setup_com_ports_[i] && selected < 0)
-                selected = box->count();
-            box->addItem(QStringLiteral("COM") + QString::number(n));
-        }
-        box->setCurrentIndex(selected);
+        ui::fill_port_box(box, p_.globals.serial_port_list, setup_com_ports_[i]);
         location_fields_[i]->setText(ch.location);
         log_path_fields_[i]->setText(ch.log_path);
         relay1_text_fields_[i]->setText(ch.relay_text1);
@@ -428,7 +323,7 @@ void setup_dialog::enable_rows()
 void setup_dialog::browse_row(int i)
 {
     const QString dir = p_.choose_directory(this, log_path_fields_[i]->text());
-    if (dir.isEmpty())
+    if (dir.isEmpty() || ui::refuse(p_.prompts, unstorable_text_message(row_field_name(i, "logfile path"), dir)))
         return;
     p_.channels[i].log_path = with_separator(dir);
     log_path_fields_[i]->setText(p_.channels[i].log_path);
@@ -437,12 +332,32 @@ void setup_dialog::browse_row(int i)
 void setup_dialog::browse_event_path()
 {
     const QString dir = p_.choose_directory(this, event_path_field_->text());
-    if (!dir.isEmpty())
+    if (!dir.isEmpty() && !ui::refuse(p_.prompts, unstorable_text_message(QString::fromLatin1(event_path_name), dir)))
         event_path_field_->setText(with_separator(dir));
 }
 
-void setup_dialog::save_parameter()
+bool setup_dialog::typed_texts_refused()
 {
+    std::vector<ui::checked_field> fields;
+    for (int i = 0; i < channel_count; ++i) {
+        fields.push_back({location_fields_[i], unusable_location_message(row_field_name(i, "location"), location_fields_[i]->text())});
+        for (const auto& [edit, what] : {std::pair{log_path_fields_[i], "logfile path"}, std::pair{relay1_text_fields_[i], "Alarmrel 1 text"},
+                                         std::pair{relay2_text_fields_[i], "Alarmrel 2 text"}})
+            fields.push_back({edit, unstorable_text_message(row_field_name(i, what), edit->text())});
+    }
+    fields.push_back({event_path_field_, unstorable_text_message(QString::fromLatin1(event_path_name), event_path_field_->text())});
+    // The fields are all on the first tab.
+    if (!ui::refuse_first(p_.prompts, fields))
+        return false;
+    tab_widget_->setCurrentIndex(0);
+    return true;
+}
+
+bool setup_dialog::save_parameter()
+{
+    // Nothing is taken while one text would be stored changed.
+    if (typed_texts_refused())
+        return false;
     p_.globals.sensor_count = setup_sensor_count_;
     for (int i = 0; i < channel_count; ++i) {
         sensor_channel& ch = p_.channels[i];
@@ -458,8 +373,13 @@ void setup_dialog::save_parameter()
     p_.menus.mark_changed();
     p_.settings.evtpath = event_path_field_->text();
     var_save(p_.ini, p_.settings, p_.globals, p_.channels);
+    QVector<int16_t> chosen;
+    for (int i = 0; i < p_.globals.sensor_count && i < channel_count; ++i)
+        chosen << p_.globals.com_ports[i];
+    pin_chosen_ports(p_.ini, p_.globals.serial_port_list, chosen);
     if (p_.saved)
         p_.saved();
+    return true;
 }
 
 } // namespace kestra

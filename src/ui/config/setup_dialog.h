@@ -1,7 +1,6 @@
 #pragma once
 #include "channel/sensor_channel.h"
 #include <QDialog>
-#include <QMap>
 #include <array>
 #include <functional>
 
@@ -19,7 +18,12 @@ class QTabWidget;
 
 namespace kestra {
 
+namespace ui {
+class evaluator_param_page;
+}
+
 class ini_store;
+class operator_prompts;
 struct menu_model;
 struct station_globals;
 struct station_settings;
@@ -37,6 +41,8 @@ public:
         sensor_channel_table& channels;
         const ini_store& ini;
         menu_model& menus;
+        // Refused texts are said here.
+        operator_prompts& prompts;
         // Shows or hides a trace (and its legend entry) in every configured trend chart.
         std::function<void(int trace, bool visible)> set_trace_visible;
         // The platform's directory chooser; an empty result means cancelled.
@@ -49,28 +55,21 @@ public:
 
     void refresh_para();
     void setup_frame_commport();
-    void save_parameter();
+    // False, with a message naming the character, while a typed text cannot be stored as it
+    // stands; nothing is taken then.
+    bool save_parameter();
 
     int16_t setup_sensor_count() const { return setup_sensor_count_; }
     QAction* xy_chart_item(const QString& name) const;
 
 private:
-    struct param_tab {
-        QWidget* page = nullptr;
-        QGroupBox* frame = nullptr;
-        QMap<QString, QLineEdit*> fields; // by label
-        std::array<QLineEdit*, max_cylinders> firing_order_fields{};
-        std::array<QLineEdit*, max_cylinders> firing_angle_fields{};
-    };
-
     QWidget* build_settings_tab();
-    QWidget* build_param_tab(int i);
     void build_xy_chart_menu();
-    void fill_param_tab(int i);
     void browse_row(int i);
     void browse_event_path();
     void toggle_xy_item(QAction* item, const char* key, int trace);
     void enable_rows();
+    bool typed_texts_refused();
 
     parts p_;
     int16_t setup_sensor_count_ = 0;
@@ -93,7 +92,7 @@ private:
     std::array<QRadioButton*, 2> difference_mode_options_{};
     QLineEdit* event_path_field_ = nullptr;
     QPushButton* browse_event_path_button_ = nullptr;
-    std::array<param_tab, channel_count> tabs_{};
+    std::array<ui::evaluator_param_page*, channel_count> param_pages_{};
 };
 
 } // namespace kestra

@@ -1,9 +1,11 @@
 #include "ui/gateway/tcp_setup_window.h"
 #include "config/station_settings.h"
+#include "config/typed_text_check.h"
 #include "gateway/modbus_gateway.h"
 #include "platform/operator_prompts.h"
 #include "ui/widgets/bgr_colour.h"
 #include "ui/widgets/indexed_name.h"
+#include "ui/widgets/typed_text_refusal.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -68,7 +70,10 @@ tcp_setup_window::tcp_setup_window(modbus_gateway& gateway, operator_prompts& pr
     auto* Connect = button(QStringLiteral("Connect"), "Connect", connection_frame);
     auto* disconnect_button = button(QStringLiteral("Disconnect"), "cmd_discon", connection_frame);
     auto* close_button = button(QStringLiteral("close"), "Cmd_close", this);
-    connect(save_button, &QPushButton::clicked, this, [this] { gateway_.save_parameters(); });
+    connect(save_button, &QPushButton::clicked, this, [this] {
+        if (!typed_texts_refused())
+            gateway_.save_parameters();
+    });
     connect(Connect, &QPushButton::clicked, this, [this] { gateway_.connect_command(); });
     connect(disconnect_button, &QPushButton::clicked, this, [this] { gateway_.disconnect_command(); });
     connect(close_button, &QPushButton::clicked, this, &QWidget::hide);
@@ -172,6 +177,20 @@ tcp_setup_window::tcp_setup_window(modbus_gateway& gateway, operator_prompts& pr
     for (int i = 0; i < 123; ++i)
         register_boxes_[static_cast<size_t>(i)]->setText(gateway_.viewer().text(i));
     mirror();
+}
+
+bool tcp_setup_window::typed_texts_refused()
+{
+    // Save stores these texts in the settings file as they were typed.
+    const std::pair<QLineEdit*, const char*> typed[] = {{address_field_, "Target IP address"},
+                                                        {port_field_, "Target IP port"},
+                                                        {register_base_field_, "Register base address"},
+                                                        {manual_base_field_, "Start register"},
+                                                        {manual_count_field_, "Number of registers"}};
+    std::vector<ui::checked_field> fields;
+    for (const auto& [edit, name] : typed)
+        fields.push_back({edit, unstorable_text_message(QString::fromLatin1(name), edit->text())});
+    return ui::refuse_first(prompts_, fields);
 }
 
 void tcp_setup_window::show_status(const QString& text, uint32_t colour)

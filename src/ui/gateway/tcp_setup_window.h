@@ -29,6 +29,8 @@ protected:
 
 private:
     void show_status(const QString& text, uint32_t colour);
+    // True, with a message naming the character, while a text Save would store cannot be held.
+    bool typed_texts_refused();
 
     modbus_gateway& gateway_;
     operator_prompts& prompts_;

@@ -160,7 +160,7 @@ void main_window::build_menus()
     setup_action_ = setup_menu->addAction(QStringLiteral("Setup preferences"));
     setup_action_->setObjectName(QStringLiteral("setup"));
     connect(setup_action_, &QAction::triggered, this, [this] {
-        setup_dialog dialog({st_.globals(), st_.settings(), st_.channels(), st_.ini(), st_.menus(),
+        setup_dialog dialog({st_.globals(), st_.settings(), st_.channels(), st_.ini(), st_.menus(), st_.prompts(),
                          [this](int trace, bool visible) {
                              for (int i = 0; i < st_.globals().sensor_count && i < channel_count; ++i)
                                  panel(i).chart()->set_trace_visible(trace, visible);
