@@ -139,3 +139,18 @@ TEST_F(rotation_fixture, channels_beyond_the_sensor_count_are_left_alone)
     log.write_log_record(0, 1);
     EXPECT_FALSE(dir.exists(QStringLiteral("C")));
 }
+
+TEST_F(rotation_fixture, a_logging_channel_beyond_a_lowered_sensor_count_still_moves_to_the_new_day)
+{
+    const QString c = QStringLiteral("C");
+    configure(2, c);
+    start_logging(2);
+    globals.sensor_count = 2;
+    at(0, 0, 1, 26);
+    log.write_log_record(2, 1);
+    EXPECT_EQ(body_of(file(c, "20190625")), QByteArray("<!-- 00:00:01 Measure Stopped -->\r\n"));
+    EXPECT_EQ(body_of(file(c, "20190626")), QByteArray("<!-- 00:00:01 Log Started -->\r\n"
+                                                       "<REC1> 00:00:01 0 0 0 0 0 </REC1>\r\n"));
+    // The configured ones moved with it.
+    EXPECT_EQ(body_of(file(b, "20190626")), QByteArray());
+}
