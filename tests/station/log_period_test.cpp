@@ -2,11 +2,11 @@
 // ports while the clock moves, and each system's lines must land in the file of the period they
 // were written in, whatever the other systems did before.
 #include "link/commands.h"
+#include "platform/clock.h"
 #include "station/station.h"
 #include "support/fake_serial_port.h"
 #include "support/log_body.h"
 #include "support/recording_prompts.h"
-#include "support/stepping_clock.h"
 #include "support/temp_workdir.h"
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ QStringList lines_of(const QByteArray& file)
 // Three systems logging into <workdir>/A, B and C; the clock is set before each frame.
 struct log_period_fixture : ::testing::Test {
     temp_workdir dir;
-    stepping_clock clk{QDateTime(QDate(2019, 6, 25), QTime(13, 0, 0))};
+    manual_clock clk{QDateTime(QDate(2019, 6, 25), QTime(13, 0, 0))};
     recording_prompts prompts;
     std::array<fake_serial_port*, channel_count> ports{};
     std::unique_ptr<station> st;
