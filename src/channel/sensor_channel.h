@@ -10,8 +10,9 @@ inline constexpr int curve_points = 257;      // index 256 is never written
 inline constexpr int max_cylinders = 24;
 inline constexpr int evaluator_mode_unknown = 99;
 
-// What a parameter frame too short to carry a value leaves in the record, and what the record
-// holds before any parameter frame: nothing shown from it was ever sent by an Evaluator.
+// The marks of a parameter no Evaluator sent: a parameter frame too short to carry the value
+// leaves them, and a record holds them until its first parameter frame, so no reader takes them
+// for received values.
 inline constexpr int32_t theff_not_supplied = 9999;          // THEFF_ALM, THEFF_CNT
 inline constexpr int32_t inhibit_time_not_supplied = 99999;  // ALMINHIBIT_TIME
 inline constexpr char serial_number_not_supplied[] = "inactive"; // EVASNR
