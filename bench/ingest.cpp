@@ -52,8 +52,8 @@ struct ingest_station : log_writer_parts {
     {
         qint64 total = 0;
         for (int c = 0; c < channel_count; ++c)
-            if (channels.at(c).log_file)
-                total += channels.at(c).log_file->size();
+            if (const QFile* file = log.open_file(c))
+                total += file->size();
         return total;
     }
 };
@@ -89,7 +89,7 @@ void ingest_six_lines_to_logs(benchmark::State& state)
     const double cpu_seconds = thread_cpu_seconds() - cpu_before;
 
     for (int c = 0; c < channel_count; ++c)
-        if (s.channels.at(c).log_state != log_open || !s.channels.at(c).log_file)
+        if (s.channels.at(c).log_state != log_open || !s.log.open_file(c))
             state.SkipWithError("a log was not opened");
     const double wire_bytes = static_cast<double>(stream.size()) * channel_count * static_cast<double>(state.iterations());
     const double wire_seconds = wire_bytes / six_lines_bytes_per_second;

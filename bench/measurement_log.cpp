@@ -30,10 +30,10 @@ void write_record_to_file(benchmark::State& state)
 {
     logging_station station;
     const int kind = static_cast<int>(state.range(0));
-    const qint64 before = station.channels[0].log_file->size();
+    const qint64 before = station.log.open_file(0)->size();
     for (auto _ : state)
         station.log.write_log_record(0, kind);
-    state.SetBytesProcessed(station.channels[0].log_file->size() - before);
+    state.SetBytesProcessed(station.log.open_file(0)->size() - before);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(write_record_to_file)->Arg(record_linear)->Arg(record_thermo);

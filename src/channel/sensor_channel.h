@@ -1,9 +1,7 @@
 #pragma once
 #include <QString>
-#include <QFile>
 #include <array>
 #include <cstdint>
-#include <memory>
 
 namespace kestra {
 
@@ -11,6 +9,13 @@ inline constexpr int channel_count = 6;       // table size, sensor number = ind
 inline constexpr int curve_points = 257;      // index 256 is never written
 inline constexpr int max_cylinders = 24;
 inline constexpr int evaluator_mode_unknown = 99;
+
+// The marks of a parameter no Evaluator sent: a parameter frame too short to carry the value
+// leaves them, and a record holds them until its first parameter frame, so no reader takes them
+// for received values.
+inline constexpr int32_t theff_not_supplied = 9999;          // THEFF_ALM, THEFF_CNT
+inline constexpr int32_t inhibit_time_not_supplied = 99999;  // ALMINHIBIT_TIME
+inline constexpr char serial_number_not_supplied[] = "inactive"; // EVASNR
 
 // Log states of a channel: none, requested by a channel start (waiting for the parameter
 // frame), open.
@@ -87,9 +92,9 @@ struct sensor_channel {
     int32_t IALARMDELAY = 0;
     int32_t IALARMLEN = 0;
     int32_t IALARMLEVEL = 0;
-    int32_t THEFF_CNT = 0;
-    int32_t THEFF_ALM = 0;
-    int32_t ALMINHIBIT_TIME = 0;
+    int32_t THEFF_CNT = theff_not_supplied;
+    int32_t THEFF_ALM = theff_not_supplied;
+    int32_t ALMINHIBIT_TIME = inhibit_time_not_supplied;
     int32_t DCALARMPERCENT = 0;
 
     // Status (status frame).
@@ -116,10 +121,8 @@ struct sensor_channel {
     bool has_dc_percent = false;
     double speed_scale = 1.0;
     QString speed_unit = QStringLiteral("RPM");
-    QString EVASNR;
+    QString EVASNR = QString::fromLatin1(serial_number_not_supplied);
     int32_t log_state = log_none;
-    QString log_name;
-    std::shared_ptr<QFile> log_file; // open while log_state is log_open
     status_latches latches;
     bool xy_enlarged = false;
 };

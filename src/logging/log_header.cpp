@@ -7,8 +7,6 @@ namespace kestra {
 
 namespace {
 
-constexpr int evaluator_not_supplied = 9999;
-constexpr int inhibit_time_not_supplied = 99999;
 constexpr int logged_curve_points = 256;
 const QString indent8 = QStringLiteral("        ");
 const QString indent12 = QStringLiteral("            ");
@@ -57,9 +55,9 @@ void add_evaluator(QStringList& out, const sensor_channel& ch)
             << spaced("IALARMLEN", ch.IALARMLEN) << spaced("IALARMLEVEL", ch.IALARMLEVEL);
     if (ch.has_dc_percent)
         out << spaced("DCALARMPERCENT", ch.DCALARMPERCENT);
-    if (ch.THEFF_ALM != evaluator_not_supplied)
+    if (ch.THEFF_ALM != theff_not_supplied)
         out << spaced("THEFF_ALM", ch.THEFF_ALM);
-    if (ch.THEFF_CNT != evaluator_not_supplied)
+    if (ch.THEFF_CNT != theff_not_supplied)
         out << spaced("THEFF_CNT", ch.THEFF_CNT);
     if (ch.ALMINHIBIT_TIME != inhibit_time_not_supplied)
         out << spaced("ALMINHIBIT_TIME", ch.ALMINHIBIT_TIME);

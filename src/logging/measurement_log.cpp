@@ -48,16 +48,17 @@ void measurement_log::createlog(int channel)
 
 void measurement_log::createlog_at(int channel, const QDateTime& now)
 {
-    sensor_channel& ch = channels_.at(channel);
+    channel_file& log = files_.at(channel);
     // A handle left from an earlier period or start must never stay open beside the new one.
     close_file(channel);
-    log_date_key_ = log_period_stamp(now, settings_.log_mode);
+    // Kept even when no file can be opened: the channel has moved to this period all the same.
+    log.period = log_period_stamp(now, settings_.log_mode);
 
     const int n = channel + 1;
     const QString logpath = ini_.read_setting(sensor_key("logpath", n));
     const QString location = ini_.read_setting(sensor_key("location", n));
     const QString directory = logpath + location;
-    const QString name = log_file_name(log_date_key_, location);
+    const QString name = log_file_name(log.period, location);
     if (is_foreign_path(directory)) {
         trace_failure_once(channel, directory + name,
                            QStringLiteral("createlog : ") + directory + QStringLiteral(" is not a path of this machine"));
@@ -75,19 +76,19 @@ void measurement_log::createlog_at(int channel, const QDateTime& now)
     if (directory.isEmpty() || !QDir().mkdir(working_dir_path(ini_, directory)))
         trace_line(QStringLiteral("createlog : Path exists"));
 
-    ch.log_name = name;
+    log.name = name;
     // With neither logpath nor location the file goes into the working directory, never into "/".
     const QString path = working_dir_path(ini_, directory.isEmpty() ? name : directory + QLatin1Char('/') + name);
     // Always append: an existing file, even one this process cannot read, is never truncated.
-    auto file = std::make_shared<QFile>(path);
+    auto file = std::make_unique<QFile>(path);
     // Unbuffered: every write goes to the file at once and a failed one is not kept to grow.
     if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         trace_failure_once(channel, path, QStringLiteral("createlog : ") + path + QStringLiteral(" ") + file->errorString());
         return;
     }
     failed_path_.at(channel).clear();
-    ch.log_file = file;
-    if (file->size() == 0)
+    log.file = std::move(file);
+    if (log.file->size() == 0)
         write_header_at(channel, now);
     if (is_logging(channel))
         write_comment_at(channel, log_started, now);
@@ -103,7 +104,7 @@ void measurement_log::write_header_at(int channel, const QDateTime& now)
 {
     const sensor_channel& ch = channels_.at(channel);
     log_header_context context;
-    context.log_name = ch.log_name;
+    context.log_name = files_.at(channel).name;
     context.created = now;
     context.hourly = settings_.log_mode == log_mode_hourly;
     context.scale_polar_t = settings_.scale_polar_t;
@@ -137,6 +138,12 @@ void measurement_log::write_log_marker(int channel, const QString& text)
 void measurement_log::write_comment_at(int channel, const QString& text, const QDateTime& now)
 {
     if (begin_line(channel, now))
+        append_comment(channel, text, now);
+}
+
+void measurement_log::append_comment(int channel, const QString& text, const QDateTime& now)
+{
+    if (channels_.at(channel).log_state == log_open)
         write_lines(channel, {log_comment_line(time_text(now), text)});
 }
 
@@ -154,34 +161,44 @@ void measurement_log::close_log_at(int channel, const QDateTime& now)
 
 void measurement_log::close_file(int channel)
 {
-    sensor_channel& ch = channels_.at(channel);
-    if (ch.log_file)
-        ch.log_file->close();
-    ch.log_file.reset();
+    std::unique_ptr<QFile>& file = files_.at(channel).file;
+    if (file)
+        file->close();
+    file.reset();
 }
 
 bool measurement_log::begin_line(int channel, const QDateTime& now)
 {
     if (!is_channel_index(channel) || channels_.at(channel).log_state != log_open)
         return false;
-    rotate_if_due(now);
+    rotate_if_due(channel, now);
     return true;
 }
 
-void measurement_log::rotate_if_due(const QDateTime& now)
+void measurement_log::rotate_if_due(int channel, const QDateTime& now)
 {
-    const QString key = log_period_stamp(now, settings_.log_mode);
-    if (key == log_date_key_)
+    const QString period = log_period_stamp(now, settings_.log_mode);
+    if (files_.at(channel).period == period)
         return;
-    // Stored before the loop: the comments written while rotating must not rotate again.
-    log_date_key_ = key;
     const int count = std::clamp<int>(globals_.sensor_count, 0, channel_count);
-    for (int i = 0; i < count; ++i) {
-        close_log_at(i, now);
-        createlog_at(i, now);
-        if (!is_logging(i))
-            close_file(i);
-    }
+    for (int i = 0; i < count; ++i)
+        rotate(i, period, now);
+    // A channel left beyond a lowered sensor count still writes its pending line into a file of
+    // its own period.
+    if (channel >= count)
+        rotate(channel, period, now);
+}
+
+void measurement_log::rotate(int channel, const QString& period, const QDateTime& now)
+{
+    if (files_.at(channel).period == period)
+        return;
+    append_comment(channel, measure_stopped, now);
+    // createlog stores the new period before its "Log Started", so that comment passes the
+    // rotation check without coming back here.
+    createlog_at(channel, now);
+    if (!is_logging(channel))
+        close_file(channel);
 }
 
 bool measurement_log::is_logging(int channel) const
@@ -191,13 +208,13 @@ bool measurement_log::is_logging(int channel) const
 
 void measurement_log::write_lines(int channel, const QStringList& lines)
 {
-    const sensor_channel& ch = channels_.at(channel);
-    if (!ch.log_file || !ch.log_file->isOpen())
+    const std::unique_ptr<QFile>& open = files_.at(channel).file;
+    if (!open || !open->isOpen())
         return;
     QByteArray bytes;
     for (const QString& line : lines)
         bytes += encode_line(line) + crlf;
-    QFile& file = *ch.log_file;
+    QFile& file = *open;
     const bool written = file.write(bytes) == bytes.size();
     if (!file.flush() || !written)
         trace_failure_once(channel, file.fileName(),

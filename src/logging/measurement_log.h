@@ -2,8 +2,10 @@
 #include "channel/sensor_channel.h"
 #include "logging/channel_log.h"
 #include <QDateTime>
+#include <QFile>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace kestra {
 
@@ -20,6 +22,11 @@ struct station_settings;
 //
 // Every line reads the clock once: its time stamp and the period it belongs to come from the same
 // instant, so a line stamped 23:59:59 never lands in the next day's file.
+//
+// Each system's file keeps the period it was opened for. A line of a system whose file belongs to
+// an earlier period moves every configured system still in an earlier period to the current one;
+// a system that opened its log in the current period keeps its file. So a system that opens its
+// log after a boundary can never hold another system's lines in the last period's file.
 class measurement_log final : public channel_log {
 public:
     measurement_log(const ini_store& ini, const station_settings& settings, const station_globals& globals,
@@ -36,16 +43,23 @@ public:
     // Writes the header of a freshly created file; createlog calls it.
     void write_log_header(int channel);
 
-    // The key of the period the open files belong to ("" before the first file).
-    const QString& log_date_key() const { return log_date_key_; }
+    // The file a channel writes into, nullptr while none is open.
+    const QFile* open_file(int channel) const { return files_.at(channel).file.get(); }
+    // The name (without directory) of the channel's last created file, "" before the first.
+    const QString& log_name(int channel) const { return files_.at(channel).name; }
+    // The key of the period the channel's last created file belongs to ("" before the first).
+    const QString& period_key(int channel) const { return files_.at(channel).period; }
 
 private:
     void createlog_at(int channel, const QDateTime& now);
     void write_header_at(int channel, const QDateTime& now);
     // The state check and the rotation every line goes through; false: write nothing.
     bool begin_line(int channel, const QDateTime& now);
-    void rotate_if_due(const QDateTime& now);
+    void rotate_if_due(int channel, const QDateTime& now);
+    void rotate(int channel, const QString& period, const QDateTime& now);
     void write_comment_at(int channel, const QString& text, const QDateTime& now);
+    // A comment line without the rotation check, for the rotation itself.
+    void append_comment(int channel, const QString& text, const QDateTime& now);
     void close_log_at(int channel, const QDateTime& now);
     void close_file(int channel);
     void write_lines(int channel, const QStringList& lines);
@@ -58,7 +72,13 @@ private:
     sensor_channel_table& channels_;
     const clock& clock_;
     const chart_presentation_table& charts_;
-    QString log_date_key_;
+    // What the writer keeps of each channel's log between lines.
+    struct channel_file {
+        std::unique_ptr<QFile> file; // open while the channel logs
+        QString name;
+        QString period;
+    };
+    channel_array<channel_file> files_;
     // The last path whose failure was traced, per channel, so a file that stays unwritable is
     // reported once and not at every line.
     channel_array<QString> failed_path_;

@@ -7,6 +7,7 @@
 #include "logging/chart_presentation.h"
 #include "logging/measurement_log.h"
 #include "platform/clock.h"
+#include "support/log_body.h"
 #include "support/stepping_clock.h"
 #include "support/temp_workdir.h"
 #include "support/trace_capture.h"
@@ -52,13 +53,5 @@ struct log_fixture : ::testing::Test {
                        + QStringLiteral(".xlg"));
     }
 };
-
-// The body of a log: everything after the "<LOG>" line.
-inline QByteArray body_of(const QByteArray& file)
-{
-    const QByteArray mark("<LOG>\r\n");
-    const qsizetype at = file.indexOf(mark);
-    return at < 0 ? QByteArray("(no header)") : file.mid(at + mark.size());
-}
 
 } // namespace kestra::test

@@ -170,7 +170,7 @@ TEST_F(header_fixture, a_new_daily_file_is_the_header_and_nothing_else)
 {
     start_logging(1);
     EXPECT_EQ(file(QStringLiteral("Engine2"), "20190625"), expected_daily_header());
-    EXPECT_EQ(channels[1].log_name, QStringLiteral("20190625Or_Engine2.xlg"));
+    EXPECT_EQ(log.log_name(1), QStringLiteral("20190625Or_Engine2.xlg"));
     EXPECT_FALSE(traces.lines.contains(QStringLiteral("createlog : Path exists")));
 }
 

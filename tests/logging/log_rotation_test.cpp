@@ -37,8 +37,9 @@ TEST_F(rotation_fixture, the_first_line_after_midnight_moves_every_channel_to_th
     EXPECT_TRUE(file(a, "20190626").contains("<LOGNAME> 20190626Or_A.xlg </LOGNAME> \r\n"));
     // The stopped channel gets the new day's file with its header only, and no open handle.
     EXPECT_EQ(body_of(file(b, "20190626")), QByteArray());
-    EXPECT_EQ(channels[1].log_file, nullptr);
-    EXPECT_EQ(log.log_date_key(), QStringLiteral("20190626"));
+    EXPECT_EQ(log.open_file(1), nullptr);
+    EXPECT_EQ(log.period_key(0), QStringLiteral("20190626"));
+    EXPECT_EQ(log.period_key(1), QStringLiteral("20190626"));
 }
 
 TEST_F(rotation_fixture, a_line_stamped_just_before_midnight_stays_in_its_day)
@@ -108,7 +109,7 @@ TEST_F(rotation_fixture, a_stopped_channel_that_kept_its_log_state_gets_no_log_s
     at(0, 0, 1, 26);
     log.write_log_record(0, 1);
     EXPECT_EQ(body_of(file(b, "20190626")), QByteArray());
-    EXPECT_EQ(channels[1].log_file, nullptr);
+    EXPECT_EQ(log.open_file(1), nullptr);
 }
 
 TEST_F(rotation_fixture, a_channel_waiting_for_parameters_reopens_the_new_file_without_a_second_header)
@@ -118,7 +119,7 @@ TEST_F(rotation_fixture, a_channel_waiting_for_parameters_reopens_the_new_file_w
     channels[1].log_state = log_requested;
     at(0, 0, 1, 26);
     log.write_log_record(0, 1);
-    EXPECT_EQ(channels[1].log_file, nullptr);
+    EXPECT_EQ(log.open_file(1), nullptr);
     // The parameter frame arrives.
     at(0, 0, 5, 26);
     log.createlog(1);
@@ -137,4 +138,19 @@ TEST_F(rotation_fixture, channels_beyond_the_sensor_count_are_left_alone)
     at(0, 0, 1, 26);
     log.write_log_record(0, 1);
     EXPECT_FALSE(dir.exists(QStringLiteral("C")));
+}
+
+TEST_F(rotation_fixture, a_logging_channel_beyond_a_lowered_sensor_count_still_moves_to_the_new_day)
+{
+    const QString c = QStringLiteral("C");
+    configure(2, c);
+    start_logging(2);
+    globals.sensor_count = 2;
+    at(0, 0, 1, 26);
+    log.write_log_record(2, 1);
+    EXPECT_EQ(body_of(file(c, "20190625")), QByteArray("<!-- 00:00:01 Measure Stopped -->\r\n"));
+    EXPECT_EQ(body_of(file(c, "20190626")), QByteArray("<!-- 00:00:01 Log Started -->\r\n"
+                                                       "<REC1> 00:00:01 0 0 0 0 0 </REC1>\r\n"));
+    // The configured ones moved with it.
+    EXPECT_EQ(body_of(file(b, "20190626")), QByteArray());
 }

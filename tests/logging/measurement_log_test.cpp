@@ -1,6 +1,7 @@
 #include "log_fixture.h"
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace kestra;
@@ -35,6 +36,17 @@ QByteArray curve_line(const char* tag, int first, int step)
     for (int i = 0; i < 256; ++i)
         line += QByteArray::number(first + step * i) + ' ';
     return line + " </" + tag + ">\r\n";
+}
+
+// How many descriptors of this process refer to the file.
+int descriptors_of(const QString& path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    int count = 0;
+    for (QDirIterator it(QStringLiteral("/proc/self/fd"), QDir::Files | QDir::System); it.hasNext();)
+        if (QFileInfo(it.next()).canonicalFilePath() == target)
+            ++count;
+    return count;
 }
 
 } // namespace
@@ -88,7 +100,7 @@ TEST_F(record_fixture, close_log_writes_measure_stopped_and_later_lines_go_nowhe
 {
     start_logging(0);
     log.close_log(0);
-    EXPECT_EQ(channels[0].log_file, nullptr);
+    EXPECT_EQ(log.open_file(0), nullptr);
     // The channel stays in state 2 after a stop; nothing may be written through the closed file.
     log.write_log_record(0, 1);
     log.write_log_comment(0, QStringLiteral("late"));
@@ -146,7 +158,7 @@ TEST_F(record_fixture, a_directory_that_cannot_be_created_is_traced_once_and_ski
     EXPECT_EQ(traces.lines.count(QStringLiteral("createlog : Path exists")), 2);
     ASSERT_EQ(traces.lines.filter(path).size(), 1) << traces.lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(traces.lines.filter(path).first().startsWith(QStringLiteral("createlog : ") + path + QLatin1Char(' ')));
-    EXPECT_EQ(channels[0].log_file, nullptr);
+    EXPECT_EQ(log.open_file(0), nullptr);
     EXPECT_FALSE(QDir(dir.file(QStringLiteral("missing"))).exists());
 }
 
@@ -158,7 +170,7 @@ TEST_F(record_fixture, a_file_that_cannot_be_opened_is_traced_and_the_station_go
     log.write_log_record(0, 1);
     log.close_log(0);
     EXPECT_EQ(traces.lines.filter(QStringLiteral("20190625Or_Engine1.xlg")).size(), 1);
-    EXPECT_EQ(channels[0].log_file, nullptr);
+    EXPECT_EQ(log.open_file(0), nullptr);
 }
 
 TEST_F(record_fixture, a_location_that_would_leave_the_log_directory_names_no_file)
@@ -170,7 +182,7 @@ TEST_F(record_fixture, a_location_that_would_leave_the_log_directory_names_no_fi
         ini.write_setting(QStringLiteral("location 1"), QString::fromLatin1(location));
         start_logging(0);
         log.write_log_record(0, 1);
-        EXPECT_EQ(channels[0].log_file, nullptr) << location;
+        EXPECT_EQ(log.open_file(0), nullptr) << location;
         EXPECT_EQ(traces.lines.size(), 1) << location;
     }
     QDirIterator it(dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
@@ -186,7 +198,7 @@ TEST_F(record_fixture, a_windows_log_path_is_traced_and_gives_no_file)
         traces.lines.clear();
         ini.write_setting(QStringLiteral("logpath 1"), QString::fromLatin1(logpath));
         start_logging(0);
-        EXPECT_EQ(channels[0].log_file, nullptr) << logpath;
+        EXPECT_EQ(log.open_file(0), nullptr) << logpath;
         ASSERT_EQ(traces.lines.size(), 1) << logpath;
         EXPECT_TRUE(traces.lines[0].contains(QStringLiteral("not a path of this machine")));
     }
@@ -197,10 +209,8 @@ TEST_F(record_fixture, a_windows_log_path_is_traced_and_gives_no_file)
 TEST_F(record_fixture, the_next_createlog_closes_the_previous_handle)
 {
     start_logging(0);
-    const auto first = channels[0].log_file;
     log.createlog(0);
-    EXPECT_FALSE(first->isOpen());
-    EXPECT_NE(channels[0].log_file, first);
+    EXPECT_EQ(descriptors_of(dir.file(engine + QStringLiteral("/20190625Or_Engine1.xlg"))), 1);
 }
 
 TEST_F(record_fixture, a_write_that_fails_is_traced_once_per_file)
@@ -213,7 +223,7 @@ TEST_F(record_fixture, a_write_that_fails_is_traced_once_per_file)
     start_logging(0);
     log.write_log_record(0, 1);
     log.write_log_comment(0, QStringLiteral("Evaluator connected"));
-    ASSERT_NE(channels[0].log_file, nullptr);
+    ASSERT_NE(log.open_file(0), nullptr);
     EXPECT_EQ(traces.lines.filter(QStringLiteral("measurement log : cannot write")).size(), 1)
         << traces.lines.join(QLatin1Char('\n')).toStdString();
 }

@@ -184,6 +184,7 @@ TEST_F(setup_fixture, parameter_tab_shows_na_and_firing_captions)
     ch.FIRINGORDER[0] = 203;
     ch.FIRINGORDER[1] = 105;
     ch.FIRINGORDER[2] = 7;
+    ch.params_loaded = true;
     ch.THEFF_ALM = 9999;
     ch.ALMINHIBIT_TIME = 120;
     ch.EVASNR = QStringLiteral("inactive");
@@ -293,4 +294,15 @@ TEST_F(setup_fixture, control_characters_cannot_be_typed_into_a_location)
     loc->insert(QString(QChar(0x7f)));
     loc->insert(QStringLiteral(" 1"));
     EXPECT_EQ(loc->text(), QStringLiteral("Engine 1"));
+}
+
+TEST_F(setup_fixture, parameter_tab_before_any_parameter_set_shows_a_blank_record)
+{
+    auto w = open();
+    auto field = [&](const char* label) {
+        return w->findChild<QLineEdit*>(QStringLiteral("param(0,%1)").arg(QString::fromLatin1(label)))->text();
+    };
+    for (const char* label : {"Theff for DC measuring", "Values for Theff calc.", "Start alarminhibit time"})
+        EXPECT_EQ(field(label), QStringLiteral("0")) << label;
+    EXPECT_EQ(field("Evaluator serial number"), QString());
 }

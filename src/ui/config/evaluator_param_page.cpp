@@ -21,6 +21,13 @@ const char* const param_labels[] = {
 
 QString number_or_na(bool valid, int32_t v) { return valid ? QString::number(v) : QStringLiteral("NA"); }
 
+// Before the first parameter set a value the frame may leave out shows as in a blank record, 0,
+// not as the "not supplied" mark the record starts with.
+QString optional_parameter(const sensor_channel& ch, int32_t value, int32_t not_supplied)
+{
+    return ch.params_loaded ? number_or_na(value != not_supplied, value) : QStringLiteral("0");
+}
+
 } // namespace
 
 evaluator_param_page::evaluator_param_page(int slot, QWidget* parent) : QWidget(parent)
@@ -90,11 +97,11 @@ void evaluator_param_page::show_parameters(const sensor_channel& ch)
     set("Alarm Impuls Delay", number_or_na(ch.has_ialarm_timing, ch.IALARMDELAY));
     set("Alarm Impuls Length", number_or_na(ch.has_ialarm_timing, ch.IALARMLEN));
     set("Alarm Impuls Level", number_or_na(ch.has_ialarm_timing, ch.IALARMLEVEL));
-    set("Theff for DC measuring", number_or_na(ch.THEFF_ALM != 9999, ch.THEFF_ALM));
-    set("Values for Theff calc.", number_or_na(ch.THEFF_CNT != 9999, ch.THEFF_CNT));
-    set("Start alarminhibit time", number_or_na(ch.ALMINHIBIT_TIME != 99999, ch.ALMINHIBIT_TIME));
+    set("Theff for DC measuring", optional_parameter(ch, ch.THEFF_ALM, theff_not_supplied));
+    set("Values for Theff calc.", optional_parameter(ch, ch.THEFF_CNT, theff_not_supplied));
+    set("Start alarminhibit time", optional_parameter(ch, ch.ALMINHIBIT_TIME, inhibit_time_not_supplied));
     set("DC Alarm Level percent", number_or_na(ch.has_dc_percent, ch.DCALARMPERCENT));
-    set("Evaluator serial number", ch.EVASNR);
+    set("Evaluator serial number", ch.params_loaded ? ch.EVASNR : QString());
     for (int k = 0; k < max_cylinders; ++k) {
         const QString caption = firing_entry_caption(ch.FIRINGORDER[static_cast<size_t>(k)]);
         if (!caption.isEmpty())
