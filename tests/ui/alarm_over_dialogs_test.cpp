@@ -162,6 +162,8 @@ TEST_F(alarm_over_dialogs, a_new_main_alarm_hides_the_diagram_windows_first)
     ports[1]->receive(frame(":08" "V1.23" "0082" "0000" "0000" "00" "0000" "0000"));
 
     EXPECT_TRUE(alert->isVisible());
+    // Over the middle of the main window, give or take its own layout when first shown.
+    EXPECT_LE((alert->geometry().center() - window->geometry().center()).manhattanLength(), 8);
     for (QWidget* w : {static_cast<QWidget*>(&window->speed_bars()), static_cast<QWidget*>(&window->thermo_bars()),
                        static_cast<QWidget*>(&window->detail_window())})
         EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();

@@ -454,6 +454,9 @@ void main_window::show_alarm_window()
         thermo_bars_->hide();
     if (g.polar_window_open)
         detail_->hide();
+    // A window of its own gets no place from this one: each alarm appears over its middle.
+    if (!alarm_window_->isVisible())
+        alarm_window_->move(geometry().center() - alarm_window_->rect().center());
     alarm_window_->open_window();
 }
 
