@@ -4,6 +4,7 @@
 #include "support/trace_capture.h"
 #include "ui/alarm/alarm_sound.h"
 #include <QFile>
+#include <QSoundEffect>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -68,4 +69,19 @@ TEST_F(sound_fixture, without_a_hearable_sound_it_beeps_every_time_and_traces_on
         QTRY_COMPARE_WITH_TIMEOUT(s.beeps(), 3, 5000);
         EXPECT_EQ(trace.lines.size(), 2) << "a new alarm says it again";
     }
+}
+
+TEST_F(sound_fixture, a_broken_file_found_out_after_the_confirm_stays_silent_until_the_next_red_phase)
+{
+    dir.put(QStringLiteral("ralarm_1.wav"), QByteArray("this is not a sound\r\n"));
+    sound.set_output_check([] { return true; });
+    sound.play();
+    sound.stop();
+    auto* effect = sound.findChild<QSoundEffect*>();
+    ASSERT_NE(effect, nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(effect->status(), QSoundEffect::Error, 5000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sound.beeps(), 0);
+    sound.play();
+    EXPECT_EQ(sound.beeps(), 1) << "known to fail: the beep at once";
 }

@@ -1,9 +1,9 @@
 #include "ui/alarm/alarm_sound.h"
 #include "platform/trace.h"
 #include <QApplication>
+#include <QAudioDevice>
 #include <QDir>
 #include <QFileInfo>
-#include <QAudioDevice>
 #include <QMediaDevices>
 #include <QSoundEffect>
 
@@ -35,6 +35,7 @@ QString alarm_sound::source_path() const
 
 void alarm_sound::play()
 {
+    sounding_ = true;
     const QString path = source_path();
     if (!has_output_()) {
         beep(path, QStringLiteral("no audio output"));
@@ -60,11 +61,16 @@ void alarm_sound::effect_status_changed()
     if (effect_->status() != QSoundEffect::Error || effect_->source() == failed_)
         return;
     failed_ = effect_->source();
-    // This red phase stays silent otherwise.
-    beep(failed_.isLocalFile() ? failed_.toLocalFile() : failed_.toString(), QStringLiteral("the sound reported an error"));
+    // This red phase stays silent otherwise; after a confirm nothing sounds any more.
+    if (sounding_)
+        beep(failed_.isLocalFile() ? failed_.toLocalFile() : failed_.toString(), QStringLiteral("the sound reported an error"));
 }
 
-void alarm_sound::stop() { effect_->stop(); }
+void alarm_sound::stop()
+{
+    sounding_ = false;
+    effect_->stop();
+}
 
 void alarm_sound::rearm()
 {

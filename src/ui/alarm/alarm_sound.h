@@ -41,6 +41,8 @@ private:
     output_check has_output_;
     // The source that reported an error; it gets the beep until the next alarm.
     QUrl failed_;
+    // Between play and stop: a late error still gets its beep.
+    bool sounding_ = false;
     int beeps_ = 0;
     bool traced_ = false;
 };
