@@ -1,9 +1,9 @@
 #include "channel/station_globals.h"
 #include "platform/clock.h"
 #include "station/status_text.h"
+#include "support/scoped_current_dir.h"
 #include "support/temp_workdir.h"
 #include "ui/alarm/alarm_window.h"
-#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -38,11 +38,11 @@ TEST_F(alert_fixture, opens_blinking_and_shows_only_the_reported_lines)
     window.show_alarm_line(6, QStringLiteral("ignored"));
 }
 
-TEST_F(alert_fixture, alternates_red_and_grey_and_beeps_without_the_sound_file)
+TEST_F(alert_fixture, alternates_red_and_grey_and_beeps_once_per_red_phase)
 {
     kestra::test::temp_workdir dir;
-    const QString old = QDir::currentPath();
-    QDir::setCurrent(dir.path());
+    kestra::test::scoped_current_dir cwd(dir.path());
+    window.sound().set_output_check([] { return false; });
     window.open_window();
     EXPECT_FALSE(window.red_phase());
     window.timer_alert_tick();
@@ -57,9 +57,20 @@ TEST_F(alert_fixture, alternates_red_and_grey_and_beeps_without_the_sound_file)
     EXPECT_FALSE(label(QStringLiteral("Image2"))->isVisibleTo(&window));
     window.timer_alert_tick();
     EXPECT_EQ(window.beeps(), 2) << "one beep per red phase";
-    dir.put(QStringLiteral("ralarm_1.wav"), QByteArray("RIFF"));
-    EXPECT_EQ(window.sound_path(), dir.file(QStringLiteral("ralarm_1.wav")));
-    QDir::setCurrent(old);
+}
+
+TEST_F(alert_fixture, reopened_after_a_close_in_the_red_phase_it_sounds_at_its_first_tick)
+{
+    window.sound().set_output_check([] { return false; });
+    window.open_window();
+    window.timer_alert_tick();
+    ASSERT_TRUE(window.red_phase());
+    window.confirm();
+    window.open_window();
+    EXPECT_FALSE(window.red_phase()) << "every opening starts grey";
+    window.timer_alert_tick();
+    EXPECT_TRUE(window.red_phase());
+    EXPECT_EQ(window.beeps(), 2) << "the first tick of the new opening sounds";
 }
 
 TEST_F(alert_fixture, confirm_and_close_box_both_acknowledge_once)

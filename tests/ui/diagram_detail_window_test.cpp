@@ -16,7 +16,7 @@ TEST_F(detail_window_fixture, globals_follow_open_and_close)
     EXPECT_EQ(globals.polar_sensor, 1);
     EXPECT_TRUE(globals.polar_window_open);
     EXPECT_EQ(detail.windowTitle(), QStringLiteral("Detailed Display Engine 1"));
-    EXPECT_TRUE(detail.isModal());
+    EXPECT_FALSE(detail.isModal());
     detail.close();
     EXPECT_EQ(globals.polar_sensor, 0);
     EXPECT_FALSE(globals.polar_window_open);

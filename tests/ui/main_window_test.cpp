@@ -1,12 +1,7 @@
 // The main window over a whole station with fake ports: initial panels, what the core changes
 // reaching the widgets, refresh, hold, zoom, the thermosignal label switch, the inhibit restart,
 // the alarm window and the menus.
-#include "link/commands.h"
-#include "platform/clock.h"
-#include "station/station.h"
-#include "support/fake_serial_port.h"
-#include "support/recording_prompts.h"
-#include "support/temp_workdir.h"
+#include "main_window_fixture.h"
 #include "ui/alarm/alarm_window.h"
 #include "ui/main/main_window.h"
 #include "ui/main/screen_check.h"
@@ -26,50 +21,6 @@
 
 using namespace kestra;
 using namespace kestra::test;
-
-namespace {
-
-QByteArray frame(const QByteArray& body) { return body + compute_lrc(body) + "\r\n"; }
-
-struct window_fixture : ::testing::Test {
-    temp_workdir dir;
-    manual_clock clk{QDateTime(QDate(2019, 6, 25), QTime(14, 3, 27))};
-    recording_prompts prompts;
-    std::array<fake_serial_port*, channel_count> ports{};
-    std::unique_ptr<station> st;
-    std::unique_ptr<main_window> window;
-
-    void SetUp() override
-    {
-        dir.put(QStringLiteral("Kestra-Logger.ini"),
-                crlf_lines("[Kestra-Logger]\nmax_sensors= 2\ncomport 1= 3\ncomport 2= 4\nupd_periode= 250\n"
-                           "location 1=Engine 1\nlocation 2=Engine 2\nxy_tha= 1\nxy_tmv= 0\nxy_theff= 1\nxy_theff_AC= 1\n")
-                    + QStringLiteral("logpath 1=%1/\r\nlogpath 2=%1/\r\n").arg(dir.path()).toUtf8());
-        st = std::make_unique<station>(dir.path(), clk, prompts, nullptr, [this](int slot) {
-            auto p = std::make_unique<fake_serial_port>();
-            ports[static_cast<size_t>(slot)] = p.get();
-            return p;
-        });
-        window = std::make_unique<main_window>(*st);
-        st->start_up({nullptr, [this] { window->set_up_panels(); }, nullptr});
-        window->resize(1280, 1024);
-    }
-    template <typename T>
-    T* child(const QString& name) const
-    {
-        return window->findChild<T*>(name);
-    }
-    // One turn of the event loop without its timers: what the core queued for the window.
-    static void let_queued_calls_run() { QCoreApplication::sendPostedEvents(); }
-    void double_click(QWidget* w)
-    {
-        QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(w, &e);
-    }
-};
-
-} // namespace
 
 TEST_F(window_fixture, configured_and_unused_panels_start_as_designed)
 {

@@ -1,27 +1,20 @@
 #include "ui/alarm/alarm_window.h"
 #include "channel/station_globals.h"
 #include "station/alarm_acknowledge.h"
-#include "platform/trace.h"
 #include "ui/widgets/indexed_name.h"
 #include "ui/widgets/window_fonts.h"
-#include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSoundEffect>
 #include <QStyle>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace kestra {
 
 namespace {
 constexpr int blink_interval_ms = 600;
-const char* const sound_file = "ralarm_1.wav";
 
 QLabel* warning_picture(QWidget* parent)
 {
@@ -35,8 +28,8 @@ QLabel* warning_picture(QWidget* parent)
 }
 } // namespace
 
-alarm_window::alarm_window(station_globals& globals, status_text& status, const clock& clk, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), globals_(globals), status_(status), clock_(clk)
+alarm_window::alarm_window(station_globals& globals, status_text& status, const clock& clk)
+    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint), globals_(globals), status_(status), clock_(clk)
 {
     setObjectName(QStringLiteral("FrmAlert"));
     setWindowTitle(QStringLiteral("Mainalarm"));
@@ -98,15 +91,8 @@ alarm_window::alarm_window(station_globals& globals, status_text& status, const 
     layout->addWidget(confirm_button_);
     resize(560, 380);
 
-    sound_ = new QSoundEffect(this);
+    sound_ = new alarm_sound(this);
     set_phase(false);
-}
-
-QString alarm_window::sound_path() const
-{
-    // Looked up at every red phase, so a sound file put in place later is used at once.
-    const QFileInfo f(QDir::current().filePath(QString::fromLatin1(sound_file)));
-    return f.exists() ? f.absoluteFilePath() : QString();
 }
 
 void alarm_window::open_window()
@@ -119,7 +105,9 @@ void alarm_window::open_window()
             alarm_line_labels_[i]->hide();
             alarm_line_labels_[i]->setText(QStringLiteral("KS ") + QString::number(i + 1));
         }
-        beep_traced_ = false;
+        // A close in the red phase must not delay the first sound of the next alarm.
+        set_phase(false);
+        sound_->rearm();
     }
     globals_.alarm_window_open = true;
     unloading_ = false;
@@ -167,19 +155,6 @@ void alarm_window::timer_alert_tick()
         return;
     }
     set_phase(true);
-    const QString path = sound_path();
-    if (path.isEmpty()) {
-        ++beeps_;
-        if (!beep_traced_) {
-            trace_line(QStringLiteral("alarm window: ralarm_1.wav not found in ") + QDir::currentPath()
-                       + QStringLiteral(", system beep instead"));
-            beep_traced_ = true;
-        }
-        QApplication::beep();
-        return;
-    }
-    sound_->stop();
-    sound_->setSource(QUrl::fromLocalFile(path));
     sound_->play();
 }
 

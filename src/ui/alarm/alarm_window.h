@@ -1,11 +1,11 @@
 #pragma once
 #include "channel/sensor_channel.h"
+#include "ui/alarm/alarm_sound.h"
 #include <QWidget>
 #include <array>
 
 class QLabel;
 class QPushButton;
-class QSoundEffect;
 class QTimer;
 
 namespace kestra {
@@ -14,14 +14,16 @@ class clock;
 class status_text;
 struct station_globals;
 
-// The alarm window: modeless, above the main window, blinking red with the alarm sound every
-// 1.2 s until the operator confirms it. It lists which main alarm each sensor system reported.
+// The alarm window: blinking red with the alarm sound every 1.2 s until the operator confirms
+// it. It lists which main alarm each sensor system reported. A top-level window of its own,
+// above all others, so no dialog of the main window, window-modal as they are, blocks it.
 class alarm_window : public QWidget {
     Q_OBJECT
 public:
-    alarm_window(station_globals& globals, status_text& status, const clock& clk, QWidget* parent = nullptr);
+    alarm_window(station_globals& globals, status_text& status, const clock& clk);
 
-    // Loads (or raises) the window and starts blinking.
+    // Loads (or raises) the window and starts blinking; a new opening starts with its grey
+    // phase, so its first sound comes after one tick.
     void open_window();
     // Makes the alarm line of a sensor system visible with its caption.
     void show_alarm_line(int channel, const QString& caption);
@@ -32,9 +34,8 @@ public:
 
     bool red_phase() const { return red_; }
     QColor relay_text_colour() const;
-    // Where the sound comes from; empty means the system beep.
-    QString sound_path() const;
-    int beeps() const { return beeps_; }
+    alarm_sound& sound() { return *sound_; }
+    int beeps() const { return sound_->beeps(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -54,11 +55,9 @@ private:
     std::array<QLabel*, channel_count> system_labels_{};
     std::array<QLabel*, channel_count> alarm_line_labels_{};
     QPushButton* confirm_button_;
-    QSoundEffect* sound_ = nullptr;
+    alarm_sound* sound_;
     bool red_ = false;
     bool unloading_ = false;
-    int beeps_ = 0;
-    bool beep_traced_ = false;
 };
 
 } // namespace kestra

@@ -169,7 +169,9 @@ diagram_open_result cylinder_bar_window::open_for(int slot)
     if (result != diagram_open_result::opened)
         return result;
     if (is_open_for(slot)) {
-        // Asked again for the system it shows: keep the bars, just bring it forward.
+        // Asked again for the system it shows: keep the bars, just bring it forward (shown
+        // again if an alarm hid it).
+        show();
         raise();
         activateWindow();
         return result;

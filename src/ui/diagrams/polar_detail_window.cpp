@@ -29,7 +29,6 @@ polar_detail_window::polar_detail_window(station_globals& globals, const station
 {
     setObjectName(QStringLiteral("frmdetailedpic"));
     setWindowTitle(QStringLiteral("Detailed Display "));
-    setWindowModality(Qt::ApplicationModal);
     resize(1240, 700);
 
     surface_ = new detail_surface(scene_, this);

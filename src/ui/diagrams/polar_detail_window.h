@@ -14,8 +14,8 @@ struct station_settings;
 
 // The polar detail display of one sensor system: the blocks of one engine cycle as closed
 // curves around a circle with the firing positions, and unrolled over the crank angle. Redrawn
-// on every block of that system and on every resize. Modal over the main window, but without a
-// loop of its own: the blocks keep arriving while it is open.
+// on every block of that system and on every resize. Modeless, like the bar graph windows: a
+// modal display would block the alarm window while the blocks keep arriving.
 class polar_detail_window : public QWidget {
     Q_OBJECT
 public:

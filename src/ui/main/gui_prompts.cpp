@@ -2,6 +2,7 @@
 #include "config/password.h"
 #include "ui/config/stop_logging_dialog.h"
 #include "ui/main/inhibit_restart_dialog.h"
+#include "ui/main/window_modal.h"
 #include <QMessageBox>
 
 namespace kestra {
@@ -33,7 +34,7 @@ bool gui_prompts::ask_protected_stop()
     if (!stop_logic_)
         return false;
     stop_logging_dialog dialog(*stop_logic_, parent_);
-    dialog.exec();
+    exec_window_modal(dialog);
     return stop_logic_->GetStatus();
 }
 

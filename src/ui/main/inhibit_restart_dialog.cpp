@@ -1,4 +1,5 @@
 #include "ui/main/inhibit_restart_dialog.h"
+#include "ui/main/window_modal.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -30,7 +31,7 @@ inhibit_restart_dialog::inhibit_restart_dialog(QWidget* parent) : QDialog(parent
 bool inhibit_restart_dialog::ask(QWidget* parent)
 {
     inhibit_restart_dialog dialog(parent);
-    return dialog.exec() == QDialog::Accepted;
+    return exec_window_modal(dialog) == QDialog::Accepted;
 }
 
 } // namespace kestra

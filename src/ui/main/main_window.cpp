@@ -26,6 +26,7 @@
 #include "ui/main/status_text_window.h"
 #include "ui/main/info_windows.h"
 #include "ui/main/sensor_panel.h"
+#include "ui/main/window_modal.h"
 #include "ui/widgets/indexed_name.h"
 #include "ui/widgets/trend_chart.h"
 #include "ui/widgets/window_fonts.h"
@@ -83,11 +84,11 @@ main_window::main_window(station& st, QWidget* parent) : QMainWindow(parent), st
     status_bar_label_->setObjectName(QStringLiteral("StatusBar"));
     statusBar()->addWidget(status_bar_label_, 1);
 
-    alarm_window_ = new alarm_window(st_.globals(), st_.status(), st_.clk(), this);
-    connect(&st_.link(), &evaluator_link::alarm_window_requested, alarm_window_, &alarm_window::open_window);
-    connect(&st_.link(), &evaluator_link::alarm_line_shown, alarm_window_,
+    alarm_window_ = std::make_unique<alarm_window>(st_.globals(), st_.status(), st_.clk());
+    connect(&st_.link(), &evaluator_link::alarm_window_requested, this, &main_window::show_alarm_window);
+    connect(&st_.link(), &evaluator_link::alarm_line_shown, alarm_window_.get(),
             [this](int c) { alarm_window_->show_alarm_line(c, QString()); });
-    connect(&st_.link(), &evaluator_link::alarm_line_caption_changed, alarm_window_, &alarm_window::show_alarm_line);
+    connect(&st_.link(), &evaluator_link::alarm_line_caption_changed, alarm_window_.get(), &alarm_window::show_alarm_line);
     follow_the_core();
     speed_bars_ = new cylinder_bar_window(speed_bar_graph(), st_.globals(), st_.settings(), st_.channels(), this);
     thermo_bars_ = new cylinder_bar_window(thermo_bar_graph(), st_.globals(), st_.settings(), st_.channels(), this);
@@ -148,7 +149,7 @@ void main_window::build_menus()
     prt->setObjectName(QStringLiteral("prt"));
     connect(prt, &QAction::triggered, this, [this] {
         print_selection_dialog dialog(st_.globals(), st_.channels(), print_selection_, [this](int slot) { printplot(slot); }, this);
-        dialog.exec();
+        exec_window_modal(dialog);
     });
     file->addSeparator();
     quit_action_ = file->addAction(QStringLiteral("E&xit"));
@@ -165,26 +166,26 @@ void main_window::build_menus()
                              for (int i = 0; i < st_.globals().sensor_count && i < channel_count; ++i)
                                  panel(i).chart()->set_trace_visible(trace, visible);
                          },
-                         nullptr,
+                         choose_directory_window_modal,
                          [this] {
                              for (int i = 0; i < st_.globals().sensor_count && i < channel_count; ++i)
                                  panel(i).set_relay_texts(st_.channels()[i]);
                          }},
                         this);
-        dialog.exec();
+        exec_window_modal(dialog);
     });
     QAction* scale = setup_menu->addAction(QStringLiteral("Setup scales"));
     scale->setObjectName(QStringLiteral("setup_scale"));
     connect(scale, &QAction::triggered, this, [this] {
         polar_scale_dialog dialog(st_.settings(), st_.globals(), st_.ini(), this);
-        dialog.exec();
+        exec_window_modal(dialog);
     });
     QAction* passwd = setup_menu->addAction(QStringLiteral("Setup password"));
     passwd->setObjectName(QStringLiteral("setup_passwd"));
     connect(passwd, &QAction::triggered, this, [this] {
         password_change logic(st_.ini());
         password_dialog dialog(logic, st_.prompts(), this);
-        dialog.exec();
+        exec_window_modal(dialog);
     });
     QAction* tcp = setup_menu->addAction(QStringLiteral("Setup Modbus TCP/IP"));
     tcp->setObjectName(QStringLiteral("setup_tcp"));
@@ -206,7 +207,7 @@ void main_window::build_menus()
     about->setObjectName(QStringLiteral("about"));
     connect(about, &QAction::triggered, this, [this] {
         about_dialog dialog(this);
-        dialog.exec();
+        exec_window_modal(dialog);
     });
 }
 
@@ -419,12 +420,12 @@ bool main_window::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::MouseButtonDblClick) {
         if (watched == status_box_->viewport()) {
             status_text_window dialog(st_.status(), this);
-            dialog.exec();
+            exec_window_modal(dialog);
             return true;
         }
         if (watched == product_label_) {
             software_info_dialog dialog(this);
-            dialog.exec();
+            exec_window_modal(dialog);
             return true;
         }
     }
@@ -443,6 +444,22 @@ void main_window::diagram_requested(int slot, bool thermo)
         show_parameters_not_loaded(st_.prompts());
 }
 
+void main_window::show_alarm_window()
+{
+    // Hidden, not closed: they stay open for their systems and come back with their buttons.
+    const station_globals& g = st_.globals();
+    if (g.bar_window_open)
+        speed_bars_->hide();
+    if (g.thermo_bar_window_open)
+        thermo_bars_->hide();
+    if (g.polar_window_open)
+        detail_->hide();
+    // A window of its own gets no place from this one: each alarm appears over its middle.
+    if (!alarm_window_->isVisible())
+        alarm_window_->move(geometry().center() - alarm_window_->rect().center());
+    alarm_window_->open_window();
+}
+
 void main_window::open_tcp_setup()
 {
     if (!tcp_setup_)
@@ -459,7 +476,7 @@ void main_window::printplot(int slot)
     printer.setPageOrientation(QPageLayout::Landscape);
     printer.setPageMargins(QMarginsF(0.5, 0.5, 2.0, 2.0), QPageLayout::Inch);
     QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted)
+    if (exec_window_modal(dialog) != QDialog::Accepted)
         return;
     QPainter painter(&printer);
     const double scale = printer.resolution() / chart_page_pixels_per_inch;

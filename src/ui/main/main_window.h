@@ -73,6 +73,8 @@ private:
     void inhibit_restart_requested(int slot);
     void diagram_requested(int slot, bool thermo);
     void open_tcp_setup();
+    // A new main alarm: the diagram windows step aside, then the alarm window shows.
+    void show_alarm_window();
     void panel_changed(int slot);
     void mirror_panel(int slot);
     void mirror_status_bar();
@@ -95,7 +97,8 @@ private:
     QAction* setup_action_ = nullptr;
     QAction* quit_action_ = nullptr;
     std::array<QAction*, channel_count> start_channel_actions_{};
-    alarm_window* alarm_window_ = nullptr;
+    // Top-level, not a child: a window-modal dialog of this window leaves it free.
+    std::unique_ptr<alarm_window> alarm_window_;
     // The diagram windows live as long as the main window; the listener hands them the blocks.
     cylinder_bar_window* speed_bars_ = nullptr;
     cylinder_bar_window* thermo_bars_ = nullptr;
