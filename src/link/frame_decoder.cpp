@@ -221,8 +221,8 @@ decode_result frame_decoder::decode_parameters(QByteArrayView frame, int channel
         if (!rd(224, 4, ch.THEFF_ALM) || !rd(228, 4, ch.THEFF_CNT))
             return fail;
     } else {
-        ch.THEFF_ALM = 9999;
-        ch.THEFF_CNT = 9999;
+        ch.THEFF_ALM = theff_not_supplied;
+        ch.THEFF_CNT = theff_not_supplied;
     }
 
     if (length >= 237) {
@@ -230,8 +230,8 @@ decode_result frame_decoder::decode_parameters(QByteArrayView frame, int channel
             return fail;
         ch.EVASNR = f.text(236, 8);
     } else {
-        ch.ALMINHIBIT_TIME = 99999;
-        ch.EVASNR = QStringLiteral("inactive");
+        ch.ALMINHIBIT_TIME = inhibit_time_not_supplied;
+        ch.EVASNR = QString::fromLatin1(serial_number_not_supplied);
     }
 
     if (length >= 248) {
