@@ -61,76 +61,80 @@ std::size_t index_from(const trend_history& history, std::size_t from, std::int6
     return hi;
 }
 
-// The line through one trace, fed sample by sample or a block at a time.
+// The line through one trace, fed sample by sample or a block at a time. The last value of a
+// span and the time of the last valid sample are read only when needed, so the blocks inside a
+// column touch no sample at all.
 class span_builder {
 public:
-    span_builder(std::vector<column_span>& spans, std::int64_t gap_break_ms) : m_spans(spans), m_gap_break_ms(gap_break_ms) {}
+    span_builder(const trend_history& history, int trace, std::vector<column_span>& spans, std::int64_t gap_break_ms)
+        : m_history(history), m_trace(trace), m_spans(spans), m_gap_break_ms(gap_break_ms)
+    {
+    }
 
     void gap()
     {
-        if (m_have)
-            m_spans.push_back(m_span);
-        m_have = false;
+        close();
         m_connected = false;
     }
 
-    void value(std::int64_t column, std::int64_t t, double v)
+    // Sample i, holding the value v.
+    void value(std::int64_t column, std::size_t i, double v)
     {
         if (m_have && column == m_span.column) {
-            m_span.last = v;
             m_span.low = std::min(m_span.low, v);
             m_span.high = std::max(m_span.high, v);
         } else {
-            if (m_have)
-                m_spans.push_back(m_span);
-            const bool joins = m_connected && t - m_previous_time <= m_gap_break_ms;
+            close();
+            const bool joins = m_connected && m_history.time_at(i) - m_history.time_at(m_last) <= m_gap_break_ms;
             m_span = column_span{column, v, v, v, v, joins};
             m_have = true;
         }
         m_connected = true;
-        m_previous_time = t;
+        m_last = i;
     }
 
-    // Samples of one column without a gap among them: the first one as a sample, the rest only
-    // widen its span (within a column a pause breaks nothing).
-    void run(std::int64_t column, std::int64_t first_time, double first, std::int64_t last_time, double last,
-             double low, double high)
+    // Samples first..last of one column without a gap among them, lowest and highest given: the
+    // first one as a sample, the rest only widen its span (within a column a pause breaks nothing).
+    void run(std::int64_t column, std::size_t first, std::size_t last, double low, double high)
     {
-        value(column, first_time, first);
-        m_span.last = last;
+        if (!m_have || column != m_span.column)
+            value(column, first, m_history.value_at(first, m_trace));
         m_span.low = std::min(m_span.low, low);
         m_span.high = std::max(m_span.high, high);
-        m_previous_time = last_time;
+        m_last = last;
     }
 
-    void finish()
+    void close()
     {
-        if (m_have)
-            m_spans.push_back(m_span);
+        if (!m_have)
+            return;
+        m_span.last = m_history.value_at(m_last, m_trace);
+        m_spans.push_back(m_span);
         m_have = false;
     }
 
 private:
+    const trend_history& m_history;
+    int m_trace;
     std::vector<column_span>& m_spans;
     std::int64_t m_gap_break_ms;
     bool m_have = false;      // a span is open
-    bool m_connected = false; // the previous valid sample may join the next one
-    std::int64_t m_previous_time = 0;
+    bool m_connected = false; // the last valid sample may join the next one
+    std::size_t m_last = 0;   // the last valid sample
     column_span m_span;
 };
 
-// The longest summary block that starts at sample i, ends by `end` and holds only values or only
-// gaps of the trace; none when a single sample must do.
+// The longest summary block that starts at sample i, ends by `end` and holds, for each trace in
+// `traces`, only values or only gaps; none when single samples must do.
 struct found_block {
     const trend_pyramid::block* block = nullptr;
     std::size_t length = 0;
 };
 
-found_block widest_block(const trend_history& history, std::size_t i, std::size_t end, int trace)
+found_block widest_block(const trend_history& history, std::size_t i, std::size_t end, unsigned traces)
 {
     const trend_pyramid& pyramid = history.pyramid();
     const std::uint64_t start = history.absolute_index(i);
-    const auto bit = static_cast<std::uint8_t>(1u << trace);
     int level = pyramid.levels() - 1;
     if (start != 0)
         level = std::min(level, static_cast<int>(std::countr_zero(start)) - trend_pyramid::base_shift);
@@ -141,39 +145,49 @@ found_block widest_block(const trend_history& history, std::size_t i, std::size_
         const trend_pyramid::block* b = pyramid.find(level, start);
         if (!b)
             continue;
-        if ((b->all_gaps | b->all_values) & bit)
+        if (((b->all_gaps | b->all_values) & traces) == traces)
             return {b, static_cast<std::size_t>(length)};
     }
     return {};
 }
 
-// Samples begin..end of one column of one trace into its line, as few blocks and single samples
-// as they allow.
-void reduce_stretch(const trend_history& history, int trace, std::int64_t col, std::size_t begin, std::size_t end,
-                    span_builder& line)
-{
-    const auto k = static_cast<std::size_t>(trace);
-    for (std::size_t i = begin; i < end;) {
-        const found_block found = widest_block(history, i, end, trace);
-        if (!found.block) {
-            const double v = history.value_at(i, trace);
-            if (std::isnan(v))
-                line.gap();
-            else
-                line.value(col, history.time_at(i), v);
-            ++i;
-        } else if (found.block->all_gaps & (1u << trace)) {
-            line.gap();
-            i += found.length;
-        } else {
+// The lines of several traces through the samples of one column, fed together, so a block's
+// summary is looked up once for all of them.
+struct trace_lines {
+    std::vector<span_builder> lines;
+    std::vector<int> traces;
+    unsigned mask = 0;
+
+    void reduce(const trend_history& history, std::int64_t col, std::size_t begin, std::size_t end)
+    {
+        for (std::size_t i = begin; i < end;) {
+            const found_block found = widest_block(history, i, end, mask);
+            if (!found.block) {
+                for (std::size_t t = 0; t < lines.size(); ++t) {
+                    const double v = history.value_at(i, traces[t]);
+                    if (std::isnan(v))
+                        lines[t].gap();
+                    else
+                        lines[t].value(col, i, v);
+                }
+                ++i;
+                continue;
+            }
             const std::size_t last = i + found.length - 1;
-            line.run(col, history.time_at(i), history.value_at(i, trace), history.time_at(last),
-                     history.value_at(last, trace), trend_history::decode(found.block->low[k]),
-                     trend_history::decode(found.block->high[k]));
+            for (std::size_t t = 0; t < lines.size(); ++t) {
+                const int k = traces[t];
+                if (found.block->all_gaps & (1u << k)) {
+                    lines[t].gap();
+                } else {
+                    const auto slot = static_cast<std::size_t>(k);
+                    lines[t].run(col, i, last, trend_history::decode(found.block->low[slot]),
+                                 trend_history::decode(found.block->high[slot]));
+                }
+            }
             i += found.length;
         }
     }
-}
+};
 
 } // namespace
 
@@ -190,12 +204,13 @@ trace_spans reduce_trace_columns(const trend_history& history, unsigned traces, 
     if (begin > 0)
         --begin;
 
-    std::vector<span_builder> lines;
-    std::vector<int> trace_of;
+    trace_lines walk;
+    walk.mask = traces;
+    walk.lines.reserve(trend_history::trace_count);
     for (int k = 0; k < trend_history::trace_count; ++k)
         if (traces & (1u << k)) {
-            lines.emplace_back(spans[static_cast<std::size_t>(k)], gap_break_ms);
-            trace_of.push_back(k);
+            walk.lines.emplace_back(history, k, spans[static_cast<std::size_t>(k)], gap_break_ms);
+            walk.traces.push_back(k);
         }
 
     const std::size_t n = history.size();
@@ -206,16 +221,15 @@ trace_spans reduce_trace_columns(const trend_history& history, unsigned traces, 
         const std::int64_t col = column_of(history.time_at(i), column_ms);
         if (col > last_column)
             break;
-        // The column's samples are found once and walked once per trace.
+        // The column's samples are found once and walked once for every trace.
         const std::int64_t end_ms = column_end_time(col, column_ms);
         const auto ahead = static_cast<std::size_t>(std::llround(static_cast<double>(end_ms - history.time_at(i)) * per_ms));
         const std::size_t end = index_from(history, i, end_ms, i + ahead);
-        for (std::size_t t = 0; t < lines.size(); ++t)
-            reduce_stretch(history, trace_of[t], col, i, end, lines[t]);
+        walk.reduce(history, col, i, end);
         i = end;
     }
-    for (span_builder& line : lines)
-        line.finish();
+    for (span_builder& line : walk.lines)
+        line.close();
     return spans;
 }
 
