@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace kestra::ui {
@@ -176,22 +177,35 @@ TEST(column_reduction_test, block_summaries_reduce_exactly_as_a_scan_of_every_sa
         const double column_ms = 100.0 * c.samples_per_column;
         const std::int64_t first = column_of(h.time_at(0), column_ms) + c.skip_columns;
         const std::int64_t last = first + c.columns - 1;
-        for (int trace = 0; trace < trend_history::trace_count; ++trace)
-            for (const std::int64_t gap_break : {std::int64_t{10000}, std::int64_t{50}}) {
+        for (const std::int64_t gap_break : {std::int64_t{10000}, std::int64_t{50}}) {
+            // All traces at once, as the chart asks, and two traces whose gaps differ.
+            const trace_spans together = reduce_trace_columns(h, 0x3F, column_ms, first, last, gap_break);
+            const trace_spans pair = reduce_trace_columns(h, 0x06, column_ms, first, last, gap_break);
+            EXPECT_TRUE(pair[0].empty());
+            for (int trace = 0; trace < trend_history::trace_count; ++trace) {
                 const auto expected = scan_columns(h, trace, column_ms, first, last, gap_break);
-                const auto spans = reduce_columns(h, trace, column_ms, first, last, gap_break);
                 ASSERT_FALSE(expected.empty()) << c.what;
-                ASSERT_EQ(spans.size(), expected.size()) << c.what << ", trace " << trace;
-                for (std::size_t s = 0; s < spans.size(); ++s) {
-                    SCOPED_TRACE(testing::Message() << c.what << ", trace " << trace << ", span " << s);
-                    EXPECT_EQ(spans[s].column, expected[s].column);
-                    EXPECT_EQ(spans[s].first, expected[s].first);
-                    EXPECT_EQ(spans[s].last, expected[s].last);
-                    EXPECT_EQ(spans[s].low, expected[s].low);
-                    EXPECT_EQ(spans[s].high, expected[s].high);
-                    EXPECT_EQ(spans[s].joins_previous, expected[s].joins_previous);
+                const auto k = static_cast<std::size_t>(trace);
+                std::vector<std::pair<const char*, std::vector<column_span>>> results = {
+                    {"alone", reduce_columns(h, trace, column_ms, first, last, gap_break)}, {"with all", together[k]}};
+                if (trace == 1 || trace == 2)
+                    results.emplace_back("in a pair", pair[k]);
+                for (const auto& [how, spans] : results) {
+                    SCOPED_TRACE(testing::Message() << c.what << ", trace " << trace << " " << how << ", gap break "
+                                                    << gap_break);
+                    ASSERT_EQ(spans.size(), expected.size());
+                    for (std::size_t s = 0; s < spans.size(); ++s) {
+                        SCOPED_TRACE(testing::Message() << "span " << s);
+                        EXPECT_EQ(spans[s].column, expected[s].column);
+                        EXPECT_EQ(spans[s].first, expected[s].first);
+                        EXPECT_EQ(spans[s].last, expected[s].last);
+                        EXPECT_EQ(spans[s].low, expected[s].low);
+                        EXPECT_EQ(spans[s].high, expected[s].high);
+                        EXPECT_EQ(spans[s].joins_previous, expected[s].joins_previous);
+                    }
                 }
             }
+        }
     }
 }
 
