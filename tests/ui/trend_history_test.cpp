@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -69,6 +70,64 @@ TEST(trend_history_test, a_clock_set_back_does_not_break_the_time_order)
     h.append(12000, all(3));
     EXPECT_EQ(h.time_at(1), 10000);
     EXPECT_EQ(h.lower_bound(10001), 2u);
+}
+
+TEST(trend_history_test, block_summaries_match_the_samples_they_cover_across_the_wrap)
+{
+    // 16- 32- and 64-sample blocks over a ring of 100 that wrapped twice, its oldest sample in the
+    // middle of a block; trace 0 has single gaps, trace 1 a stretch of gaps, trace 2 none.
+    trend_history h(100);
+    constexpr int samples = 250;
+    for (int i = 0; i < samples; ++i) {
+        trend_history::values v = all((i * 37) % 101 - 20.0);
+        if (i % 23 == 4)
+            v[0] = std::numeric_limits<double>::quiet_NaN();
+        if (i >= 128 && i < 192)
+            v[1] = std::numeric_limits<double>::quiet_NaN();
+        h.append(100 * i, v);
+    }
+    const trend_pyramid& p = h.pyramid();
+    ASSERT_EQ(p.levels(), 3);
+    ASSERT_EQ(h.absolute_index(0), static_cast<std::uint64_t>(samples - 100));
+    for (int level = 0; level < p.levels(); ++level) {
+        const std::uint64_t length = trend_pyramid::block_samples(level);
+        for (std::uint64_t start = 0; start < samples; start += length) {
+            const trend_pyramid::block* b = p.find(level, start);
+            SCOPED_TRACE(testing::Message() << "level " << level << ", start " << start);
+            if (start + length > samples) {
+                EXPECT_EQ(b, nullptr) << "not complete";
+                continue;
+            }
+            if (start < h.absolute_index(0))
+                continue; // partly overwritten: never asked for
+            ASSERT_NE(b, nullptr);
+            for (int trace = 0; trace < 3; ++trace) {
+                double low = 1e9, high = -1e9;
+                bool values = true, gaps = true;
+                for (std::uint64_t a = start; a < start + length; ++a) {
+                    const double v = h.value_at(static_cast<std::size_t>(a - h.absolute_index(0)), trace);
+                    if (std::isnan(v)) {
+                        values = false;
+                    } else {
+                        gaps = false;
+                        low = std::min(low, v);
+                        high = std::max(high, v);
+                    }
+                }
+                EXPECT_EQ(((b->all_values >> trace) & 1) != 0, values) << "trace " << trace;
+                EXPECT_EQ(((b->all_gaps >> trace) & 1) != 0, gaps) << "trace " << trace;
+                if (!gaps) {
+                    EXPECT_EQ(trend_history::decode(b->low[static_cast<std::size_t>(trace)]), low) << "trace " << trace;
+                    EXPECT_EQ(trend_history::decode(b->high[static_cast<std::size_t>(trace)]), high) << "trace " << trace;
+                }
+            }
+        }
+    }
+    // Blocks from before the last wrap have lost their slots to newer ones.
+    EXPECT_EQ(p.find(0, 16), nullptr);
+    h.clear();
+    EXPECT_EQ(h.pyramid().appended(), 0u);
+    EXPECT_EQ(h.pyramid().find(0, 0), nullptr);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 #include "ui/widgets/trend_history.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -28,5 +29,11 @@ std::int64_t column_of(std::int64_t time_ms, double column_ms);
 std::vector<column_span> reduce_columns(const trend_history& history, int trace, double column_ms,
                                         std::int64_t first_column, std::int64_t last_column,
                                         std::int64_t gap_break_ms);
+
+// The same for the traces whose bits are set in `traces` (bit k for trace k) at once, which finds
+// each column's samples only once; the other traces get no spans.
+using trace_spans = std::array<std::vector<column_span>, trend_history::trace_count>;
+trace_spans reduce_trace_columns(const trend_history& history, unsigned traces, double column_ms,
+                                 std::int64_t first_column, std::int64_t last_column, std::int64_t gap_break_ms);
 
 } // namespace kestra::ui

@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -275,20 +276,27 @@ void trend_chart::paint_plot(QPainter& p, const chart_layout& l, std::optional<s
     }
 
     if (m_active && newest) {
+        unsigned shown = 0;
+        for (int k = 0; k < trace_count; ++k)
+            if (m_traces[static_cast<std::size_t>(k)].visible)
+                shown |= 1u << k;
+        const trace_spans spans = reduce_trace_columns(m_history, shown, l.column_ms, first_column, last_column, m_gap_break_ms);
+        // One batch of lines per trace; the first trace ends up on top.
+        QVarLengthArray<QLine, 1024> lines;
         for (int k = trace_count - 1; k >= 0; --k) {
-            const trace_setup& trace = m_traces[static_cast<std::size_t>(k)];
-            if (!trace.visible)
+            if (!(shown & (1u << k)))
                 continue;
-            p.setPen(QPen(trace.colour, 0));
-            const auto spans = reduce_columns(m_history, k, l.column_ms, first_column, last_column, m_gap_break_ms);
+            lines.clear();
             QPoint previous;
-            for (const column_span& s : spans) {
+            for (const column_span& s : spans[static_cast<std::size_t>(k)]) {
                 const int x = x_of(s.column);
                 if (s.joins_previous)
-                    p.drawLine(previous, QPoint(x, y_pixel(plot, s.first)));
-                p.drawLine(x, y_pixel(plot, s.low), x, y_pixel(plot, s.high));
+                    lines.append(QLine(previous, QPoint(x, y_pixel(plot, s.first))));
+                lines.append(QLine(x, y_pixel(plot, s.low), x, y_pixel(plot, s.high)));
                 previous = QPoint(x, y_pixel(plot, s.last));
             }
+            p.setPen(QPen(m_traces[static_cast<std::size_t>(k)].colour, 0));
+            p.drawLines(lines.constData(), static_cast<int>(lines.size()));
         }
     }
     p.restore();

@@ -20,7 +20,8 @@ namespace kestra::ui {
 // The strip chart of a panel (`chart`): six traces over time with a legend, a value axis and a
 // time axis. The history lives in a ring (trend_history); the plot area is kept in a pixmap that
 // scrolls with time and gets only its new pixel columns painted, each column as the low..high
-// stroke of its samples. A full repaint happens only on a resize, a span change, a trace shown or
+// stroke of its samples, taken from the history's block summaries so that a full day costs about
+// what a few minutes do. A full repaint happens only on a resize, a span change, a trace shown or
 // hidden, a hold change or a clear.
 class trend_chart : public QWidget {
     Q_OBJECT

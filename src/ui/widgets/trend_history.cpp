@@ -6,7 +6,10 @@
 
 namespace kestra::ui {
 
-trend_history::trend_history(std::size_t capacity) : m_capacity(capacity < 2 ? 2 : capacity) {}
+trend_history::trend_history(std::size_t capacity)
+    : m_capacity(capacity < 2 ? 2 : capacity), m_pyramid(m_capacity)
+{
+}
 
 std::int16_t trend_history::encode(double value)
 {
@@ -14,11 +17,6 @@ std::int16_t trend_history::encode(double value)
         return gap;
     const auto raw = round_to<std::int16_t>(value / value_step);
     return raw == gap ? static_cast<std::int16_t>(gap + 1) : raw;
-}
-
-double trend_history::decode(std::int16_t raw)
-{
-    return raw == gap ? std::numeric_limits<double>::quiet_NaN() : raw * value_step;
 }
 
 void trend_history::append(std::int64_t time_ms, const values& sample)
@@ -31,6 +29,7 @@ void trend_history::append(std::int64_t time_ms, const values& sample)
     std::array<std::int16_t, trace_count> raw{};
     for (std::size_t k = 0; k < raw.size(); ++k)
         raw[k] = encode(sample[k]);
+    m_pyramid.append(raw, gap);
 
     if (m_times.size() < m_capacity) {
         // Reserve the whole day at the first sample, so a chart of an unused slot costs nothing
@@ -54,16 +53,13 @@ void trend_history::clear()
     m_times.clear();
     m_values.clear();
     m_head = 0;
+    m_pyramid.clear();
 }
 
 std::size_t trend_history::full_memory_bytes() const
 {
-    return m_capacity * (sizeof(std::int64_t) + sizeof(std::array<std::int16_t, trace_count>));
-}
-
-double trend_history::value_at(std::size_t i, int trace) const
-{
-    return decode(raw_at(i, trace));
+    return m_capacity * (sizeof(std::int64_t) + sizeof(std::array<std::int16_t, trace_count>))
+           + m_pyramid.full_memory_bytes();
 }
 
 std::size_t trend_history::lower_bound(std::int64_t time_ms) const

@@ -31,9 +31,12 @@ void xy_plot::set_trace(int index, const QString& name, const QColor& colour)
 {
     if (!valid_index(index))
         return;
-    m_traces[static_cast<std::size_t>(index)].name = name;
-    m_traces[static_cast<std::size_t>(index)].colour = colour;
-    update();
+    trace& t = m_traces[static_cast<std::size_t>(index)];
+    if (t.name == name && t.colour == colour)
+        return;
+    t.name = name;
+    t.colour = colour;
+    trace_changed(index);
 }
 
 QString xy_plot::trace_name(int index) const
@@ -48,10 +51,11 @@ QColor xy_plot::trace_colour(int index) const
 
 void xy_plot::set_trace_visible(int index, bool visible)
 {
-    if (!valid_index(index))
+    // The panel mirrors the visibility at every refresh; only a change is worth a repaint.
+    if (!valid_index(index) || m_traces[static_cast<std::size_t>(index)].visible == visible)
         return;
     m_traces[static_cast<std::size_t>(index)].visible = visible;
-    update();
+    trace_changed(index);
 }
 
 bool xy_plot::trace_visible(int index) const
@@ -70,9 +74,11 @@ void xy_plot::clear_trace(int index)
     if (!valid_index(index))
         return;
     trace& t = m_traces[static_cast<std::size_t>(index)];
-    t.points.clear();
     t.overflow_traced = false;
-    update();
+    if (t.points.empty())
+        return;
+    t.points.clear();
+    trace_changed(index);
 }
 
 bool xy_plot::add_point(int index, double x, double y)
@@ -87,7 +93,7 @@ bool xy_plot::add_point(int index, double x, double y)
         return false;
     }
     t.points.emplace_back(x, y);
-    update();
+    trace_changed(index);
     return true;
 }
 
@@ -96,12 +102,22 @@ const std::vector<QPointF>& xy_plot::points(int index) const
     return valid_index(index) ? m_traces[static_cast<std::size_t>(index)].points : no_points;
 }
 
+void xy_plot::trace_changed(int index)
+{
+    if (index == reference_trace)
+        m_background_valid = false;
+    update();
+}
+
 bool xy_plot::set_axis(double& axis_min, double& axis_span, double minimum, double span)
 {
     if (!std::isfinite(minimum) || !std::isfinite(span) || span <= 0.0)
         return false;
+    if (axis_min == minimum && axis_span == span)
+        return true;
     axis_min = minimum;
     axis_span = span;
+    m_background_valid = false;
     update();
     return true;
 }
@@ -129,9 +145,8 @@ QPointF xy_plot::to_pixel(const QPointF& point) const
             r.bottom() - (point.y() - m_y_min) / m_y_span * r.height()};
 }
 
-void xy_plot::paintEvent(QPaintEvent*)
+void xy_plot::paint_background(QPainter& p) const
 {
-    QPainter p(this);
     p.fillRect(rect(), style::panel_background);
     const QRectF r = plot_rect();
     p.fillRect(r, style::plot_background);
@@ -150,17 +165,54 @@ void xy_plot::paintEvent(QPaintEvent*)
     }
     p.drawRect(r);
 
+    // The reference circle changes as seldom as the grid and keeps its heavier pen, the wide
+    // stroke costing nothing once it is in the picture.
+    const trace& reference = m_traces[reference_trace];
+    if (reference.visible && !reference.points.empty()) {
+        p.setClipRect(r);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(reference.colour, 1.2));
+        p.drawPolyline(pixel_line(reference, r));
+    }
+}
+
+const QPolygonF& xy_plot::pixel_line(const trace& t, const QRectF& r) const
+{
+    m_line.resize(static_cast<qsizetype>(t.points.size()));
+    QPointF* out = m_line.data();
+    for (const QPointF& point : t.points)
+        *out++ = QPointF(r.left() + (point.x() - m_x_min) / m_x_span * r.width(),
+                         r.bottom() - (point.y() - m_y_min) / m_y_span * r.height());
+    return m_line;
+}
+
+void xy_plot::paintEvent(QPaintEvent*)
+{
+    // The background changes with the size, the axes or the reference circle, the curves with every
+    // polar block: only the curves are drawn afresh.
+    const qreal ratio = devicePixelRatioF();
+    if (!m_background_valid || m_background.size() != size() * ratio || m_background.devicePixelRatio() != ratio) {
+        m_background = QPixmap(size() * ratio);
+        m_background.setDevicePixelRatio(ratio);
+        QPainter bp(&m_background);
+        paint_background(bp);
+        m_background_valid = true;
+    }
+    QPainter p(this);
+    p.drawPixmap(0, 0, m_background);
+
+    const QRectF r = plot_rect();
     p.setClipRect(r);
+    // The live curves come with every polar block. A one-pixel anti-aliased line takes the
+    // rasteriser's fast path; any wider pen goes through the general stroker, which costs ten
+    // times as much for the same curve.
     p.setRenderHint(QPainter::Antialiasing);
-    for (const trace& t : m_traces) {
+    for (int k = reference_trace + 1; k < trace_count; ++k) {
+        const trace& t = m_traces[static_cast<std::size_t>(k)];
         if (!t.visible || t.points.empty())
             continue;
-        QPolygonF line;
-        line.reserve(static_cast<qsizetype>(t.points.size()));
-        for (const QPointF& point : t.points)
-            line << to_pixel(point);
-        p.setPen(QPen(t.colour, 1.2));
-        p.drawPolyline(line);
+        p.setPen(QPen(t.colour, 0));
+        p.drawPolyline(pixel_line(t, r));
     }
 }
 

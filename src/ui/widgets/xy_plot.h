@@ -1,12 +1,16 @@
 #pragma once
 #include <QColor>
+#include <QPixmap>
 #include <QPointF>
+#include <QPolygonF>
 #include <QString>
 #include <QWidget>
 
 #include <array>
 #include <cstddef>
 #include <vector>
+
+class QPainter;
 
 namespace kestra::ui {
 
@@ -16,6 +20,7 @@ class xy_plot : public QWidget {
     Q_OBJECT
 public:
     static constexpr int trace_count = 5;
+    static constexpr int reference_trace = 0;
     // A polar curve has 256 points; a trace refuses points beyond this and traces it once.
     static constexpr std::size_t max_points = 4096;
 
@@ -60,6 +65,12 @@ private:
         std::vector<QPointF> points;
     };
     QRectF plot_rect() const;
+    // Grid, axes and the reference circle: kept as a picture until one of them changes.
+    void paint_background(QPainter& p) const;
+    // A trace's points where they land inside the plot area r (in a buffer reused for every
+    // trace, so a repaint allocates nothing).
+    const QPolygonF& pixel_line(const trace& t, const QRectF& r) const;
+    void trace_changed(int index);
     bool set_axis(double& axis_min, double& axis_span, double minimum, double span);
 
     std::array<trace, trace_count> m_traces;
@@ -67,6 +78,10 @@ private:
     double m_x_span = 130.0;
     double m_y_min = -65.0;
     double m_y_span = 130.0;
+
+    QPixmap m_background; // the picture of paint_background at the current size
+    bool m_background_valid = false;
+    mutable QPolygonF m_line;
 };
 
 } // namespace kestra::ui
