@@ -140,18 +140,32 @@ int main(int argc, char** argv)
     for (auto& e : evaluators)
         say(QStringLiteral("COM%1=%2").arg(e->com_number()).arg(e->device()));
 
-    // SIGINT and SIGTERM end the loop, so the pseudo-terminals and links are removed.
+    // SIGINT and SIGTERM end the loop, so the pseudo-terminals and links are removed; SIGUSR1
+    // prints what each Evaluator has sent so far (the load test takes its starting mark so).
+    const auto say_sent = [&evaluators] {
+        for (auto& e : evaluators)
+            say(e->sent_summary());
+    };
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, stop_pipe) != 0)
         return 1;
     std::signal(SIGINT, on_signal);
     std::signal(SIGTERM, on_signal);
+    std::signal(SIGUSR1, on_signal);
     QSocketNotifier stop(stop_pipe[0], QSocketNotifier::Read);
-    QObject::connect(&stop, &QSocketNotifier::activated, &app, [] { QCoreApplication::exit(0); });
+    QObject::connect(&stop, &QSocketNotifier::activated, &app, [&say_sent] {
+        char sig = 0;
+        if (::read(stop_pipe[0], &sig, 1) == 1 && sig == SIGUSR1) {
+            say_sent();
+            return;
+        }
+        QCoreApplication::exit(0);
+    });
     const int duration = parser.value(QStringLiteral("duration")).toInt();
     if (duration > 0)
         QTimer::singleShot(duration * 1000, &app, [] { QCoreApplication::exit(0); });
 
     const int rc = app.exec();
+    say_sent();
     evaluators.clear();
     return rc;
 }

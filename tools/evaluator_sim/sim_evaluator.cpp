@@ -204,19 +204,46 @@ void evaluator::pace()
             if (q.empty())
                 break;
             tx_pending_ = q.front();
+            tx_kind_ = tx_pending_.size() > 2 ? tx_pending_[2] : 0;
             q.pop_front();
         }
         const qsizetype chunk = std::min<qsizetype>(tx_pending_.size(), static_cast<qsizetype>(std::ceil(credit_)));
         const ssize_t n = ::write(master_, tx_pending_.constData(), static_cast<size_t>(chunk));
         if (n <= 0) {
             // Nobody reads the line and its buffer is full: the bytes are lost, as on a cable.
-            if (errno == EAGAIN)
+            if (errno == EAGAIN) {
                 tx_pending_.clear();
+                ++lost_;
+            }
             break;
         }
         tx_pending_.remove(0, n);
+        bytes_sent_ += n;
+        if (tx_pending_.isEmpty())
+            ++sent_[tx_kind_];
         credit_ -= static_cast<double>(n);
     }
+}
+
+QString evaluator::sent_summary() const
+{
+    const auto count = [this](char kind) {
+        const auto it = sent_.find(kind);
+        return it == sent_.end() ? qint64(0) : it->second;
+    };
+    qint64 other = 0;
+    for (const auto& [kind, n] : sent_)
+        if (kind != '1' && kind != '8' && kind != '6' && kind != '3' && kind != '4')
+            other += n;
+    return QStringLiteral("COM%1 sent: measurement %2, status %3, parameters %4, curves %5, other %6, lost %7, bytes %8")
+        .arg(opt_.com_number)
+        .arg(count('1'))
+        .arg(count('8'))
+        .arg(count('6'))
+        .arg(count('3') + count('4'))
+        .arg(other)
+        .arg(lost_)
+        .arg(bytes_sent_);
 }
 
 void evaluator::measurement_tick()
