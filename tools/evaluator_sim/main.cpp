@@ -141,7 +141,9 @@ int main(int argc, char** argv)
         say(QStringLiteral("COM%1=%2").arg(e->com_number()).arg(e->device()));
 
     // SIGINT and SIGTERM end the loop, so the pseudo-terminals and links are removed; SIGUSR1
-    // prints what each Evaluator has sent so far (the load test takes its starting mark so).
+    // prints what each Evaluator has sent so far. SIGUSR2 silences them all, or lets them speak
+    // again, and prints the same: the load test takes its marks on silent lines, so every frame
+    // counted as sent has been read by the station when it counts the logged ones.
     const auto say_sent = [&evaluators] {
         for (auto& e : evaluators)
             say(e->sent_summary());
@@ -151,10 +153,14 @@ int main(int argc, char** argv)
     std::signal(SIGINT, on_signal);
     std::signal(SIGTERM, on_signal);
     std::signal(SIGUSR1, on_signal);
+    std::signal(SIGUSR2, on_signal);
     QSocketNotifier stop(stop_pipe[0], QSocketNotifier::Read);
-    QObject::connect(&stop, &QSocketNotifier::activated, &app, [&say_sent] {
+    QObject::connect(&stop, &QSocketNotifier::activated, &app, [&say_sent, &evaluators] {
         char sig = 0;
-        if (::read(stop_pipe[0], &sig, 1) == 1 && sig == SIGUSR1) {
+        if (::read(stop_pipe[0], &sig, 1) == 1 && (sig == SIGUSR1 || sig == SIGUSR2)) {
+            if (sig == SIGUSR2)
+                for (auto& e : evaluators)
+                    e->set_silent(!e->silent());
             say_sent();
             return;
         }

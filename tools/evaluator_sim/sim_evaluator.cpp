@@ -182,7 +182,7 @@ void evaluator::queue(const QByteArray& frame, bool urgent)
 
 void evaluator::pace()
 {
-    if (master_ < 0)
+    if (master_ < 0 || muted_)
         return;
     credit_ = std::min(credit_ + paced_.restart() / 1000.0 * bytes_per_second, 128.0);
     const bool silent = opt_.play == scenario::silent && phase_of(seconds()) >= 20 && phase_of(seconds()) < 30;
@@ -223,6 +223,15 @@ void evaluator::pace()
             ++sent_[tx_kind_];
         credit_ -= static_cast<double>(n);
     }
+}
+
+void evaluator::set_silent(bool silent)
+{
+    if (silent && !muted_)
+        tx_pending_.clear();
+    muted_ = silent;
+    paced_.restart();
+    credit_ = 0;
 }
 
 QString evaluator::sent_summary() const

@@ -53,6 +53,10 @@ public:
     // The frames that left whole since the start, by kind, and those the full line lost:
     // "COM1 sent: measurement 600, status 60, parameters 12, curves 1400, other 0, lost 0, bytes 230400".
     QString sent_summary() const;
+    // Silent, an Evaluator sends nothing and drops the frame it had half sent, but keeps its
+    // line open: what it sent whole can still be read to its end. It speaks again when told.
+    void set_silent(bool silent);
+    bool silent() const { return muted_; }
 
 private:
     void close_line();
@@ -90,6 +94,7 @@ private:
     int inhibit_remaining_ = 0;
     int seconds_since_params_ = 0;
     bool params_sent_ = false;
+    bool muted_ = false;
 };
 
 } // namespace kestra::sim
