@@ -77,6 +77,7 @@ int main(int argc, char** argv)
         {QStringLiteral("params"), QStringLiteral("'repeat' (every 5 s, default) or 'once' (at start only)."), QStringLiteral("when"), QStringLiteral("repeat")},
         {QStringLiteral("evaluator-mode"), QStringLiteral("Mode carried by the status frame: 1 standard (default), 0 advanced."), QStringLiteral("n"), QStringLiteral("1")},
         {QStringLiteral("short-frames"), QStringLiteral("An older Evaluator: short parameter and status frames.")},
+        {QStringLiteral("silent"), QStringLiteral("Start silent, the lines open; SIGUSR2 lets them speak.")},
         {QStringLiteral("duration"), QStringLiteral("End after this many seconds (default: run until stopped)."), QStringLiteral("s"), QStringLiteral("0")},
     });
     parser.process(app);
@@ -126,9 +127,11 @@ int main(int argc, char** argv)
         evaluators.push_back(std::make_unique<kestra::sim::evaluator>(o, &say));
     }
 
-    for (auto& e : evaluators)
+    for (auto& e : evaluators) {
         if (!e->open_line())
             return 1;
+        e->set_silent(parser.isSet(QStringLiteral("silent")));
+    }
     if (parser.isSet(QStringLiteral("ini"))) {
         const kestra::ini_store ini(parser.value(QStringLiteral("ini")), QString::fromLatin1(kestra::application_title));
         for (auto& e : evaluators)

@@ -257,6 +257,9 @@ QString evaluator::sent_summary() const
 
 void evaluator::measurement_tick()
 {
+    // A silent Evaluator measures nothing, so no backlog of measurements waits when it speaks.
+    if (muted_)
+        return;
     const double t = seconds();
     std::normal_distribution<double> jitter(0.0, 0.4);
     // Slow drift plus the scenario's alarm episodes.
