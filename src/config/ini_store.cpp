@@ -14,20 +14,31 @@ namespace {
 
 // One physical line of the file: its bytes without the terminator, and the terminator as it
 // was ("\r\n", "\n" or nothing at the end of the file), so untouched lines come back byte for
-// byte.
+// byte; and its text.
 struct raw_line {
     QByteArray text;
     QByteArray ending;
+    QString decoded;
 };
 
 std::vector<raw_line> split_lines(const QByteArray& bytes)
 {
+    // The file is decoded once: a converter per line costs more than all the rest of a read.
+    // Windows-1252 gives one character per byte, so a line's text sits where its bytes do.
+    const QString whole = from_cp1252(bytes);
+    const bool aligned = whole.size() == bytes.size();
+    const auto line_at = [&](qsizetype start, qsizetype length) {
+        raw_line l;
+        l.text = bytes.mid(start, length);
+        l.decoded = aligned ? whole.mid(start, length) : from_cp1252(l.text);
+        return l;
+    };
     std::vector<raw_line> lines;
     qsizetype start = 0;
     while (start < bytes.size()) {
         const qsizetype lf = bytes.indexOf('\n', start);
         if (lf < 0) {
-            lines.push_back({bytes.mid(start), QByteArray()});
+            lines.push_back(line_at(start, bytes.size() - start));
             break;
         }
         qsizetype end = lf;
@@ -36,7 +47,8 @@ std::vector<raw_line> split_lines(const QByteArray& bytes)
             --end;
             ending = "\r\n";
         }
-        lines.push_back({bytes.mid(start, end - start), ending});
+        lines.push_back(line_at(start, end - start));
+        lines.back().ending = ending;
         start = lf + 1;
     }
     return lines;
@@ -104,7 +116,7 @@ key_place find_key(const std::vector<raw_line>& lines, const QString& section, c
     bool in_section = false;
     bool in_first_section = false;
     for (size_t i = 0; i < lines.size(); ++i) {
-        const QString line = from_cp1252(lines[i].text);
+        const QString& line = lines[i].decoded;
         if (const auto name = section_name(line)) {
             in_section = same_name(*name, section);
             in_first_section = in_section && !place.section_end;
@@ -175,21 +187,86 @@ ini_store::ini_store(const QString& file_path, QString section)
 {
 }
 
-QString ini_store::read_setting(const QString& key) const
+QString ini_read_setting(const QByteArray& file, const QString& section, const QString& key)
 {
-    const auto lines = split_lines(read_file(path_).bytes);
-    const key_place place = find_key(lines, section_, trim_blanks(key));
+    const auto lines = split_lines(file);
+    // The key is matched without its blanks, and so is the choice of the cut.
+    const QString name = trim_blanks(key);
+    const key_place place = find_key(lines, section, name);
     if (!place.line)
         return QString();
-    QString value = trim_blanks(parse_key_line(from_cp1252(lines[*place.line].text))->value);
+    QString value = trim_blanks(parse_key_line(lines[*place.line].decoded)->value);
     if (value.size() >= 2) {
         const QChar q = value.front();
         if ((q == QLatin1Char('"') || q == QLatin1Char('\'')) && value.back() == q)
             value = value.mid(1, value.size() - 2);
     }
-    if (!is_uncut_key(key))
-        value.truncate(max_value_length);
+    if (!is_uncut_key(name))
+        value.truncate(ini_store::max_value_length);
     return value;
+}
+
+QByteArray ini_write_setting(const QByteArray& file, const QString& section, const QString& key, const QString& value)
+{
+    auto lines = split_lines(file);
+    const QString clean_key = trim_blanks(clean_value(key));
+    const QString clean = clean_value(value);
+    const key_place place = find_key(lines, section, clean_key);
+
+    if (place.line) {
+        raw_line& line = lines[*place.line];
+        const QString spelled = parse_key_line(line.decoded)->key;
+        line.text = to_cp1252(spelled + QLatin1Char('=') + clean);
+        if (line.ending.isEmpty())
+            line.ending = crlf;
+    } else {
+        // Only a line that gets a successor needs an end of its own; one that stays the last
+        // keeps its bytes.
+        const size_t at = place.section_end.value_or(lines.size());
+        if (at == lines.size() && !lines.empty() && lines.back().ending.isEmpty())
+            lines.back().ending = crlf;
+        const raw_line entry{to_cp1252(clean_key + QLatin1Char('=') + clean), crlf, {}};
+        if (place.section_end) {
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), entry);
+        } else {
+            lines.push_back({to_cp1252(QLatin1Char('[') + section + QLatin1Char(']')), crlf, {}});
+            lines.push_back(entry);
+        }
+    }
+
+    QByteArray out;
+    for (const auto& l : lines)
+        out += l.text + l.ending;
+    return out;
+}
+
+QStringList ini_keys(const QByteArray& file, const QString& section)
+{
+    const auto lines = split_lines(file);
+    QStringList out;
+    bool in_section = false;
+    for (const auto& raw : lines) {
+        const QString& line = raw.decoded;
+        if (const auto name = section_name(line)) {
+            in_section = same_name(*name, section);
+            continue;
+        }
+        if (!in_section)
+            continue;
+        if (const auto kl = parse_key_line(line)) {
+            bool dup = false;
+            for (const auto& k : out)
+                dup = dup || same_name(k, kl->key);
+            if (!dup)
+                out << kl->key;
+        }
+    }
+    return out;
+}
+
+QString ini_store::read_setting(const QString& key) const
+{
+    return ini_read_setting(read_file(path_).bytes, section_, key);
 }
 
 bool ini_store::write_setting(const QString& key, const QString& value) const
@@ -202,35 +279,8 @@ bool ini_store::write_setting(const QString& key, const QString& value) const
                    + QStringLiteral(" cannot be read: ") + file.unreadable);
         return false;
     }
-    const QByteArray& original = file.bytes;
-    const bool exists = file.exists;
-    auto lines = split_lines(original);
-    const QString clean_key = trim_blanks(clean_value(key));
-    const QString clean = clean_value(value);
-    const key_place place = find_key(lines, section_, clean_key);
-
-    if (place.line) {
-        raw_line& line = lines[*place.line];
-        const QString spelled = parse_key_line(from_cp1252(line.text))->key;
-        line.text = to_cp1252(spelled + QLatin1Char('=') + clean);
-        if (line.ending.isEmpty())
-            line.ending = crlf;
-    } else {
-        if (!lines.empty() && lines.back().ending.isEmpty())
-            lines.back().ending = crlf;
-        const raw_line entry{to_cp1252(clean_key + QLatin1Char('=') + clean), crlf};
-        if (place.section_end) {
-            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(*place.section_end), entry);
-        } else {
-            lines.push_back({to_cp1252(QLatin1Char('[') + section_ + QLatin1Char(']')), crlf});
-            lines.push_back(entry);
-        }
-    }
-
-    QByteArray out;
-    for (const auto& l : lines)
-        out += l.text + l.ending;
-    if (exists && out == original)
+    const QByteArray out = ini_write_setting(file.bytes, section_, key, value);
+    if (file.exists && out == file.bytes)
         return true;
 
     // Write-then-rename: a crash leaves either the old or the new file, never half of one.
@@ -246,28 +296,6 @@ bool ini_store::write_setting(const QString& key, const QString& value) const
 
 QString ini_store::unreadable_reason() const { return read_file(path_).unreadable; }
 
-QStringList ini_store::keys() const
-{
-    const auto lines = split_lines(read_file(path_).bytes);
-    QStringList out;
-    bool in_section = false;
-    for (const auto& raw : lines) {
-        const QString line = from_cp1252(raw.text);
-        if (const auto name = section_name(line)) {
-            in_section = same_name(*name, section_);
-            continue;
-        }
-        if (!in_section)
-            continue;
-        if (const auto kl = parse_key_line(line)) {
-            bool dup = false;
-            for (const auto& k : out)
-                dup = dup || same_name(k, kl->key);
-            if (!dup)
-                out << kl->key;
-        }
-    }
-    return out;
-}
+QStringList ini_store::keys() const { return ini_keys(read_file(path_).bytes, section_); }
 
 } // namespace kestra

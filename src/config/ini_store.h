@@ -40,6 +40,13 @@ private:
     QString section_;
 };
 
+// What the store does between reading the file and replacing it, on the file's bytes: the same
+// answers as the members above for a file holding `file`, and the bytes write_setting would
+// leave in it.
+QString ini_read_setting(const QByteArray& file, const QString& section, const QString& key);
+QStringList ini_keys(const QByteArray& file, const QString& section);
+QByteArray ini_write_setting(const QByteArray& file, const QString& section, const QString& key, const QString& value);
+
 // The application title names the file and its section.
 inline constexpr char application_title[] = "Kestra-Logger";
 QString settings_file_name();

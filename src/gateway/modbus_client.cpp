@@ -15,11 +15,6 @@ const QString text_write_refused = QStringLiteral("Error writting registers");
 const QString text_time_out = QStringLiteral("Modbus Time Out");
 const QString text_request_refused = QStringLiteral("Request refused: another request is waiting");
 
-uint16_t word_of(const QByteArray& data, qsizetype offset)
-{
-    return static_cast<uint16_t>((static_cast<uint8_t>(data[offset]) << 8) | static_cast<uint8_t>(data[offset + 1]));
-}
-
 } // namespace
 
 modbus_client::modbus_client(gateway_status& status, register_viewer& viewer, target_source target,
@@ -282,19 +277,16 @@ void modbus_client::on_answer(const modbus_answer& answer)
 
 void modbus_client::on_read_answer(const modbus_answer& answer)
 {
-    if (answer.function != fc_read_holding_registers) {
-        end_request();
+    const auto words = read_answer_words(answer);
+    end_request();
+    if (!words) {
         viewer_.mark_rest_empty(0);
         status_.show(QStringLiteral("Error reading registers"), status_red);
         return;
     }
-    // Only values whose two bytes the byte count announces and the answer really carries.
-    const int announced = answer.data.isEmpty() ? 0 : static_cast<uint8_t>(answer.data[0]) / 2;
-    const int carried = static_cast<int>((answer.data.size() - 1) / 2);
-    end_request();
-    const int n = std::min({announced, std::max(carried, 0), static_cast<int>(register_viewer::box_count)});
+    const int n = static_cast<int>(std::min<size_t>(words->size(), register_viewer::box_count));
     for (int k = 0; k < n; ++k)
-        viewer_.set_text(k, QString::number(word_of(answer.data, 1 + 2 * k)));
+        viewer_.set_text(k, QString::number((*words)[static_cast<size_t>(k)]));
     status_.show(QStringLiteral("Registers read"), status_green);
     viewer_.mark_rest_empty(n);
 }

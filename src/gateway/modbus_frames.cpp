@@ -71,6 +71,21 @@ QByteArray fc3_request(int32_t start, int count, uint16_t transaction)
     return out;
 }
 
+std::optional<std::vector<uint16_t>> read_answer_words(const modbus_answer& answer)
+{
+    if (answer.function != fc_read_holding_registers)
+        return std::nullopt;
+    const QByteArrayView data(answer.data);
+    const qsizetype announced = data.isEmpty() ? 0 : static_cast<uint8_t>(data[0]) / 2;
+    const qsizetype carried = data.isEmpty() ? 0 : (data.size() - 1) / 2;
+    std::vector<uint16_t> words;
+    const qsizetype n = std::min(announced, carried);
+    words.reserve(static_cast<size_t>(n));
+    for (qsizetype k = 0; k < n; ++k)
+        words.push_back(word_at(data, 1 + 2 * k));
+    return words;
+}
+
 qsizetype answer_assembler::needed_bytes() const
 {
     if (buffer_.size() < mbap_header_bytes)

@@ -3,7 +3,9 @@
 #include <QByteArrayView>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
+#include <vector>
 
 namespace kestra {
 
@@ -40,6 +42,11 @@ struct modbus_answer {
     uint8_t function = 0;
     QByteArray data; // the PDU after the function code
 };
+
+// The register values of a function-3 answer: only the words whose two bytes its byte count
+// announces and its data really carries. Nothing for an answer of another function (a
+// refusal).
+std::optional<std::vector<uint16_t>> read_answer_words(const modbus_answer& answer);
 
 // Cuts the byte stream of one connection into answers by the MBAP length field: an answer
 // split over several segments is put together, several answers in one segment each come out.

@@ -55,6 +55,9 @@ TEST_F(ini_fixture, long_values_are_cut_to_69_except_password_and_device_keys)
     EXPECT_EQ(ini.read_setting(QStringLiteral("logpath 1")), eighty.left(69));
     EXPECT_EQ(ini.read_setting(QStringLiteral("passwd")), eighty);
     EXPECT_EQ(ini.read_setting(QStringLiteral("com3")), device);
+    // The key is a name whatever blanks surround it, for the cut as for the match.
+    EXPECT_EQ(ini.read_setting(QStringLiteral(" COM3\t")), device);
+    EXPECT_EQ(ini.read_setting(QStringLiteral("\tpasswd ")), eighty);
 }
 
 TEST_F(ini_fixture, write_creates_file_and_section_in_crlf)
@@ -80,11 +83,19 @@ TEST_F(ini_fixture, new_keys_go_to_the_end_of_the_section_not_behind_the_next_on
     EXPECT_EQ(file(), crlf_lines("[Kestra-Logger]\na=1\nb=2\n\n[Tail]\nx=y\n"));
 }
 
-TEST_F(ini_fixture, a_last_line_without_terminator_is_ended_before_appending)
+TEST_F(ini_fixture, a_last_line_without_terminator_is_ended_only_when_a_line_follows_it)
 {
-    dir.put(QStringLiteral("Kestra-Logger.ini"), QByteArray("[Kestra-Logger]\r\na=1"));
-    ASSERT_TRUE(ini.write_setting(QStringLiteral("b"), QStringLiteral("2")));
-    EXPECT_EQ(file(), QByteArray("[Kestra-Logger]\r\na=1\r\nb=2\r\n"));
+    struct row {
+        const char* before;
+        const char* after;
+    };
+    for (const row r : {row{"[Kestra-Logger]\r\na=1", "[Kestra-Logger]\r\na=1\r\nb=2\r\n"},
+                        row{"[Other]\r\nx=y", "[Other]\r\nx=y\r\n[Kestra-Logger]\r\nb=2\r\n"},
+                        row{"[Kestra-Logger]\r\na=1\r\n[Tail]\r\nx=y", "[Kestra-Logger]\r\na=1\r\nb=2\r\n[Tail]\r\nx=y"}}) {
+        dir.put(QStringLiteral("Kestra-Logger.ini"), QByteArray(r.before));
+        ASSERT_TRUE(ini.write_setting(QStringLiteral("b"), QStringLiteral("2")));
+        EXPECT_EQ(file(), QByteArray(r.after)) << r.before;
+    }
 }
 
 TEST_F(ini_fixture, line_breaks_and_nul_in_a_value_never_become_lines)

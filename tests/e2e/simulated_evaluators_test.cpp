@@ -3,6 +3,7 @@
 #include "simulated_station.h"
 #include <QRegularExpression>
 #include <csignal>
+#include <map>
 
 using kestra::test::has_header_and_records;
 using kestra::test::simulated_station;
@@ -79,4 +80,49 @@ TEST_F(end_to_end, sigkill_mid_run_leaves_every_line_written_before_it)
     EXPECT_TRUE(events_after.startsWith(events_before)) << state();
     EXPECT_TRUE(whole_crlf_lines(events_after)) << state();
     EXPECT_FALSE(events_after.contains("software stopped !")) << state();
+}
+
+// What the load test relies on: the simulator counts a frame as sent once it left whole, and
+// the station logs every measurement frame of a line that runs at full rate.
+TEST_F(end_to_end, every_measurement_frame_sent_whole_is_logged)
+{
+    start({QStringLiteral("--silent")});
+    ASSERT_TRUE(wait_until([&] {
+        for (int n = 1; n <= system_count; ++n)
+            if (!events().contains(";SRE " + QByteArray::number(n) + " Measure started \r\n"))
+                return false;
+        return true;
+    })) << state();
+    const auto rec1_lines = [&](int n) { return static_cast<int>(log_of(n).count("\n<REC1> ")); };
+    const auto speak_or_fall_silent = [&] { ::kill(static_cast<pid_t>(simulator.processId()), SIGUSR2); };
+
+    speak_or_fall_silent();
+    ASSERT_TRUE(wait_until([&] {
+        for (int n = 1; n <= system_count; ++n)
+            if (rec1_lines(n) < 20)
+                return false;
+        return true;
+    })) << state();
+    speak_or_fall_silent();
+
+    // The report of the silenced simulator, one line per Evaluator, comes after the first one.
+    std::map<int, int> sent;
+    ASSERT_TRUE(wait_until([&] {
+        static const QRegularExpression line(QStringLiteral("^COM(\\d+) sent: measurement (\\d+),"), QRegularExpression::MultilineOption);
+        sent.clear();
+        int reports = 0;
+        for (auto it = line.globalMatch(QString::fromUtf8(dir.get(QStringLiteral("simulator.out")))); it.hasNext(); ++reports) {
+            const auto m = it.next();
+            sent[m.captured(1).toInt()] = m.captured(2).toInt();
+        }
+        return reports == 2 * system_count;
+    })) << state();
+    EXPECT_TRUE(wait_until([&] {
+        for (int n = 1; n <= system_count; ++n)
+            if (rec1_lines(n) != sent[n])
+                return false;
+        return true;
+    })) << state();
+    for (int n = 1; n <= system_count; ++n)
+        EXPECT_EQ(rec1_lines(n), sent[n]) << "system " << n;
 }

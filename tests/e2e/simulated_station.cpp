@@ -44,7 +44,7 @@ void simulated_station::TearDown()
     end_process(simulator);
 }
 
-void simulated_station::start()
+void simulated_station::start(const QStringList& simulator_options)
 {
     const QString root = dir.path() + QLatin1Char('/');
     ASSERT_TRUE(QDir(root).mkdir(QStringLiteral("events")));
@@ -58,8 +58,9 @@ void simulated_station::start()
     simulator.setStandardOutputFile(dir.file(QStringLiteral("simulator.out")));
     simulator.setStandardErrorFile(dir.file(QStringLiteral("simulator.err")));
     simulator.start(QStringLiteral(KESTRA_EVALUATOR_SIM_PATH),
-                    {QStringLiteral("--count"), QString::number(system_count), QStringLiteral("--ini"),
-                     dir.file(QStringLiteral("Kestra-Logger.ini"))});
+                    QStringList{QStringLiteral("--count"), QString::number(system_count), QStringLiteral("--ini"),
+                                dir.file(QStringLiteral("Kestra-Logger.ini"))}
+                        + simulator_options);
     ASSERT_TRUE(simulator.waitForStarted(10000));
     // The simulator names its devices once it has written them into the settings file.
     const bool devices_named = wait_until([&] {

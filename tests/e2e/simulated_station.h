@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -20,8 +21,8 @@ protected:
     void TearDown() override;
 
     // Settings for system_count systems with autostart, the simulator (which adds the COM<n>
-    // keys), then the station.
-    void start();
+    // keys; simulator_options go to it too), then the station.
+    void start(const QStringList& simulator_options = {});
     // Polls until done() holds. The deadline only bounds a failure; a station that ended early
     // fails at once.
     bool wait_until(const std::function<bool()>& done, int deadline_ms = 25000);

@@ -1,6 +1,7 @@
 #include "gateway/modbus_frames.h"
 #include "support/trace_capture.h"
 #include <gtest/gtest.h>
+#include <optional>
 #include <vector>
 
 using namespace kestra;
@@ -182,4 +183,28 @@ TEST(answer_assembler, a_long_stream_never_buffers_more_than_one_answer)
     a.feed(QByteArray(100000, '\x55'), got.sink());
     EXPECT_EQ(a.buffered(), 0);
     EXPECT_EQ(trace.lines.size(), 1);
+}
+
+TEST(read_answer_words, only_words_both_announced_and_carried_come_out)
+{
+    struct row {
+        uint8_t function;
+        QByteArray data;
+        std::optional<std::vector<uint16_t>> words;
+    };
+    const std::vector<row> rows{
+        {3, bytes({4, 0x12, 0x34, 0xFF, 0xFF}), std::vector<uint16_t>{0x1234, 0xFFFF}},
+        {3, bytes({250, 0x00, 0x07}), std::vector<uint16_t>{7}},              // announces more than it carries
+        {3, bytes({2, 0x00, 0x07, 0x00, 0x08}), std::vector<uint16_t>{7}},    // carries more than it announces
+        {3, bytes({3, 0x00, 0x07, 0x00}), std::vector<uint16_t>{7}},          // an odd count and a half word
+        {3, QByteArray(), std::vector<uint16_t>{}},
+        {0x83, bytes({2}), std::nullopt},
+        {16, bytes({0, 0, 0, 6}), std::nullopt},
+    };
+    for (const row& r : rows) {
+        modbus_answer a;
+        a.function = r.function;
+        a.data = r.data;
+        EXPECT_EQ(read_answer_words(a), r.words) << int(r.function) << " " << r.data.toHex().constData();
+    }
 }

@@ -77,6 +77,7 @@ int main(int argc, char** argv)
         {QStringLiteral("params"), QStringLiteral("'repeat' (every 5 s, default) or 'once' (at start only)."), QStringLiteral("when"), QStringLiteral("repeat")},
         {QStringLiteral("evaluator-mode"), QStringLiteral("Mode carried by the status frame: 1 standard (default), 0 advanced."), QStringLiteral("n"), QStringLiteral("1")},
         {QStringLiteral("short-frames"), QStringLiteral("An older Evaluator: short parameter and status frames.")},
+        {QStringLiteral("silent"), QStringLiteral("Start silent, the lines open; SIGUSR2 lets them speak.")},
         {QStringLiteral("duration"), QStringLiteral("End after this many seconds (default: run until stopped)."), QStringLiteral("s"), QStringLiteral("0")},
     });
     parser.process(app);
@@ -126,9 +127,11 @@ int main(int argc, char** argv)
         evaluators.push_back(std::make_unique<kestra::sim::evaluator>(o, &say));
     }
 
-    for (auto& e : evaluators)
+    for (auto& e : evaluators) {
         if (!e->open_line())
             return 1;
+        e->set_silent(parser.isSet(QStringLiteral("silent")));
+    }
     if (parser.isSet(QStringLiteral("ini"))) {
         const kestra::ini_store ini(parser.value(QStringLiteral("ini")), QString::fromLatin1(kestra::application_title));
         for (auto& e : evaluators)
@@ -140,18 +143,38 @@ int main(int argc, char** argv)
     for (auto& e : evaluators)
         say(QStringLiteral("COM%1=%2").arg(e->com_number()).arg(e->device()));
 
-    // SIGINT and SIGTERM end the loop, so the pseudo-terminals and links are removed.
+    // SIGINT and SIGTERM end the loop, so the pseudo-terminals and links are removed; SIGUSR1
+    // prints what each Evaluator has sent so far. SIGUSR2 silences them all, or lets them speak
+    // again, and prints the same: the load test takes its marks on silent lines, so every frame
+    // counted as sent has been read by the station when it counts the logged ones.
+    const auto say_sent = [&evaluators] {
+        for (auto& e : evaluators)
+            say(e->sent_summary());
+    };
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, stop_pipe) != 0)
         return 1;
     std::signal(SIGINT, on_signal);
     std::signal(SIGTERM, on_signal);
+    std::signal(SIGUSR1, on_signal);
+    std::signal(SIGUSR2, on_signal);
     QSocketNotifier stop(stop_pipe[0], QSocketNotifier::Read);
-    QObject::connect(&stop, &QSocketNotifier::activated, &app, [] { QCoreApplication::exit(0); });
+    QObject::connect(&stop, &QSocketNotifier::activated, &app, [&say_sent, &evaluators] {
+        char sig = 0;
+        if (::read(stop_pipe[0], &sig, 1) == 1 && (sig == SIGUSR1 || sig == SIGUSR2)) {
+            if (sig == SIGUSR2)
+                for (auto& e : evaluators)
+                    e->set_silent(!e->silent());
+            say_sent();
+            return;
+        }
+        QCoreApplication::exit(0);
+    });
     const int duration = parser.value(QStringLiteral("duration")).toInt();
     if (duration > 0)
         QTimer::singleShot(duration * 1000, &app, [] { QCoreApplication::exit(0); });
 
     const int rc = app.exec();
+    say_sent();
     evaluators.clear();
     return rc;
 }

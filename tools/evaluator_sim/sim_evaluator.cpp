@@ -182,7 +182,7 @@ void evaluator::queue(const QByteArray& frame, bool urgent)
 
 void evaluator::pace()
 {
-    if (master_ < 0)
+    if (master_ < 0 || muted_)
         return;
     credit_ = std::min(credit_ + paced_.restart() / 1000.0 * bytes_per_second, 128.0);
     const bool silent = opt_.play == scenario::silent && phase_of(seconds()) >= 20 && phase_of(seconds()) < 30;
@@ -204,23 +204,62 @@ void evaluator::pace()
             if (q.empty())
                 break;
             tx_pending_ = q.front();
+            tx_kind_ = tx_pending_.size() > 2 ? tx_pending_[2] : 0;
             q.pop_front();
         }
         const qsizetype chunk = std::min<qsizetype>(tx_pending_.size(), static_cast<qsizetype>(std::ceil(credit_)));
         const ssize_t n = ::write(master_, tx_pending_.constData(), static_cast<size_t>(chunk));
         if (n <= 0) {
             // Nobody reads the line and its buffer is full: the bytes are lost, as on a cable.
-            if (errno == EAGAIN)
+            if (errno == EAGAIN) {
                 tx_pending_.clear();
+                ++lost_;
+            }
             break;
         }
         tx_pending_.remove(0, n);
+        bytes_sent_ += n;
+        if (tx_pending_.isEmpty())
+            ++sent_[tx_kind_];
         credit_ -= static_cast<double>(n);
     }
 }
 
+void evaluator::set_silent(bool silent)
+{
+    if (silent && !muted_)
+        tx_pending_.clear();
+    muted_ = silent;
+    paced_.restart();
+    credit_ = 0;
+}
+
+QString evaluator::sent_summary() const
+{
+    const auto count = [this](char kind) {
+        const auto it = sent_.find(kind);
+        return it == sent_.end() ? qint64(0) : it->second;
+    };
+    qint64 other = 0;
+    for (const auto& [kind, n] : sent_)
+        if (kind != '1' && kind != '8' && kind != '6' && kind != '3' && kind != '4')
+            other += n;
+    return QStringLiteral("COM%1 sent: measurement %2, status %3, parameters %4, curves %5, other %6, lost %7, bytes %8")
+        .arg(opt_.com_number)
+        .arg(count('1'))
+        .arg(count('8'))
+        .arg(count('6'))
+        .arg(count('3') + count('4'))
+        .arg(other)
+        .arg(lost_)
+        .arg(bytes_sent_);
+}
+
 void evaluator::measurement_tick()
 {
+    // A silent Evaluator measures nothing, so no backlog of measurements waits when it speaks.
+    if (muted_)
+        return;
     const double t = seconds();
     std::normal_distribution<double> jitter(0.0, 0.4);
     // Slow drift plus the scenario's alarm episodes.

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 
@@ -49,6 +50,13 @@ public:
     // The device name the station opens: the symlink when given, else the slave path.
     QString device() const;
     int com_number() const { return opt_.com_number; }
+    // The frames that left whole since the start, by kind, and those the full line lost:
+    // "COM1 sent: measurement 600, status 60, parameters 12, curves 1400, other 0, lost 0, bytes 230400".
+    QString sent_summary() const;
+    // Silent, an Evaluator sends nothing and drops the frame it had half sent, but keeps its
+    // line open: what it sent whole can still be read to its end. It speaks again when told.
+    void set_silent(bool silent);
+    bool silent() const { return muted_; }
 
 private:
     void close_line();
@@ -69,6 +77,10 @@ private:
     std::unique_ptr<QSocketNotifier> notifier_;
     QByteArray rx_;
     QByteArray tx_pending_;
+    char tx_kind_ = 0;   // the function digit of the frame in tx_pending_
+    std::map<char, qint64> sent_;
+    qint64 lost_ = 0;
+    qint64 bytes_sent_ = 0;
     std::deque<QByteArray> urgent_;
     std::deque<QByteArray> bulk_;
     QTimer pace_timer_;
@@ -82,6 +94,7 @@ private:
     int inhibit_remaining_ = 0;
     int seconds_since_params_ = 0;
     bool params_sent_ = false;
+    bool muted_ = false;
 };
 
 } // namespace kestra::sim
