@@ -113,11 +113,7 @@ bool one_line_changed(const QByteArray& before, const QByteArray& after)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool quiet = [] {
-        set_trace_enabled(false);
-        return true;
-    }();
-    (void)quiet;
+    [[maybe_unused]] static const bool quiet = (set_trace_enabled(false), true);
     if (size == 0)
         return 0;
     const QByteArray rest(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));

@@ -1,22 +1,10 @@
 #pragma once
-#include <QCoreApplication>
-#include <QDeadlineTimer>
+#include "support/await_io.h"
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QVector>
 
 namespace kestra::test {
-
-// Real sockets deliver their bytes only through the event loop: spin it until done() holds.
-// The deadline only bounds a failing test.
-template <typename Pred>
-bool await_io(Pred done, int max_ms = 5000)
-{
-    QDeadlineTimer deadline(max_ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 // A bare TCP peer on 127.0.0.1 that accepts and says nothing unless told: the server that
 // never answers, answers in pieces or hangs up.

@@ -2,6 +2,7 @@
 // opened for the write, closed only once the bytes are on the wire, and keeps its speed.
 #include "link_fixture.h"
 #include "platform/qt_serial_port.h"
+#include "support/await_io.h"
 #include "support/pty_pair.h"
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -11,17 +12,6 @@ using namespace kestra;
 using namespace kestra::test;
 
 namespace {
-
-// Real bytes cross a real pseudo-terminal, so the loop runs until they arrive; the deadline
-// only bounds a failing test.
-template <typename Pred>
-bool spin_until(Pred done, int max_ms = 5000)
-{
-    QDeadlineTimer deadline(max_ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 struct line_fixture : link_fixture {
     pty_pair pty;
@@ -45,7 +35,7 @@ TEST_F(line_fixture, a_command_on_a_closed_line_goes_out_whole_at_the_line_speed
     pty.set_speed(B9600);
     link.send_command(command_restart_inhibit, 0);
     QByteArray out;
-    EXPECT_TRUE(spin_until([&] {
+    EXPECT_TRUE(await_io([&] {
         out += pty.read_available();
         return out.size() >= 9 && link.pending_close_timeout_ms(0) != command_transmission::transmit_timeout_ms;
     }));

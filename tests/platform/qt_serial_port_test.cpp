@@ -1,5 +1,6 @@
 #include "platform/qt_serial_port.h"
 #include "platform/wire_time.h"
+#include "support/await_io.h"
 #include "support/pty_pair.h"
 #include "support/trace_capture.h"
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include <termios.h>
 
 using namespace kestra;
+using kestra::test::await_io;
 using kestra::test::pty_pair;
 
 // The terminal call that discards a line's pending input, failing on demand as it does on a
@@ -38,17 +40,6 @@ struct failing_input_discard {
     ~failing_input_discard() { input_discard_fails = false; }
 };
 
-// Real bytes cross a real pseudo-terminal here, so the loop must run until they arrive; the
-// deadline only bounds a failing test.
-template <typename Pred>
-bool spin_until(Pred done, int max_ms = 5000)
-{
-    QDeadlineTimer deadline(max_ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
 struct serial_fixture : ::testing::Test {
     pty_pair pty;
     qt_serial_port port{[this](int n) { return n == 3 ? pty.slave_path() : QStringLiteral("/dev/nonexistent-kestra"); }};
@@ -74,7 +65,7 @@ TEST_F(serial_fixture, a_burst_comes_back_whole_and_in_order)
     for (int i = 0; i < 3000; ++i)
         burst.append(static_cast<char>(0x20 + i % 90));
     pty.write(burst);
-    EXPECT_TRUE(spin_until([&] { return received.size() >= burst.size(); }));
+    EXPECT_TRUE(await_io([&] { return received.size() >= burst.size(); }));
     EXPECT_EQ(received, burst);
 }
 
@@ -85,7 +76,7 @@ TEST_F(serial_fixture, reopening_discards_pending_input)
     // No event processing in between: the stale bytes wait in the line's input queue.
     ASSERT_EQ(port.open(3, QStringLiteral("38400,n,8,1")), 0);
     pty.write(":fresh\r\n");
-    EXPECT_TRUE(spin_until([&] { return received.endsWith("\r\n"); }));
+    EXPECT_TRUE(await_io([&] { return received.endsWith("\r\n"); }));
     EXPECT_EQ(received, QByteArray(":fresh\r\n"));
 }
 
@@ -102,7 +93,7 @@ TEST_F(serial_fixture, a_write_on_a_closed_port_closes_the_device_only_after_its
     EXPECT_TRUE(pty.slave_held());
     EXPECT_GE(port.close_after_write_ms(), 79 * 10 * 1000 / 38400 + 1);
     QByteArray out;
-    EXPECT_TRUE(spin_until([&] {
+    EXPECT_TRUE(await_io([&] {
         out += pty.read_available();
         return out.size() >= 79;
     }));
@@ -130,7 +121,7 @@ TEST_F(serial_fixture, a_write_on_an_open_port_reports_the_empty_transmit_buffer
     ASSERT_EQ(port.open(3, QStringLiteral("38400,n,8,1")), 0);
     QSignalSpy events(&port, &serial_port::comm_event);
     port.write_text("abc");
-    EXPECT_TRUE(spin_until([&] {
+    EXPECT_TRUE(await_io([&] {
         for (const auto& e : events)
             if (e.at(0).toInt() == serial_event::transmit_empty)
                 return true;
@@ -179,8 +170,8 @@ TEST_F(serial_fixture, a_device_that_goes_away_closes_the_port_once)
     QSignalSpy lost(&port, &serial_port::device_lost);
     kestra::test::trace_capture trace;
     pty.close_master();
-    EXPECT_TRUE(spin_until([&] { return !port.is_open(); }));
-    spin_until([] { return false; }, 200);
+    EXPECT_TRUE(await_io([&] { return !port.is_open(); }));
+    await_io([] { return false; }, 200);
     EXPECT_EQ(lost.size(), 1);
     EXPECT_EQ(trace.lines.size(), 1);
 }

@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "platform/serial_port.h"
 #include "station/station.h"
+#include "support/await_io.h"
 #include "support/recording_link_sinks.h"
 #include "support/recording_prompts.h"
 #include "support/temp_workdir.h"
@@ -23,17 +24,6 @@ QString simulator_path()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/evaluator_sim/kestra-evaluator-sim");
 }
 
-// Real bytes cross a real pseudo-terminal, so the loop runs until they arrive; the deadline only
-// bounds a failing test.
-template <typename Pred>
-bool spin_until(Pred done, int max_ms)
-{
-    QDeadlineTimer deadline(max_ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
 } // namespace
 
 TEST(simulator_end_to_end, frames_reach_the_record_and_the_restart_command_reaches_the_evaluator)
@@ -50,7 +40,7 @@ TEST(simulator_end_to_end, frames_reach_the_record_and_the_restart_command_reach
                                  dir.file(QStringLiteral("Kestra-Logger.ini")), QStringLiteral("--duration"),
                                  QStringLiteral("60")});
     ASSERT_TRUE(sim.waitForStarted(5000));
-    ASSERT_TRUE(spin_until([&] { return sim_out.contains("COM1="); }, 5000)) << sim_out.constData();
+    ASSERT_TRUE(await_io([&] { return sim_out.contains("COM1="); }, 5000)) << sim_out.constData();
 
     manual_clock clk;
     recording_prompts prompts;
@@ -65,7 +55,7 @@ TEST(simulator_end_to_end, frames_reach_the_record_and_the_restart_command_reach
 
     const sensor_channel& ch = st.channels().at(0);
     // The parameter set comes every 5 s; measurement, curves and status meanwhile.
-    EXPECT_TRUE(spin_until([&] { return ch.params_loaded && ch.status_received && ch.speed > 0 && curves.calls.size() >= 2; }, 15000));
+    EXPECT_TRUE(await_io([&] { return ch.params_loaded && ch.status_received && ch.speed > 0 && curves.calls.size() >= 2; }, 15000));
     EXPECT_EQ(ch.NUMZYL, 6);
     EXPECT_EQ(ch.ENGINETYPE, 4);
     EXPECT_EQ(ch.EVASNR, QStringLiteral("EV210401"));
@@ -79,9 +69,9 @@ TEST(simulator_end_to_end, frames_reach_the_record_and_the_restart_command_reach
 
     trace_capture trace;
     st.send_command(":8009", 0);
-    EXPECT_TRUE(spin_until([&] { return sim_out.contains("COM1 <- :80092f  (alarm inhibit restarted"); }, 5000))
+    EXPECT_TRUE(await_io([&] { return sim_out.contains("COM1 <- :80092f  (alarm inhibit restarted"); }, 5000))
         << sim_out.constData();
-    EXPECT_TRUE(spin_until([&] { return ch.inhibit_state == 1; }, 5000));
+    EXPECT_TRUE(await_io([&] { return ch.inhibit_state == 1; }, 5000));
     EXPECT_TRUE(st.panels().at(0).Lbl_alminhibit_visible);
     EXPECT_TRUE(st.status().text().contains(QStringLiteral(" SRE 1 Alarm Inhibit ON\r\n")));
     EXPECT_FALSE(trace.lines.contains(QStringLiteral("LRC Error")));
@@ -89,6 +79,6 @@ TEST(simulator_end_to_end, frames_reach_the_record_and_the_restart_command_reach
     // The simulator ends: the line goes away and the station waits to reopen it.
     sim.terminate();
     ASSERT_TRUE(sim.waitForFinished(5000));
-    EXPECT_TRUE(spin_until([&] { return st.reopen_pending(0); }, 5000));
+    EXPECT_TRUE(await_io([&] { return st.reopen_pending(0); }, 5000));
     EXPECT_FALSE(st.port(0).is_open());
 }
