@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 using namespace kestra;
@@ -95,14 +96,19 @@ TEST_F(window_fixture, the_status_text_follows_the_core_when_its_front_is_cut)
     for (int k = 0; k < 700; ++k)
         st->status().append_line(QString::number(k).rightJustified(3, QLatin1Char('0')) + filler.left(95));
     auto* box = child<QPlainTextEdit>(QStringLiteral("Text_status"));
+    window->show();
+    QCoreApplication::processEvents();
     EXPECT_GT(box->toPlainText().size(), status_text::max_chars) << "appending alone does not cut";
+    ASSERT_EQ(box->verticalScrollBar()->value(), box->verticalScrollBar()->maximum());
     st->status().cap();
     QString kept = st->status().text();
     kept.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     kept.chop(1);
     EXPECT_EQ(box->toPlainText(), kept);
+    EXPECT_EQ(box->verticalScrollBar()->value(), box->verticalScrollBar()->maximum()) << "the view stays at the newest line";
     st->status().append_line(QStringLiteral("next"));
     EXPECT_TRUE(box->toPlainText().endsWith(QStringLiteral("x\nnext"))) << "no blank line after a cut";
+    EXPECT_EQ(box->verticalScrollBar()->value(), box->verticalScrollBar()->maximum()) << "later lines scroll into view";
 }
 
 TEST_F(window_fixture, a_clicked_chart_holds_until_ten_hold_ticks)

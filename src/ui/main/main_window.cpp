@@ -48,6 +48,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 
 namespace kestra {
@@ -280,13 +281,21 @@ void main_window::mirror_status_bar()
 
 void main_window::resync_status_text()
 {
-    // The core dropped the front of its text: show what it keeps.
-    QString text = st_.status().text();
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    status_box_->setPlainText(text);
+    // The core dropped the front of its text: drop as much from the front of the box. Setting
+    // the whole text anew would throw the view back to the oldest line and keep later alarm
+    // lines out of sight.
+    const QString& kept = st_.status().text();
+    qsizetype kept_chars = kept.size() - kept.count(QStringLiteral("\r\n"));
+    if (kept.endsWith(QStringLiteral("\r\n")))
+        --kept_chars;
+    const qsizetype shown_chars = status_box_->document()->characterCount() - 1;
+    if (shown_chars <= kept_chars)
+        return;
+    QTextCursor front(status_box_->document());
+    front.setPosition(static_cast<int>(shown_chars - kept_chars), QTextCursor::KeepAnchor);
+    front.removeSelectedText();
     status_box_->moveCursor(QTextCursor::End);
+    status_box_->ensureCursorVisible();
 }
 
 void main_window::chart_sample_ready(int slot, const chart_sample& sample)
