@@ -140,6 +140,31 @@ TEST_F(window_fixture, enlarging_spans_the_row_and_a_resize_cancels_it)
     EXPECT_TRUE(child<ui::trend_chart>(QStringLiteral("chart(4)"))->isVisible());
 }
 
+TEST_F(window_fixture, chart_and_zoom_handlers_ignore_a_slot_outside_the_panels)
+{
+    for (int slot : {-1, channel_count}) {
+        window->chart_clicked(slot);
+        window->toggle_zoom(slot);
+    }
+    for (int i = 0; i < channel_count; ++i)
+        EXPECT_FALSE(st->channels()[i].xy_enlarged);
+}
+
+TEST_F(window_fixture, enlarging_both_charts_of_a_row_shows_the_one_enlarged_last)
+{
+    // Slot 4's button is off while it is not installed; a station with five systems presses it.
+    window->show();
+    window->toggle_zoom(1);
+    window->toggle_zoom(4);
+    EXPECT_TRUE(child<ui::trend_chart>(QStringLiteral("chart(4)"))->isVisible());
+    EXPECT_FALSE(child<ui::trend_chart>(QStringLiteral("chart(1)"))->isVisible());
+    EXPECT_FALSE(st->channels()[1].xy_enlarged);
+    EXPECT_EQ(child<QPushButton>(QStringLiteral("cmd_zoom_xy(1)"))->text(), QStringLiteral("Enlarge XY graph"));
+    window->toggle_zoom(4);
+    EXPECT_TRUE(child<ui::trend_chart>(QStringLiteral("chart(1)"))->isVisible());
+    EXPECT_TRUE(child<ui::trend_chart>(QStringLiteral("chart(4)"))->isVisible());
+}
+
 TEST_F(window_fixture, double_clicking_the_thermo_label_switches_and_stores_it)
 {
     double_click(child<QLabel>(QStringLiteral("Label4(1)")));

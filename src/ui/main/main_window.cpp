@@ -340,6 +340,8 @@ void main_window::record_chart_presentations()
 
 void main_window::chart_clicked(int slot)
 {
+    if (!is_channel_index(slot))
+        return;
     chart_hold& h = chart_holds_[static_cast<size_t>(slot)];
     const bool held = h.click();
     panel(slot).chart()->set_hold(held);
@@ -361,22 +363,30 @@ void main_window::chart_hold_tick(int slot)
     }
 }
 
+void main_window::set_enlarged(int slot, bool enlarged)
+{
+    st_.channels()[slot].xy_enlarged = enlarged;
+    panel(slot).zoom_button()->setText(enlarged ? QStringLiteral("Reduce XY graph") : QStringLiteral("Enlarge XY graph"));
+}
+
 void main_window::toggle_zoom(int slot)
 {
-    sensor_channel& ch = st_.channels()[slot];
-    ch.xy_enlarged = !ch.xy_enlarged;
-    panel(slot).zoom_button()->setText(ch.xy_enlarged ? QStringLiteral("Reduce XY graph") : QStringLiteral("Enlarge XY graph"));
+    if (!is_channel_index(slot))
+        return;
+    const bool enlarge = !st_.channels()[slot].xy_enlarged;
+    // An enlarged chart covers its row: the other one of the row gives way, or both would hide
+    // each other.
+    if (enlarge)
+        set_enlarged(slot < 3 ? slot + 3 : slot - 3, false);
+    set_enlarged(slot, enlarge);
     lay_out();
 }
 
 void main_window::cancel_enlargements()
 {
     for (int i = 0; i < channel_count; ++i) {
-        sensor_channel& ch = st_.channels()[i];
-        if (ch.xy_enlarged) {
-            ch.xy_enlarged = false;
-            panel(i).zoom_button()->setText(QStringLiteral("Enlarge XY graph"));
-        }
+        if (st_.channels()[i].xy_enlarged)
+            set_enlarged(i, false);
     }
 }
 

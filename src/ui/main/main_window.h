@@ -70,6 +70,7 @@ private:
     void follow_the_core();
     void lay_out();
     void cancel_enlargements();
+    void set_enlarged(int slot, bool enlarged);
     void inhibit_restart_requested(int slot);
     void diagram_requested(int slot, bool thermo);
     void open_tcp_setup();
