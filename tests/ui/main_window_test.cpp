@@ -4,6 +4,7 @@
 #include "main_window_fixture.h"
 #include "ui/alarm/alarm_window.h"
 #include "ui/main/main_window.h"
+#include "ui/main/print_selection_dialog.h"
 #include "ui/main/screen_check.h"
 #include "ui/main/sensor_panel.h"
 #include "ui/widgets/numeric_display.h"
@@ -12,10 +13,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <QScrollBar>
 #include <gtest/gtest.h>
@@ -259,4 +262,25 @@ TEST_F(window_fixture, every_menu_opens_its_dialog)
     child<QAction>(QStringLiteral("setup_tcp"))->trigger();
     EXPECT_TRUE(tcp->isVisible());
     EXPECT_EQ(window->findChildren<QWidget*>(QStringLiteral("FrmSetupTCP")).size(), 1);
+}
+
+// A location is the operator's text: "&" is no shortcut mark and "<b>" no markup, wherever it shows.
+TEST_F(window_fixture, a_location_shows_as_typed_in_frame_title_print_options_and_alarm_line)
+{
+    const QString typed = QStringLiteral("Oil & <b>Gas</b>");
+    st->channels()[0].location = typed;
+    window->set_up_panels();
+    const QString title = child<QGroupBox>(QStringLiteral("Frame_sensor(0)"))->title();
+    EXPECT_TRUE(QKeySequence::mnemonic(title).isEmpty()) << title.toStdString();
+    EXPECT_EQ(title, QStringLiteral("1: Oil && <b>Gas</b>"));
+
+    int16_t selection = 0;
+    print_selection_dialog print(st->globals(), st->channels(), selection, [](int) {});
+    const QString option = print.findChild<QRadioButton*>(QStringLiteral("optPrint(0)"))->text();
+    EXPECT_TRUE(QKeySequence::mnemonic(option).isEmpty()) << option.toStdString();
+
+    window->alarm().show_alarm_line(0, QStringLiteral("KS 1: ") + typed + QStringLiteral("  Mainalarm DC"));
+    auto* line = window->alarm().findChild<QLabel*>(QStringLiteral("lbl_inst1(0)"));
+    EXPECT_EQ(line->textFormat(), Qt::PlainText);
+    EXPECT_EQ(line->text(), QStringLiteral("KS 1: Oil & <b>Gas</b>  Mainalarm DC"));
 }

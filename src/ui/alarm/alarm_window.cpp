@@ -70,6 +70,8 @@ alarm_window::alarm_window(station_globals& globals, status_text& status, const 
         alarm_line_labels_[i] = new QLabel(QStringLiteral("KS ") + n, this);
         alarm_line_labels_[i]->setObjectName(ui::indexed_name("lbl_inst1", i));
         for (QLabel* l : {system_labels_[i], alarm_line_labels_[i]}) {
+            // The alarm line carries the location as typed: never markup.
+            l->setTextFormat(Qt::PlainText);
             l->setFont(line_font);
             l->hide();
         }

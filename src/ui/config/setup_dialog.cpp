@@ -12,6 +12,7 @@
 #include "ui/config/port_choice.h"
 #include "ui/widgets/typed_text_refusal.h"
 #include "ui/widgets/indexed_name.h"
+#include "ui/widgets/plain_label.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -267,7 +268,7 @@ void setup_dialog::refresh_para()
     for (int i = 0; i < channel_count; ++i) {
         if (i < setup_sensor_count_) {
             const sensor_channel& ch = p_.channels[i];
-            tab_widget_->setTabText(i + 1, QString::number(i + 1) + QStringLiteral(" : ") + ch.location);
+            tab_widget_->setTabText(i + 1, ui::literal_caption(QString::number(i + 1) + QStringLiteral(" : ") + ch.location));
             tab_widget_->setTabEnabled(i + 1, ch.status_received);
             param_pages_[static_cast<size_t>(i)]->show_parameters(ch);
         } else {

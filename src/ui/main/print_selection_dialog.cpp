@@ -1,6 +1,7 @@
 #include "ui/main/print_selection_dialog.h"
 #include "channel/station_globals.h"
 #include "ui/widgets/indexed_name.h"
+#include "ui/widgets/plain_label.h"
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
@@ -16,7 +17,7 @@ print_selection_dialog::print_selection_dialog(const station_globals& globals, c
     setWindowTitle(QStringLiteral("Select print"));
     auto* layout = new QVBoxLayout(this);
     for (int i = 0; i < channel_count; ++i) {
-        auto* o = new QRadioButton(QStringLiteral("Sensor ") + QString::number(i + 1) + QStringLiteral(":   ") + channels[i].location, this);
+        auto* o = new QRadioButton(ui::literal_caption(QStringLiteral("Sensor ") + QString::number(i + 1) + QStringLiteral(":   ") + channels[i].location), this);
         o->setObjectName(ui::indexed_name("optPrint", i));
         o->setEnabled(i < globals.sensor_count);
         connect(o, &QRadioButton::clicked, this, [this, i] { print_selection_ = static_cast<int16_t>(i); });

@@ -192,7 +192,7 @@ sensor_panel::sensor_panel(int slot, QWidget* parent) : QObject(parent), slot_(s
 void sensor_panel::set_up_configured(const sensor_channel& ch, bool xy_tha, bool xy_tmv, bool xy_theff, bool xy_theff_AC)
 {
     const QString caption = QString::number(slot_ + 1) + QStringLiteral(": ") + ch.location;
-    frame_->setTitle(caption);
+    frame_->setTitle(ui::literal_caption(caption));
     frame_->setEnabled(true);
     set_relay_texts(ch);
 

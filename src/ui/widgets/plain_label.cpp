@@ -12,4 +12,6 @@ QLabel* plain_label(const QString& text, const QString& object_name, QWidget* pa
     return label;
 }
 
+QString literal_caption(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
 } // namespace kestra::ui

@@ -10,4 +10,8 @@ namespace kestra::ui {
 // relay texts, alarm lines) may hold '<' or '&'.
 QLabel* plain_label(const QString& text, const QString& object_name, QWidget* parent);
 
+// A typed text as the caption of a frame, tab, button or option: "&" stays "&" instead of
+// marking a keyboard shortcut.
+QString literal_caption(QString text);
+
 } // namespace kestra::ui
