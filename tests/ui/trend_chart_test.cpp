@@ -3,7 +3,9 @@
 #include "ui/widgets/instrument_style.h"
 #include "widget_image.h"
 
+#include <QApplication>
 #include <QDateTime>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -217,6 +219,20 @@ TEST_F(trend_chart_test, inactive_chart_shows_no_traces_and_no_legend)
     EXPECT_EQ(count_in_row(test::render_widget(chart, chart_size), row_of(75.0), Qt::red), 0);
     chart.clear();
     EXPECT_TRUE(chart.history().empty());
+}
+
+TEST_F(trend_chart_test, a_double_click_is_one_click)
+{
+    QSignalSpy clicks(&chart, &trend_chart::clicked);
+    // What a window system delivers for a double-click: press, release, double-click, release.
+    const QPointF at(20, 20);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                              QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, at, chart.mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&chart, &e);
+    }
+    EXPECT_EQ(clicks.size(), 1);
 }
 
 } // namespace

@@ -434,6 +434,10 @@ void trend_chart::mousePressEvent(QMouseEvent* event)
         emit clicked();
 }
 
+// The second press of a double-click arrives as this event, which by default counts as one
+// more press: the hold would go on and off again at once.
+void trend_chart::mouseDoubleClickEvent(QMouseEvent*) {}
+
 QRect trend_chart::plot_area() const
 {
     return layout_for(rect()).plot;
