@@ -100,6 +100,15 @@ TEST_F(trend_chart_test, a_one_sample_spike_among_many_per_column_is_drawn)
     EXPECT_GE(count_in_row(image, row_of(100.0), Qt::red), 1) << "the stroke up to the spike";
 }
 
+TEST_F(trend_chart_test, the_alarm_line_stays_on_top_of_every_trace)
+{
+    // Speed and thermosignal run exactly on the alarm level: the line must still show.
+    for (int i = 0; i < 1200; ++i)
+        chart.append_sample(t0 + i * 100, {100.0, 100.0, 100.0, nan, nan, nan});
+    const QImage image = test::render_widget(chart, chart_size);
+    EXPECT_GT(count_in_row(image, row_of(100.0), bgr_to_qcolor(0x0080FF)), 400);
+}
+
 TEST_F(trend_chart_test, white_trace_is_visible_on_the_dark_plot)
 {
     for (int i = 0; i < 1200; ++i)

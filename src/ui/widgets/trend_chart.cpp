@@ -281,9 +281,16 @@ void trend_chart::paint_plot(QPainter& p, const chart_layout& l, std::optional<s
             if (m_traces[static_cast<std::size_t>(k)].visible)
                 shown |= 1u << k;
         const trace_spans spans = reduce_trace_columns(m_history, shown, l.column_ms, first_column, last_column, m_gap_break_ms);
-        // One batch of lines per trace; the first trace ends up on top.
+        // One batch of lines per trace; the first trace ends up on top of the others and the
+        // alarm line on top of all.
+        std::array<int, trace_count> order{};
+        int n = 0;
+        for (int k = trace_count - 1; k >= 0; --k)
+            if (k != alarm_line_trace)
+                order[static_cast<std::size_t>(n++)] = k;
+        order[static_cast<std::size_t>(n)] = alarm_line_trace;
         QVarLengthArray<QLine, 1024> lines;
-        for (int k = trace_count - 1; k >= 0; --k) {
+        for (const int k : order) {
             if (!(shown & (1u << k)))
                 continue;
             lines.clear();

@@ -27,6 +27,8 @@ class trend_chart : public QWidget {
     Q_OBJECT
 public:
     static constexpr int trace_count = trend_history::trace_count;
+    // The alarm level line (TAlm 100 %): drawn over every other trace so none can hide it.
+    static constexpr int alarm_line_trace = 2;
     static constexpr double default_span_days = 1.0 / 720.0; // 2 min
 
     explicit trend_chart(const QString& object_name = {}, QWidget* parent = nullptr,
