@@ -284,3 +284,20 @@ TEST_F(window_fixture, a_location_shows_as_typed_in_frame_title_print_options_an
     EXPECT_EQ(line->textFormat(), Qt::PlainText);
     EXPECT_EQ(line->text(), QStringLiteral("KS 1: Oil & <b>Gas</b>  Mainalarm DC"));
 }
+
+TEST_F(window_fixture, each_percent_label_reads_into_the_digits_it_qualifies)
+{
+    window->show();
+    QCoreApplication::processEvents();
+    const std::pair<const char*, const char*> pairs[] = {{"Lbl_dc_percent(0)", "dig_sens(0)"},
+                                                         {"lbl_aimplevel(0)", "dig_sens2(0)"}};
+    int previous_row = -1;
+    for (const auto& [label_name, digits_name] : pairs) {
+        const QRect label = child<QWidget>(QString::fromLatin1(label_name))->geometry();
+        const QRect digits = child<QWidget>(QString::fromLatin1(digits_name))->geometry();
+        EXPECT_LE(label.right(), digits.left()) << label_name << " stands left of " << digits_name;
+        EXPECT_LE(std::abs(label.center().y() - digits.center().y()), 3) << label_name << " on the row of " << digits_name;
+        EXPECT_GT(digits.center().y(), previous_row) << "DC first, impulse level second";
+        previous_row = digits.center().y();
+    }
+}

@@ -98,11 +98,15 @@ sensor_panel::sensor_panel(int slot, QWidget* parent) : QObject(parent), slot_(s
     digits->addWidget(panel_label(QStringLiteral("Thermovoltage"), "Lbl_tmv", slot, f, text_role::panel_caption), 2, 0, 1, 2);
     digits->addWidget(thermo_voltage_display_, 3, 0, 1, 2);
     digits->addWidget(panel_label(QStringLiteral("Alarm Level:"), "lbl_sens", slot, f, text_role::panel_caption), 4, 0, 1, 2);
-    digits->addWidget(alarm_level_digits_, 5, 0);
-    digits->addWidget(impulse_level_digits_, 5, 1);
-    digits->addWidget(impulse_timing_label_, 6, 0, 1, 2);
-    digits->addWidget(dc_percent_label_, 7, 0, 1, 2);
-    digits->setRowStretch(8, 1);
+    // Each "% of" reads into the digits it qualifies: DC percentage of the alarm level, then the
+    // impulse level's.
+    for (QLabel* l : {dc_percent_label_, impulse_timing_label_})
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    digits->addWidget(dc_percent_label_, 5, 0);
+    digits->addWidget(alarm_level_digits_, 5, 1);
+    digits->addWidget(impulse_timing_label_, 6, 0);
+    digits->addWidget(impulse_level_digits_, 6, 1);
+    digits->setRowStretch(7, 1);
 
     ready_lamp_ = new ui::round_lamp(indexed_name("LED_Rdy", slot), f);
     ready_lamp_->set_colour(QColor(0, 200, 0));
