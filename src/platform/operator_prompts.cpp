@@ -12,6 +12,6 @@ void headless_prompts::show_message(prompt_icon, const QString& title, const QSt
 
 bool headless_prompts::ask_protected_stop() { return true; }
 
-bool headless_prompts::ask_inhibit_restart(int) { return false; }
+bool headless_prompts::ask_inhibit_restart(int, const QString&) { return false; }
 
 } // namespace kestra

@@ -14,8 +14,9 @@ public:
     virtual void show_message(prompt_icon icon, const QString& title, const QString& text) = 0;
     // The protected stop: true when the operator confirmed stopping the logging.
     virtual bool ask_protected_stop() = 0;
-    // Restart the alarm inhibit time of panel slot 0..5? True when the operator confirmed it.
-    virtual bool ask_inhibit_restart(int slot) = 0;
+    // Restart the alarm inhibit time of panel slot 0..5, named for the operator by system (its
+    // number and location)? True when the operator confirmed it.
+    virtual bool ask_inhibit_restart(int slot, const QString& system) = 0;
 };
 
 // The title of message boxes unless a message names another one.
@@ -28,7 +29,7 @@ class headless_prompts final : public operator_prompts {
 public:
     void show_message(prompt_icon icon, const QString& title, const QString& text) override;
     bool ask_protected_stop() override;
-    bool ask_inhibit_restart(int slot) override;
+    bool ask_inhibit_restart(int slot, const QString& system) override;
 };
 
 } // namespace kestra

@@ -21,13 +21,15 @@ public:
         ++stop_questions;
         return stop_answer;
     }
-    bool ask_inhibit_restart(int slot) override
+    bool ask_inhibit_restart(int slot, const QString& system) override
     {
         inhibit_restart_questions.push_back(slot);
+        inhibit_restart_systems.push_back(system);
         return inhibit_restart_answer;
     }
 
     std::vector<message> messages;
+    QStringList inhibit_restart_systems;
     int stop_questions = 0;
     bool stop_answer = false;
     std::vector<int> inhibit_restart_questions;

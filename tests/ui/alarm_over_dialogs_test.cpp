@@ -108,7 +108,7 @@ TEST_F(alarm_over_dialogs, no_dialog_of_the_main_window_blocks_the_confirm_butto
         {"About", [this] { child<QAction>(QStringLiteral("about"))->trigger(); }},
         {"Status window", [this] { double_click(child<QPlainTextEdit>(QStringLiteral("Text_status"))->viewport()); }},
         {"Software info", [this] { double_click(child<QLabel>(QStringLiteral("Lbl_KS_logger"))); }},
-        {"Inhibit restart", [this] { gui.ask_inhibit_restart(0); }},
+        {"Inhibit restart", [this] { gui.ask_inhibit_restart(0, QStringLiteral("Sensor 1: Engine 1")); }},
         {"Stop logging", [this] { gui.ask_protected_stop(); }},
     };
     for (const row& r : dialogs) {

@@ -1,7 +1,9 @@
 #include "channel/station_globals.h"
 #include "station/status_text.h"
+#include "ui/main/inhibit_restart_dialog.h"
 #include "ui/main/print_selection_dialog.h"
 #include "ui/main/status_text_window.h"
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <gtest/gtest.h>
@@ -41,4 +43,14 @@ TEST(status_text_window, shows_the_text_as_of_opening_until_refresh)
     EXPECT_EQ(w.shown_text(), QStringLiteral("first\n"));
     w.findChild<QPushButton*>(QStringLiteral("Cmdrefresh"))->click();
     EXPECT_EQ(w.shown_text(), QStringLiteral("first\nsecond\n"));
+}
+
+TEST(inhibit_restart_dialog, names_the_system_it_asks_about_as_typed)
+{
+    inhibit_restart_dialog dialog(QStringLiteral("Sensor 2: Oil & <b>Gas</b>"));
+    auto* system = dialog.findChild<QLabel*>(QStringLiteral("system"));
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(system->text(), QStringLiteral("Sensor 2: Oil & <b>Gas</b>"));
+    EXPECT_EQ(system->textFormat(), Qt::PlainText);
+    EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("Restart Alarm Inhibit Time"));
 }

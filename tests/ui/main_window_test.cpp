@@ -184,6 +184,7 @@ TEST_F(window_fixture, inhibit_restart_is_confirmed_then_sent_to_its_evaluator)
     prompts.inhibit_restart_answer = true;
     double_click(label);
     EXPECT_EQ(prompts.inhibit_restart_questions, (std::vector<int>{1, 1}));
+    EXPECT_EQ(prompts.inhibit_restart_systems.value(0), QStringLiteral("Sensor 2: Engine 2")) << "the question names its system";
     EXPECT_EQ(ports[1]->written, QByteArray(":80092f\r\n"));
 }
 

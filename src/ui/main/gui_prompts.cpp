@@ -38,6 +38,6 @@ bool gui_prompts::ask_protected_stop()
     return stop_logic_->GetStatus();
 }
 
-bool gui_prompts::ask_inhibit_restart(int) { return inhibit_restart_dialog::ask(parent_); }
+bool gui_prompts::ask_inhibit_restart(int, const QString& system) { return inhibit_restart_dialog::ask(system, parent_); }
 
 } // namespace kestra

@@ -19,7 +19,7 @@ public:
 
     void show_message(prompt_icon icon, const QString& title, const QString& text) override;
     bool ask_protected_stop() override;
-    bool ask_inhibit_restart(int slot) override;
+    bool ask_inhibit_restart(int slot, const QString& system) override;
 
 private:
     protected_stop* stop_logic_ = nullptr;

@@ -1,5 +1,6 @@
 #include "ui/main/inhibit_restart_dialog.h"
 #include "ui/main/window_modal.h"
+#include "ui/widgets/plain_label.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -7,12 +8,14 @@
 
 namespace kestra {
 
-inhibit_restart_dialog::inhibit_restart_dialog(QWidget* parent) : QDialog(parent)
+inhibit_restart_dialog::inhibit_restart_dialog(const QString& system, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FrmResetInhTime"));
     setWindowTitle(QStringLiteral("Alarm Inhibit Time"));
     auto* Label1 = new QLabel(QStringLiteral("Restart Alarm Inhibit Time"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
+    // Six panels look alike: the question says which Evaluator gets the command.
+    QLabel* system_label = ui::plain_label(system, QStringLiteral("system"), this);
     auto* CmdDo = new QPushButton(QStringLiteral("Restart"), this);
     CmdDo->setObjectName(QStringLiteral("CmdDo"));
     auto* CmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
@@ -24,13 +27,14 @@ inhibit_restart_dialog::inhibit_restart_dialog(QWidget* parent) : QDialog(parent
     buttons->addWidget(CmdDo);
     buttons->addWidget(CmdCancel);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(system_label);
     layout->addWidget(Label1);
     layout->addLayout(buttons);
 }
 
-bool inhibit_restart_dialog::ask(QWidget* parent)
+bool inhibit_restart_dialog::ask(const QString& system, QWidget* parent)
 {
-    inhibit_restart_dialog dialog(parent);
+    inhibit_restart_dialog dialog(system, parent);
     return exec_window_modal(dialog) == QDialog::Accepted;
 }
 

@@ -7,9 +7,10 @@ namespace kestra {
 class inhibit_restart_dialog : public QDialog {
     Q_OBJECT
 public:
-    explicit inhibit_restart_dialog(QWidget* parent = nullptr);
+    // system: the panel's system as the operator knows it ("Sensor 2: Engine 2").
+    explicit inhibit_restart_dialog(const QString& system, QWidget* parent = nullptr);
     // Shows the dialog modally; true when "Restart" was pressed.
-    static bool ask(QWidget* parent);
+    static bool ask(const QString& system, QWidget* parent);
 };
 
 } // namespace kestra

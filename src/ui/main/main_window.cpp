@@ -453,7 +453,10 @@ bool main_window::eventFilter(QObject* watched, QEvent* event)
 
 void main_window::inhibit_restart_requested(int slot)
 {
-    if (st_.prompts().ask_inhibit_restart(slot))
+    if (!is_channel_index(slot))
+        return;
+    const QString system = QStringLiteral("Sensor ") + QString::number(slot + 1) + QStringLiteral(": ") + st_.channels()[slot].location;
+    if (st_.prompts().ask_inhibit_restart(slot, system))
         st_.restart_alarm_inhibit(slot);
 }
 
