@@ -302,3 +302,15 @@ TEST_F(window_fixture, each_percent_label_reads_into_the_digits_it_qualifies)
         previous_row = digits.center().y();
     }
 }
+
+TEST_F(window_fixture, the_time_range_buttons_have_a_heading_above_them)
+{
+    window->show();
+    auto* heading = child<QLabel>(QStringLiteral("time_range_heading"));
+    ASSERT_NE(heading, nullptr);
+    EXPECT_TRUE(heading->isVisible());
+    EXPECT_FALSE(heading->text().isEmpty());
+    const QRect first = window->findChildren<QRadioButton*>().first()->geometry();
+    EXPECT_LE(heading->geometry().bottom(), first.top());
+    EXPECT_GE(heading->geometry().top(), child<QLabel>(QStringLiteral("Lbl_KS_logger"))->geometry().bottom());
+}

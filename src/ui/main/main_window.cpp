@@ -28,6 +28,7 @@
 #include "ui/main/sensor_panel.h"
 #include "ui/main/window_modal.h"
 #include "ui/widgets/indexed_name.h"
+#include "ui/widgets/plain_label.h"
 #include "ui/widgets/trend_chart.h"
 #include "ui/widgets/window_fonts.h"
 #include "ui/widgets/xy_plot.h"
@@ -133,6 +134,7 @@ void main_window::build_bottom()
     product_label_->setObjectName(QStringLiteral("Lbl_KS_logger"));
     product_label_->setFont(ui::role_font(product_label_->font(), ui::text_role::product_label));
     product_label_->installEventFilter(this);
+    time_range_heading_ = ui::plain_label(QStringLiteral("Chart time range:"), QStringLiteral("time_range_heading"), central_);
     for (int k = 0; k < 4; ++k) {
         auto* o = new QRadioButton(QString::fromLatin1(time_ranges[static_cast<size_t>(k)].caption), central_);
         o->setObjectName(indexed_name("opt_res", k));
@@ -430,8 +432,9 @@ void main_window::lay_out()
     const int side = 230;
     status_box_->setGeometry(2, bottom, W - side - 8, std::max(40, H - bottom - 2));
     product_label_->setGeometry(W - side, bottom, side - 4, 20);
+    time_range_heading_->setGeometry(W - side, bottom + 24, side - 4, 18);
     for (int k = 0; k < 4; ++k)
-        time_range_buttons_[static_cast<size_t>(k)]->setGeometry(W - side + (k % 2) * 100, bottom + 24 + (k / 2) * 22, 96, 20);
+        time_range_buttons_[static_cast<size_t>(k)]->setGeometry(W - side + (k % 2) * 100, bottom + 44 + (k / 2) * 22, 96, 20);
 }
 
 bool main_window::eventFilter(QObject* watched, QEvent* event)

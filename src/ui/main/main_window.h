@@ -92,6 +92,7 @@ private:
     std::array<QTimer*, channel_count> chart_hold_timers_{};
     QPlainTextEdit* status_box_ = nullptr;
     QLabel* product_label_ = nullptr;
+    QLabel* time_range_heading_ = nullptr;
     QLabel* status_bar_label_ = nullptr;
     std::array<QRadioButton*, 4> time_range_buttons_{};
     QAction* start_stop_all_action_ = nullptr;
