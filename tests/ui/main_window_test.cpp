@@ -7,6 +7,7 @@
 #include "ui/main/print_selection_dialog.h"
 #include "ui/main/screen_check.h"
 #include "ui/main/sensor_panel.h"
+#include "ui/widgets/elided_label.h"
 #include "ui/widgets/numeric_display.h"
 #include "ui/widgets/round_lamp.h"
 #include "ui/widgets/trend_chart.h"
@@ -313,4 +314,21 @@ TEST_F(window_fixture, the_time_range_buttons_have_a_heading_above_them)
     const QRect first = window->findChildren<QRadioButton*>().first()->geometry();
     EXPECT_LE(heading->geometry().bottom(), first.top());
     EXPECT_GE(heading->geometry().top(), child<QLabel>(QStringLiteral("Lbl_KS_logger"))->geometry().bottom());
+}
+
+TEST_F(window_fixture, a_long_relay_caption_is_elided_and_moves_nothing)
+{
+    window->show();
+    QCoreApplication::processEvents();
+    const QRect dial = child<QWidget>(QStringLiteral("drehzahl(0)"))->geometry();
+    const QRect digits = child<QWidget>(QStringLiteral("dig_drehzahl(0)"))->geometry();
+    const QString longest(69, QLatin1Char('W'));
+    st->channels()[0].relay_text1 = longest;
+    window->set_up_panels();
+    QCoreApplication::processEvents();
+    auto* relay = child<ui::elided_label>(QStringLiteral("Lbl_alm1(0)"));
+    EXPECT_EQ(relay->toolTip(), longest);
+    EXPECT_TRUE(relay->shown_text().endsWith(QChar(0x2026))) << relay->shown_text().toStdString();
+    EXPECT_EQ(child<QWidget>(QStringLiteral("drehzahl(0)"))->geometry(), dial);
+    EXPECT_EQ(child<QWidget>(QStringLiteral("dig_drehzahl(0)"))->geometry(), digits);
 }

@@ -7,6 +7,7 @@
 #include "ui/widgets/linear_gauge.h"
 #include "ui/widgets/indexed_name.h"
 #include "ui/widgets/numeric_display.h"
+#include "ui/widgets/elided_label.h"
 #include "ui/widgets/plain_label.h"
 #include "ui/widgets/round_lamp.h"
 #include "ui/widgets/seven_segment_display.h"
@@ -114,8 +115,10 @@ sensor_panel::sensor_panel(int slot, QWidget* parent) : QObject(parent), slot_(s
     prealarm_lamp_->set_colour(QColor(255, 200, 0));
     main_alarm_lamp_ = new ui::round_lamp(indexed_name("LED_Alarm", slot), f);
     main_alarm_lamp_->set_colour(QColor(230, 0, 0));
-    relay1_label_ = panel_label(QStringLiteral("Alarmrel 1"), "Lbl_alm1", slot, f);
-    relay2_label_ = panel_label(QStringLiteral("Alarmrel 2"), "lbl_alm2", slot, f);
+    relay1_label_ = new ui::elided_label(QStringLiteral("Alarmrel 1"), indexed_name("Lbl_alm1", slot), f);
+    relay2_label_ = new ui::elided_label(QStringLiteral("Alarmrel 2"), indexed_name("lbl_alm2", slot), f);
+    for (QLabel* l : {relay1_label_, relay2_label_})
+        l->setFont(ui::role_font(l->font(), text_role::panel_label));
     inhibit_label_ = panel_label(QStringLiteral("Alarm inhibit!"), "Lbl_alminhibit", slot, f);
     inhibit_label_->setStyleSheet(QStringLiteral("color: #c05000; font-weight: bold;"));
     inhibit_label_->installEventFilter(this);
@@ -242,8 +245,8 @@ void sensor_panel::set_up_unused()
 
 void sensor_panel::set_relay_texts(const sensor_channel& ch)
 {
-    relay1_label_->setText(ch.relay_text1);
-    relay2_label_->setText(ch.relay_text2);
+    relay1_label_->set_full_text(ch.relay_text1);
+    relay2_label_->set_full_text(ch.relay_text2);
 }
 
 void sensor_panel::set_thermo_label(bool effective)

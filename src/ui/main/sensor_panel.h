@@ -16,6 +16,7 @@ struct chart_sample;
 
 namespace ui {
 class angular_dial;
+class elided_label;
 class linear_gauge;
 class numeric_display;
 class round_lamp;
@@ -76,8 +77,8 @@ private:
     ui::round_lamp* ready_lamp_;
     ui::round_lamp* prealarm_lamp_;
     ui::round_lamp* main_alarm_lamp_;
-    QLabel* relay1_label_;
-    QLabel* relay2_label_;
+    ui::elided_label* relay1_label_;
+    ui::elided_label* relay2_label_;
     QLabel* inhibit_label_;
     QLabel* inhibit_time_label_;
     QGroupBox* message_frame_;
