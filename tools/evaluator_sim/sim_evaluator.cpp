@@ -67,6 +67,8 @@ bool evaluator::open_line(QString* why)
     }
     notifier_ = std::make_unique<QSocketNotifier>(master_, QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, &evaluator::on_readable);
+    // A command half received on the previous line is no command on this one.
+    rx_.clear();
     urgent_.clear();
     bulk_.clear();
     tx_pending_.clear();
