@@ -1,12 +1,14 @@
 // kestra-evaluator-sim: simulated Evaluators on pseudo-terminals. Each one speaks the real
 // protocol at 38400 baud: its parameter set, measurement frames ten times a second, the two
 // curves of the engine cycle, a status frame every second. It shows every command it receives
-// and answers ":8009" by restarting its alarm inhibit time.
+// and answers ":8009" by restarting its alarm inhibit time. A trainer drives the scenarios while
+// it runs with commands on its standard input ("alarm-dc 2", "unplug 1", "help").
 //
 //   kestra-evaluator-sim --count 2 --ini build/demo/Kestra-Logger.ini
 //   kestra-evaluator-sim --count 1 --link /tmp/ttyEVA1 --scenario alarm-dc
 #include "config/ini_store.h"
 #include "sim_evaluator.h"
+#include "trainer_console.h"
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -64,7 +66,9 @@ int main(int argc, char** argv)
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Simulated Evaluators on pseudo-terminals. Prints COM<n>=<device> for each, then every command received."));
+        "Simulated Evaluators on pseudo-terminals. Prints COM<n>=<device> for each, then every command received.\n"
+        "Lines on standard input drive them while they run: SCENARIO k (e.g. alarm-dc 2), unplug k, replug k,\n"
+        "sent, help."));
     parser.addHelpOption();
     parser.addOptions({
         {QStringLiteral("count"), QStringLiteral("Number of Evaluators, 1..6 (default 2)."), QStringLiteral("n"), QStringLiteral("2")},
@@ -72,7 +76,7 @@ int main(int argc, char** argv)
         {QStringLiteral("seed"), QStringLiteral("Seed of the simulated values (default 1)."), QStringLiteral("n"), QStringLiteral("1")},
         {QStringLiteral("scenario"), QStringLiteral("[k=]NAME, one of: ") + kestra::sim::scenario_names() + QStringLiteral("."), QStringLiteral("scenario")},
         {QStringLiteral("engine"), QStringLiteral("[k=]inline6 or [k=]v12 (default: inline6 for odd, v12 for even Evaluators)."), QStringLiteral("engine")},
-        {QStringLiteral("link"), QStringLiteral("Symlink path to the pseudo-terminal, one per Evaluator in order."), QStringLiteral("path")},
+        {QStringLiteral("link"), QStringLiteral("Symlink path to the pseudo-terminal, one per Evaluator in order; replaces only a link to a pseudo-terminal or one that points nowhere."), QStringLiteral("path")},
         {QStringLiteral("ini"), QStringLiteral("Settings file to receive the COM<n>=<device> keys."), QStringLiteral("file")},
         {QStringLiteral("params"), QStringLiteral("'repeat' (every 5 s, default) or 'once' (at start only)."), QStringLiteral("when"), QStringLiteral("repeat")},
         {QStringLiteral("evaluator-mode"), QStringLiteral("Mode carried by the status frame: 1 standard (default), 0 advanced."), QStringLiteral("n"), QStringLiteral("1")},
@@ -114,10 +118,14 @@ int main(int argc, char** argv)
         }
         o.eng.serial_number = QByteArray("EV") + QByteArray::number(210400 + o.com_number);
         const QString sc = scenarios[static_cast<size_t>(i)];
-        if (!sc.isEmpty() && !kestra::sim::scenario_from_name(sc, o.play)) {
-            std::fprintf(stderr, "kestra-evaluator-sim: unknown scenario %s (%s)\n", qPrintable(sc),
-                         qPrintable(kestra::sim::scenario_names()));
-            return 2;
+        if (!sc.isEmpty()) {
+            const std::optional<kestra::sim::scenario> play = kestra::sim::scenario_from_name(sc);
+            if (!play) {
+                std::fprintf(stderr, "kestra-evaluator-sim: unknown scenario %s (%s)\n", qPrintable(sc),
+                             qPrintable(kestra::sim::scenario_names()));
+                return 2;
+            }
+            o.play = *play;
         }
         if (i < links.size())
             o.link_path = QFileInfo(links[i]).absoluteFilePath();
@@ -128,8 +136,11 @@ int main(int argc, char** argv)
     }
 
     for (auto& e : evaluators) {
-        if (!e->open_line())
+        QString why;
+        if (!e->open_line(&why)) {
+            std::fprintf(stderr, "kestra-evaluator-sim: COM%d: %s\n", e->com_number(), qPrintable(why));
             return 1;
+        }
         e->set_silent(parser.isSet(QStringLiteral("silent")));
     }
     if (parser.isSet(QStringLiteral("ini"))) {
@@ -169,6 +180,9 @@ int main(int argc, char** argv)
         }
         QCoreApplication::exit(0);
     });
+    kestra::sim::trainer_console console(evaluators, &say);
+    console.listen(STDIN_FILENO);
+
     const int duration = parser.value(QStringLiteral("duration")).toInt();
     if (duration > 0)
         QTimer::singleShot(duration * 1000, &app, [] { QCoreApplication::exit(0); });

@@ -1,7 +1,8 @@
 #include "sim_evaluator.h"
-#include <QFile>
+#include "link_path.h"
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <termios.h>
@@ -11,47 +12,13 @@ namespace kestra::sim {
 
 namespace {
 
-struct scenario_name {
-    const char* name;
-    scenario value;
-};
-
-constexpr scenario_name scenario_table[] = {
-    {"normal", scenario::normal},         {"alarm-dc", scenario::alarm_dc}, {"alarm-ac", scenario::alarm_ac},
-    {"inhibit", scenario::inhibit},       {"sensor-fault", scenario::sensor_fault},
-    {"silent", scenario::silent},         {"unplug", scenario::unplug},
-};
-
-constexpr int word1_ready = 0x0020;
-constexpr int word1_prealarm_lamp = 0x0040;
-constexpr int word1_alarm_lamp = 0x0080;
-constexpr double pi = 3.14159265358979323846;
-
-// Where in its minute a scenario is.
-int phase_of(double seconds) { return static_cast<int>(seconds) % 60; }
+// How long the unplug scenario keeps its line away.
+constexpr int unplugged_ms = 10000;
 
 } // namespace
 
-bool scenario_from_name(const QString& name, scenario& out)
-{
-    for (const scenario_name& s : scenario_table)
-        if (name == QLatin1String(s.name)) {
-            out = s.value;
-            return true;
-        }
-    return false;
-}
-
-QString scenario_names()
-{
-    QStringList names;
-    for (const scenario_name& s : scenario_table)
-        names << QLatin1String(s.name);
-    return names.join(QStringLiteral(", "));
-}
-
 evaluator::evaluator(evaluator_options options, std::function<void(const QString&)> say, QObject* parent)
-    : QObject(parent), opt_(std::move(options)), say_(std::move(say)), rng_(opt_.seed)
+    : QObject(parent), opt_(std::move(options)), say_(std::move(say)), model_(opt_)
 {
     clock_.start();
     paced_.start();
@@ -61,21 +28,17 @@ evaluator::evaluator(evaluator_options options, std::function<void(const QString
     connect(&measure_timer_, &QTimer::timeout, this, &evaluator::measurement_tick);
     second_timer_.setInterval(1000);
     connect(&second_timer_, &QTimer::timeout, this, &evaluator::second_tick);
-    if (opt_.play == scenario::inhibit)
-        inhibit_remaining_ = opt_.eng.inhibit_time;
-    std::uniform_real_distribution<double> start(30, 50);
-    tsignal_ = start(rng_);
 }
 
 evaluator::~evaluator() { close_line(); }
 
 QString evaluator::device() const { return opt_.link_path.isEmpty() ? slave_path_ : opt_.link_path; }
 
-bool evaluator::open_line()
+bool evaluator::open_line(QString* why)
 {
     master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
-        say_(QStringLiteral("COM%1: cannot create a pseudo-terminal: %2").arg(opt_.com_number).arg(QString::fromLocal8Bit(strerror(errno))));
+        *why = QStringLiteral("cannot create a pseudo-terminal: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
         close_line();
         return false;
     }
@@ -93,25 +56,29 @@ bool evaluator::open_line()
         }
     }
     if (!opt_.link_path.isEmpty()) {
-        QFile::remove(opt_.link_path);
-        if (!QFile::link(slave_path_, opt_.link_path))
-            say_(QStringLiteral("COM%1: cannot create the link %2").arg(opt_.com_number).arg(opt_.link_path));
+        *why = place_link(slave_path_, opt_.link_path);
+        if (!why->isEmpty()) {
+            const QString link = opt_.link_path;
+            opt_.link_path.clear();   // not ours: close_line must leave it alone
+            close_line();
+            opt_.link_path = link;
+            return false;
+        }
     }
     notifier_ = std::make_unique<QSocketNotifier>(master_, QSocketNotifier::Read);
     connect(notifier_.get(), &QSocketNotifier::activated, this, &evaluator::on_readable);
+    // A command half received on the previous line is no command on this one.
+    rx_.clear();
     urgent_.clear();
     bulk_.clear();
     tx_pending_.clear();
-    params_sent_ = false;
     credit_ = 0;
     paced_.restart();
     pace_timer_.start();
     measure_timer_.start();
     second_timer_.start();
     // An Evaluator that starts sends its parameter set first.
-    queue(parameter_frame(opt_.eng, !opt_.short_frames), true);
-    params_sent_ = true;
-    seconds_since_params_ = 0;
+    queue(model_.started(), true);
     return true;
 }
 
@@ -127,8 +94,39 @@ void evaluator::close_line()
         ::close(master_);
     slave_ = -1;
     master_ = -1;
-    if (!opt_.link_path.isEmpty())
-        QFile::remove(opt_.link_path);
+    if (!opt_.link_path.isEmpty() && !slave_path_.isEmpty())
+        remove_own_link(slave_path_, opt_.link_path);
+}
+
+void evaluator::play(scenario s)
+{
+    model_.play(s, seconds());
+    say_(QStringLiteral("%1 plays %2").arg(name(), scenario_name(s)));
+}
+
+void evaluator::unplug()
+{
+    held_unplugged_ = true;
+    if (!plugged()) {
+        say_(QStringLiteral("%1 is unplugged already").arg(name()));
+        return;
+    }
+    close_line();
+    say_(QStringLiteral("%1 unplugged (until replug)").arg(name()));
+}
+
+void evaluator::replug()
+{
+    held_unplugged_ = false;
+    if (plugged()) {
+        say_(QStringLiteral("%1 is plugged in already, on %2").arg(name(), slave_path_));
+        return;
+    }
+    QString why;
+    if (open_line(&why))
+        say_(QStringLiteral("%1 back on %2: %1=%3").arg(name(), slave_path_, device()));
+    else
+        say_(QStringLiteral("%1 stays unplugged: %2").arg(name(), why));
 }
 
 void evaluator::on_readable()
@@ -164,15 +162,14 @@ void evaluator::on_command(const QByteArray& line)
     const QByteArray body = line.left(line.size() - 4);
     QString note = ok ? QString() : QStringLiteral("  (wrong check characters, ignored)");
     if (ok && body == ":8009") {
-        inhibit_remaining_ = opt_.eng.inhibit_time;
-        note = QStringLiteral("  (alarm inhibit restarted: %1 s)").arg(inhibit_remaining_);
+        note = QStringLiteral("  (alarm inhibit restarted: %1 s)").arg(model_.restart_inhibit());
     } else if (ok && body.startsWith(":07")) {
         queue(finish(":0701"), true);
         note = QStringLiteral("  (write parameters: acknowledged)");
     } else if (ok && body == ":06") {
-        queue(parameter_frame(opt_.eng, !opt_.short_frames), true);
+        queue(model_.parameters(), true);
     }
-    say_(QStringLiteral("COM%1 <- %2%3").arg(opt_.com_number).arg(QString::fromLatin1(line.trimmed())).arg(note));
+    say_(QStringLiteral("%1 <- %2%3").arg(name(), QString::fromLatin1(line.trimmed()), note));
 }
 
 void evaluator::queue(const QByteArray& frame, bool urgent)
@@ -185,19 +182,15 @@ void evaluator::pace()
     if (master_ < 0 || muted_)
         return;
     credit_ = std::min(credit_ + paced_.restart() / 1000.0 * bytes_per_second, 128.0);
-    const bool silent = opt_.play == scenario::silent && phase_of(seconds()) >= 20 && phase_of(seconds()) < 30;
-    if (silent) {
+    if (!model_.moment(seconds()).speaking) {
         urgent_.clear();
         bulk_.clear();
         return;
     }
     // The curves of the current engine cycle follow as soon as the previous ones are out.
-    if (bulk_.empty()) {
-        for (const QByteArray& f : block_frames(3, thermo_curve(opt_.eng, tsignal_, rng_)))
+    if (bulk_.empty())
+        for (const QByteArray& f : model_.curves())
             bulk_.push_back(f);
-        for (const QByteArray& f : block_frames(4, angular_curve(opt_.eng, speed_, rng_)))
-            bulk_.push_back(f);
-    }
     while (credit_ > 0) {
         if (tx_pending_.isEmpty()) {
             std::deque<QByteArray>& q = !urgent_.empty() ? urgent_ : bulk_;
@@ -260,75 +253,28 @@ void evaluator::measurement_tick()
     // A silent Evaluator measures nothing, so no backlog of measurements waits when it speaks.
     if (muted_)
         return;
-    const double t = seconds();
-    std::normal_distribution<double> jitter(0.0, 0.4);
-    // Slow drift plus the scenario's alarm episodes.
-    double target = 42 + 8 * std::sin(2 * pi * t / 90.0);
-    if (opt_.play == scenario::alarm_dc || opt_.play == scenario::alarm_ac) {
-        const int p = phase_of(t);
-        if (p >= 15 && p < 25)
-            target = 80;
-        else if (p >= 25 && p < 35)
-            target = 112;
-        else if (p >= 35 && p < 45)
-            target = 78;
-    }
-    tsignal_ += (target - tsignal_) * 0.08 + jitter(rng_);
-    speed_ = opt_.eng.rated_speed + 4 * std::sin(2 * pi * t / 40.0) + jitter(rng_);
-    measurement m;
-    m.tsignal = std::max(0.0, tsignal_);
-    m.speed = speed_;
-    m.tvoltage = static_cast<int>(std::lround(m.tsignal * 6));
-    const bool ac = opt_.play == scenario::alarm_ac;
-    m.teff_dc = m.tsignal * (ac ? 0.5 : 0.9);
-    m.teff_ac = m.tsignal * (ac ? 0.95 : 0.3);
-    queue(measurement_frame(m), true);
+    queue(model_.measurement(seconds()), true);
 }
 
 void evaluator::second_tick()
 {
-    const double t = seconds();
-    const int p = phase_of(t);
-
-    if (opt_.play == scenario::unplug && p == 20) {
-        say_(QStringLiteral("COM%1 unplugged").arg(opt_.com_number));
+    if (!model_.moment(seconds()).line_open) {
+        say_(QStringLiteral("%1 unplugged").arg(name()));
         close_line();
-        QTimer::singleShot(10000, this, [this] {
-            if (open_line())
-                say_(QStringLiteral("COM%1 back: COM%1=%2").arg(opt_.com_number).arg(device()));
+        QTimer::singleShot(unplugged_ms, this, [this] {
+            // A trainer may have plugged it in, or asked to keep it out, meanwhile.
+            if (plugged() || held_unplugged_)
+                return;
+            QString why;
+            if (open_line(&why))
+                say_(QStringLiteral("%1 back on %2: %1=%3").arg(name(), slave_path_, device()));
+            else
+                say_(QStringLiteral("%1 stays unplugged: %2").arg(name(), why));
         });
         return;
     }
-
-    int word1 = word1_ready;
-    int word2 = 0;
-    if (opt_.play == scenario::alarm_dc || opt_.play == scenario::alarm_ac) {
-        const bool ac = opt_.play == scenario::alarm_ac;
-        const int pre = ac ? 0x0004 : 0x0001;
-        const int main = ac ? 0x0008 : 0x0002;
-        if ((p >= 15 && p < 25) || (p >= 35 && p < 45))
-            word1 |= pre | 0x4000 | word1_prealarm_lamp;
-        else if (p >= 25 && p < 35)
-            word1 |= pre | main | 0x4000 | 0x8000 | word1_prealarm_lamp | word1_alarm_lamp;
-    }
-    if (opt_.play == scenario::sensor_fault) {
-        if (p >= 10 && p < 30)
-            word2 |= 0x0004;
-        if (p >= 20 && p < 25)
-            word2 |= 0x0010;
-        if (word2)
-            word1 &= ~word1_ready;
-    }
-    if (inhibit_remaining_ > 0)
-        --inhibit_remaining_;
-    const int inhibit_state = inhibit_remaining_ > 0 ? 1 : 0;
-    queue(status_frame("V2.31", word1, word2, opt_.evaluator_mode, inhibit_state, inhibit_remaining_, !opt_.short_frames),
-          true);
-
-    if (opt_.params_repeat && ++seconds_since_params_ >= 5) {
-        seconds_since_params_ = 0;
-        queue(parameter_frame(opt_.eng, !opt_.short_frames), true);
-    }
+    for (const QByteArray& f : model_.second(seconds()))
+        queue(f, true);
 }
 
 } // namespace kestra::sim

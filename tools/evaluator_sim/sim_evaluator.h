@@ -1,5 +1,5 @@
 #pragma once
-#include "sim_frames.h"
+#include "evaluator_model.h"
 #include <QElapsedTimer>
 #include <QObject>
 #include <QSocketNotifier>
@@ -8,35 +8,12 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <random>
 
 namespace kestra::sim {
 
-enum class scenario {
-    normal,        // ready, thermosignal and speed drifting slowly
-    alarm_dc,      // every 60 s: pre-alarm DC, main alarm DC, pre-alarm, back to normal
-    alarm_ac,      // the same with the AC alarm bits
-    inhibit,       // alarm inhibit from the start, counting down
-    sensor_fault,  // INCA and sync signal faults come and go
-    silent,        // sends nothing from 20 s to 30 s of every minute
-    unplug,        // closes its pseudo-terminal at 20 s of every minute and opens a new one at 30 s
-};
-
-bool scenario_from_name(const QString& name, scenario& out);
-QString scenario_names();
-
-struct evaluator_options {
-    int com_number = 1;
-    engine eng = inline_six();
-    scenario play = scenario::normal;
-    QString link_path;             // symlink to the pseudo-terminal, when given
-    bool params_repeat = true;     // parameter set every 5 s, or only when (re)started
-    bool short_frames = false;     // an older Evaluator: short parameter and status frames
-    int evaluator_mode = 1;        // carried by the full status frame
-    uint32_t seed = 1;
-};
-
-// One simulated Evaluator on its own pseudo-terminal, paced at 38400 baud (3840 bytes/s).
+// One simulated Evaluator on its own pseudo-terminal, paced at 38400 baud (3840 bytes/s): the
+// frames of its model go out as the line allows, the commands the station sends are shown and
+// answered.
 class evaluator : public QObject {
     Q_OBJECT
 public:
@@ -45,11 +22,13 @@ public:
     evaluator(evaluator_options options, std::function<void(const QString&)> say, QObject* parent = nullptr);
     ~evaluator() override;
 
-    // Creates the pseudo-terminal (and the symlink); false with the reason said when it fails.
-    bool open_line();
-    // The device name the station opens: the symlink when given, else the slave path.
+    // Creates the pseudo-terminal (and the link); false with the reason in *why when it fails.
+    bool open_line(QString* why);
+    // The device name the station opens: the link when given, else the pseudo-terminal.
     QString device() const;
+    QString pseudo_terminal() const { return slave_path_; }
     int com_number() const { return opt_.com_number; }
+    bool plugged() const { return master_ >= 0; }
     // The frames that left whole since the start, by kind, and those the full line lost:
     // "COM1 sent: measurement 600, status 60, parameters 12, curves 1400, other 0, lost 0, bytes 230400".
     QString sent_summary() const;
@@ -57,6 +36,12 @@ public:
     // line open: what it sent whole can still be read to its end. It speaks again when told.
     void set_silent(bool silent);
     bool silent() const { return muted_; }
+
+    // A trainer's commands: a scenario from now; the line away until replug; a new line
+    // behind the same link. Each says what it did.
+    void play(scenario s);
+    void unplug();
+    void replug();
 
 private:
     void close_line();
@@ -67,10 +52,11 @@ private:
     void measurement_tick();
     void queue(const QByteArray& frame, bool urgent);
     double seconds() const { return clock_.elapsed() / 1000.0; }
+    QString name() const { return QStringLiteral("COM%1").arg(opt_.com_number); }
 
     evaluator_options opt_;
     std::function<void(const QString&)> say_;
-    std::mt19937 rng_;
+    evaluator_model model_;
     int master_ = -1;
     int slave_ = -1;
     QString slave_path_;
@@ -89,12 +75,8 @@ private:
     QElapsedTimer clock_;
     QElapsedTimer paced_;
     double credit_ = 0;
-    double tsignal_ = 40;
-    double speed_ = 720;
-    int inhibit_remaining_ = 0;
-    int seconds_since_params_ = 0;
-    bool params_sent_ = false;
     bool muted_ = false;
+    bool held_unplugged_ = false;   // by the trainer, until replug
 };
 
 } // namespace kestra::sim
