@@ -124,6 +124,7 @@ sensor_panel::sensor_panel(int slot, QWidget* parent) : QObject(parent), slot_(s
     inhibit_label_->installEventFilter(this);
     inhibit_label_->setToolTip(QStringLiteral("Double-click to restart the alarm inhibit time"));
     inhibit_time_label_ = panel_label(QString(), "Lbl_inhtime", slot, f);
+    inhibit_time_label_->setToolTip(QStringLiteral("Remaining alarm inhibit time"));
     inhibit_label_->hide();
     inhibit_time_label_->hide();
     auto* lamps = new QGridLayout;
@@ -265,7 +266,9 @@ void sensor_panel::mirror(const panel_model& m)
     relay2_label_->setVisible(m.lbl_alm2_visible);
     inhibit_label_->setVisible(m.Lbl_alminhibit_visible);
     inhibit_time_label_->setVisible(m.Lbl_inhtime_visible);
-    inhibit_time_label_->setText(m.Lbl_inhtime_caption);
+    // The Evaluator counts its inhibit time down in seconds, one step per status frame.
+    inhibit_time_label_->setText(m.Lbl_inhtime_caption.isEmpty() ? QString()
+                                                                  : m.Lbl_inhtime_caption + QStringLiteral(" s"));
 
     // The dial keeps its face in a pixmap: touch its scale only when the Evaluator changed it.
     const speed_gauge_model& g = m.speed_gauge;
