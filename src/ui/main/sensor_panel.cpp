@@ -77,7 +77,7 @@ sensor_panel::sensor_panel(int slot, QWidget* parent) : QObject(parent), slot_(s
 
     speed_dial_ = new ui::angular_dial(indexed_name("drehzahl", slot), f);
     speed_dial_->set_caption(QStringLiteral("RPM"));
-    speed_dial_->setFixedWidth(126);
+    speed_dial_->setFixedWidth(112);
 
     speed_digits_ = new ui::seven_segment_display(indexed_name("dig_drehzahl", slot), f, 5);
     thermo_voltage_display_ = new ui::numeric_display(indexed_name("t_mv", slot), f);
@@ -93,10 +93,12 @@ sensor_panel::sensor_panel(int slot, QWidget* parent) : QObject(parent), slot_(s
     for (QWidget* w : std::initializer_list<QWidget*>{alarm_level_digits_, impulse_level_digits_})
         w->setFixedSize(36, 22);
     auto* digits = new QGridLayout;
-    digits->setSpacing(2);
-    digits->addWidget(panel_label(QStringLiteral("Speed RPM"), "lbl_rpm", slot, f, text_role::panel_caption), 0, 0, 1, 2);
+    digits->setSpacing(1);
+    speed_caption_ = panel_label(QStringLiteral("Speed RPM"), "lbl_rpm", slot, f, text_role::panel_caption);
+    thermo_voltage_caption_ = panel_label(QStringLiteral("Thermovoltage"), "Lbl_tmv", slot, f, text_role::panel_caption);
+    digits->addWidget(speed_caption_, 0, 0, 1, 2);
     digits->addWidget(speed_digits_, 1, 0, 1, 2);
-    digits->addWidget(panel_label(QStringLiteral("Thermovoltage"), "Lbl_tmv", slot, f, text_role::panel_caption), 2, 0, 1, 2);
+    digits->addWidget(thermo_voltage_caption_, 2, 0, 1, 2);
     digits->addWidget(thermo_voltage_display_, 3, 0, 1, 2);
     digits->addWidget(panel_label(QStringLiteral("Alarm Level:"), "lbl_sens", slot, f, text_role::panel_caption), 4, 0, 1, 2);
     // Each "% of" reads into the digits it qualifies: DC percentage of the alarm level, then the
@@ -180,8 +182,9 @@ sensor_panel::sensor_panel(int slot, QWidget* parent) : QObject(parent), slot_(s
     buttons->addStretch(1);
 
     auto* layout = new QHBoxLayout(frame_);
-    layout->setContentsMargins(4, 2, 4, 2);
-    layout->setSpacing(6);
+    // Six instruments side by side in half the smallest screen's width (1272 px).
+    layout->setContentsMargins(3, 2, 3, 2);
+    layout->setSpacing(4);
     layout->addLayout(col1);
     layout->addWidget(speed_dial_);
     layout->addLayout(digits);
@@ -228,6 +231,30 @@ void sensor_panel::set_up_configured(const sensor_channel& ch, bool xy_tha, bool
     speed_dial_->set_sections({{1000.0 * 0.7, ui::bgr_to_qcolor(0x00FF00)}, {1000.0 * 0.9, ui::bgr_to_qcolor(0x00FFFF)},
                             {1000.0, ui::bgr_to_qcolor(0x0000FF)}});
     speed_dial_->set_scale_maximum(1000);
+}
+
+void sensor_panel::set_compact(bool compact)
+{
+    speed_caption_->setVisible(!compact);
+    thermo_voltage_caption_->setVisible(!compact);
+}
+
+int sensor_panel::full_frame_height()
+{
+    if (!full_height_) {
+        const bool was_compact = speed_caption_->isHidden();
+        set_compact(false);
+        full_height_ = frame_->minimumSizeHint().height();
+        set_compact(was_compact);
+    }
+    return *full_height_;
+}
+
+int sensor_panel::least_frame_height()
+{
+    // The digits are the frame's tallest column: without their two captions it is that much
+    // shorter (the XY plot beside them is shorter still).
+    return full_frame_height() - speed_caption_->sizeHint().height() - thermo_voltage_caption_->sizeHint().height() - 2;
 }
 
 void sensor_panel::set_up_unused()
