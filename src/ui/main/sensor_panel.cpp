@@ -160,7 +160,11 @@ sensor_panel::sensor_panel(int slot, QWidget* parent) : QObject(parent), slot_(s
     message_label_ = panel_label(QString::fromLatin1(evaluator_mode_standard_text), "Lbl_dama", slot, message_frame_,
                                  text_role::panel_caption);
     message_label_->setWordWrap(true);
-    (new QVBoxLayout(message_frame_))->addWidget(message_label_);
+    message_label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Five lines of the Evaluator's message at 9 pt fit under the title only with thin margins.
+    auto* message_layout = new QVBoxLayout(message_frame_);
+    message_layout->setContentsMargins(4, 2, 2, 2);
+    message_layout->addWidget(message_label_);
     auto* plot_place = new QGridLayout;
     plot_place->addWidget(xy_plot_, 0, 0);
     plot_place->addWidget(message_frame_, 0, 0);
