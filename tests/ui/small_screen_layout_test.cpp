@@ -34,8 +34,9 @@ TEST(split_panel_row, the_frame_gives_way_before_the_chart)
 
 namespace {
 
-// The smallest accepted screen (1272 x 937) less a desktop panel and the window's title bar.
-const QSize smallest_window(1272, 870);
+// The smallest accepted screen (1272 x 937) as a whole, and less a desktop panel and the
+// window's title bar as a maximized window gets it.
+const QSize smallest_windows[] = {QSize(1272, 937), QSize(1272, 870)};
 
 void show_at(main_window& window, QSize size)
 {
@@ -48,25 +49,30 @@ void show_at(main_window& window, QSize size)
 
 TEST_F(window_fixture, on_the_smallest_screen_every_chart_keeps_its_labels_and_legend)
 {
-    show_at(*window, smallest_window);
-    for (int slot = 0; slot < channel_count; ++slot) {
-        auto* chart = child<ui::trend_chart>(QStringLiteral("chart(%1)").arg(slot));
-        auto* frame = child<QGroupBox>(QStringLiteral("Frame_sensor(%1)").arg(slot));
-        EXPECT_GE(chart->height(), main_window::chart_least_height) << slot;
-        EXPECT_GE(chart->value_labels().size(), 3) << slot;
-        EXPECT_GT(chart->geometry().top(), frame->geometry().bottom()) << slot << ": frame and chart apart";
-        if (slot % 3 < 2) {
-            auto* below = child<QGroupBox>(QStringLiteral("Frame_sensor(%1)").arg(slot + 1));
-            EXPECT_LT(chart->geometry().bottom(), below->geometry().top()) << slot << ": chart above the next row";
+    for (const QSize size : smallest_windows) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+        show_at(*window, size);
+        for (int slot = 0; slot < channel_count; ++slot) {
+            auto* chart = child<ui::trend_chart>(QStringLiteral("chart(%1)").arg(slot));
+            auto* frame = child<QGroupBox>(QStringLiteral("Frame_sensor(%1)").arg(slot));
+            EXPECT_GE(chart->height(), main_window::chart_least_height) << slot;
+            EXPECT_GE(chart->value_labels().size(), 3) << slot;
+            EXPECT_GT(chart->geometry().top(), frame->geometry().bottom()) << slot << ": frame and chart apart";
+            if (slot % 3 < 2) {
+                auto* below = child<QGroupBox>(QStringLiteral("Frame_sensor(%1)").arg(slot + 1));
+                EXPECT_LT(chart->geometry().bottom(), below->geometry().top()) << slot << ": chart above the next row";
+            }
         }
+        auto* engine = child<ui::trend_chart>(QStringLiteral("chart(0)"));
+        EXPECT_EQ(engine->legend_labels().size(), engine->legend_entries().size()) << "no legend entry left out";
+        // The frame gave way: the digits' captions went, the digits stayed inside it.
+        EXPECT_FALSE(child<QLabel>(QStringLiteral("lbl_rpm(0)"))->isVisible());
+        auto* frame = child<QGroupBox>(QStringLiteral("Frame_sensor(0)"));
+        for (const char* name :
+             {"dig_drehzahl(0)", "t_mv(0)", "dig_sens(0)", "dig_sens2(0)", "XYplot(0)", "Frame_message(0)"})
+            EXPECT_LE(child<QWidget>(QString::fromLatin1(name))->geometry().bottom(), frame->contentsRect().bottom())
+                << name;
     }
-    auto* engine = child<ui::trend_chart>(QStringLiteral("chart(0)"));
-    EXPECT_EQ(engine->legend_labels().size(), engine->legend_entries().size()) << "no legend entry left out";
-    // The frame gave way: the digits' captions went, the digits stayed inside it.
-    EXPECT_FALSE(child<QLabel>(QStringLiteral("lbl_rpm(0)"))->isVisible());
-    auto* frame = child<QGroupBox>(QStringLiteral("Frame_sensor(0)"));
-    for (const char* name : {"dig_drehzahl(0)", "t_mv(0)", "dig_sens(0)", "dig_sens2(0)", "XYplot(0)", "Frame_message(0)"})
-        EXPECT_LE(child<QWidget>(QString::fromLatin1(name))->geometry().bottom(), frame->contentsRect().bottom()) << name;
 }
 
 TEST_F(window_fixture, a_large_screen_keeps_the_whole_frame)
