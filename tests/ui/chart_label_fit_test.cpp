@@ -105,6 +105,14 @@ TEST_F(short_chart_test, the_legend_shows_all_six_entries_beside_a_short_plot)
     }
     chart.resize(626, 80);
     EXPECT_GE(chart.plot_area().width(), 626 / 2) << "the legend's columns leave the plot most of the width";
+    // A hidden trace leaves no gap: each entry names and colours the trace it stands for.
+    chart.set_trace_visible(3, false);
+    QList<int> traces;
+    for (const auto& e : chart.legend_labels()) {
+        traces << e.trace;
+        EXPECT_EQ(e.text, chart.trace_name(e.trace));
+    }
+    EXPECT_EQ(traces, (QList<int>{0, 1, 2, 4, 5}));
 }
 
 } // namespace

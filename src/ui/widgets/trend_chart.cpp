@@ -332,12 +332,18 @@ QList<trend_chart::placed_text> trend_chart::value_labels_for(const chart_layout
 QList<trend_chart::placed_text> trend_chart::legend_labels_for(const chart_layout& l) const
 {
     QList<placed_text> labels;
-    const QStringList entries = legend_entries();
-    for (int i = 0; i < entries.size() && l.legend_rows > 0; ++i) {
+    if (!m_active || l.legend_rows <= 0)
+        return labels;
+    for (int k = 0; k < trace_count; ++k) {
+        const trace_setup& t = m_traces[static_cast<std::size_t>(k)];
+        if (!t.visible || t.name.isEmpty())
+            continue;
+        const auto i = static_cast<int>(labels.size());
         const int column = i / l.legend_rows;
         const int row = i % l.legend_rows;
-        labels.append({entries[i], QRect(l.legend.left() + column * l.legend_column_width, l.legend.top() + 2 + row * legend_row,
-                                         l.legend_column_width, legend_row)});
+        labels.append({t.name, QRect(l.legend.left() + column * l.legend_column_width, l.legend.top() + 2 + row * legend_row,
+                                     l.legend_column_width, legend_row),
+                       k});
     }
     return labels;
 }
@@ -385,12 +391,9 @@ void trend_chart::paint_frame(QPainter& p, const chart_layout& l) const
         }
     }
 
-    int entry = 0;
     for (const placed_text& label : legend_labels_for(l)) {
-        while (!m_traces[static_cast<std::size_t>(entry)].visible || m_traces[static_cast<std::size_t>(entry)].name.isEmpty())
-            ++entry;
         const QRect& r = label.rect;
-        p.fillRect(QRect(r.left(), r.top() + legend_row / 2 - 2, 16, 4), m_traces[static_cast<std::size_t>(entry++)].colour);
+        p.fillRect(QRect(r.left(), r.top() + legend_row / 2 - 2, 16, 4), trace_colour(label.trace));
         p.setPen(text);
         p.drawText(r.adjusted(22, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, label.text);
     }

@@ -84,6 +84,7 @@ public:
     struct placed_text {
         QString text;
         QRect rect;
+        int trace = -1; // the trace a legend entry stands for
     };
     // The value-axis labels: as many as the plot's height keeps apart.
     QList<placed_text> value_labels() const;
