@@ -11,6 +11,7 @@
 #include "ui/main/gui_prompts.h"
 #include "ui/main/main_window.h"
 #include "ui/main/screen_check.h"
+#include "ui/main/session_end_watch.h"
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -18,7 +19,6 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <QScreen>
-#include <QSessionManager>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -86,11 +86,7 @@ int run_windows(QApplication& app, bool start_all, const screenshot_request& sho
     prompts.set_parent(&window);
     kestra::stop_signals stops;
     end_on_stop_signal(stops, st);
-    // The end of the desktop session does not wait for a password dialog: a confirmed stop too.
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &st, [&st](QSessionManager&) {
-        st.request_close(true);
-        QCoreApplication::exit(0);
-    });
+    kestra::session_end_watch session(st, &app);
 
     const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry().size() : QSize();
     kestra::station::start_up_hooks hooks{[&] { return kestra::screen_check(screen, &window); },

@@ -1,6 +1,7 @@
-// window_shots DIR: the main window of a running station (two engines with live-looking values,
-// the second in main alarm) and its alarm window, saved as DIR/main_window.png and
-// DIR/alarm_window.png.
+// window_shots [--size WxH] DIR: the main window of a running station (two engines with
+// live-looking values, the second in main alarm) and its alarm window, saved as
+// DIR/main_window.png and DIR/alarm_window.png. --size sets the main window's size (default
+// 1280x1024), to see it at the smallest screen the station accepts or at a large one.
 #include "../save_widget_png.h"
 #include "link/commands.h"
 #include "platform/clock.h"
@@ -11,6 +12,7 @@
 #include "ui/main/main_window.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -60,7 +62,19 @@ void feed(station& st, manual_clock& clk, std::array<test::fake_serial_port*, ch
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addOption({QStringLiteral("size"), QStringLiteral("Size of the main window (default 1280x1024)."),
+                      QStringLiteral("WxH"), QStringLiteral("1280x1024")});
+    parser.addPositionalArgument(QStringLiteral("dir"), QStringLiteral("Where the PNG files go (default: here)."));
+    parser.process(app);
+    const QStringList size_parts = parser.value(QStringLiteral("size")).split(QLatin1Char('x'));
+    const QSize size = size_parts.size() == 2 ? QSize(size_parts[0].toInt(), size_parts[1].toInt()) : QSize();
+    if (size.width() < 100 || size.height() < 100) {
+        QTextStream(stderr) << "window_shots: --size wants WxH, e.g. 1272x937\n";
+        return 2;
+    }
+    const QString out = parser.positionalArguments().value(0, QDir::currentPath());
     QTemporaryDir workdir;
     QFile ini(workdir.filePath(QStringLiteral("Kestra-Logger.ini")));
     if (!ini.open(QIODevice::WriteOnly) || ini.write(settings_text(workdir.path())) < 0)
@@ -77,7 +91,7 @@ int main(int argc, char** argv)
     });
     main_window window(st);
     st.start_up({nullptr, [&window] { window.set_up_panels(); }, nullptr});
-    window.resize(1280, 1024);
+    window.resize(size);
     st.control().startstop();
     st.stop_chart_timer(); // the samples come from feed(), on the manual clock
     feed(st, clk, ports);

@@ -25,6 +25,7 @@
 #include "ui/main/print_selection_dialog.h"
 #include "ui/main/status_text_window.h"
 #include "ui/main/info_windows.h"
+#include "ui/main/panel_row_split.h"
 #include "ui/main/sensor_panel.h"
 #include "ui/main/window_modal.h"
 #include "ui/widgets/indexed_name.h"
@@ -406,15 +407,18 @@ void main_window::lay_out()
     const int T = status_text_height;
     const int row_h = (H - (T + 4) - 35) / 3;
     const int half = W / 2;
-    const int R = std::max(40, row_h - frame_height - 4);
+    std::array<panel_row, channel_count> rows{};
     for (int i = 0; i < channel_count; ++i) {
         sensor_panel& p = panel(i);
         const int column = i / 3;
         const int row = i % 3;
         const int x = column * half;
         const int y = row * row_h;
-        p.frame()->setGeometry(x + 2, y, half - 4, frame_height);
-        p.chart()->setGeometry(x + 2, y + frame_height + 2, half - 4, R);
+        const panel_row r = split_panel_row(row_h, p.full_frame_height(), p.least_frame_height(), chart_least_height);
+        rows[static_cast<size_t>(i)] = r;
+        p.set_compact(r.frame < p.full_frame_height());
+        p.frame()->setGeometry(x + 2, y, half - 4, r.frame);
+        p.chart()->setGeometry(x + 2, y + r.frame + 2, half - 4, r.chart);
         p.chart()->show();
     }
     for (int i = 0; i < channel_count; ++i) {
@@ -422,9 +426,10 @@ void main_window::lay_out()
             continue;
         sensor_panel& p = panel(i);
         const int neighbour = i < 3 ? i + 3 : i - 3;
-        const int y = (i % 3) * row_h + frame_height + 2;
+        const panel_row& r = rows[static_cast<size_t>(i)];
+        const int y = (i % 3) * row_h + r.frame + 2;
         // Over both columns of its row, 125 taller, covering the frame below it.
-        p.chart()->setGeometry(i < 3 ? 2 : 20, y, W - 25, R + 125);
+        p.chart()->setGeometry(i < 3 ? 2 : 20, y, W - 25, r.chart + 125);
         p.chart()->raise();
         panel(neighbour).chart()->hide();
     }

@@ -31,7 +31,9 @@ class main_window : public QMainWindow {
     Q_OBJECT
 public:
     static constexpr int status_text_height = 96;
-    static constexpr int frame_height = 150;
+    // The least height of a chart before its sensor frame gives way: four value labels (0, 50,
+    // 100, 150), the time labels under the plot and the six legend entries in two columns.
+    static constexpr int chart_least_height = 90;
 
     explicit main_window(station& st, QWidget* parent = nullptr);
     ~main_window() override;

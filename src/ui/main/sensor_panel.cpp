@@ -77,7 +77,7 @@ sensor_panel::sensor_panel(int slot, QWidget* parent) : QObject(parent), slot_(s
 
     speed_dial_ = new ui::angular_dial(indexed_name("drehzahl", slot), f);
     speed_dial_->set_caption(QStringLiteral("RPM"));
-    speed_dial_->setFixedWidth(126);
+    speed_dial_->setFixedWidth(112);
 
     speed_digits_ = new ui::seven_segment_display(indexed_name("dig_drehzahl", slot), f, 5);
     thermo_voltage_display_ = new ui::numeric_display(indexed_name("t_mv", slot), f);
@@ -93,10 +93,12 @@ sensor_panel::sensor_panel(int slot, QWidget* parent) : QObject(parent), slot_(s
     for (QWidget* w : std::initializer_list<QWidget*>{alarm_level_digits_, impulse_level_digits_})
         w->setFixedSize(36, 22);
     auto* digits = new QGridLayout;
-    digits->setSpacing(2);
-    digits->addWidget(panel_label(QStringLiteral("Speed RPM"), "lbl_rpm", slot, f, text_role::panel_caption), 0, 0, 1, 2);
+    digits->setSpacing(1);
+    speed_caption_ = panel_label(QStringLiteral("Speed RPM"), "lbl_rpm", slot, f, text_role::panel_caption);
+    thermo_voltage_caption_ = panel_label(QStringLiteral("Thermovoltage"), "Lbl_tmv", slot, f, text_role::panel_caption);
+    digits->addWidget(speed_caption_, 0, 0, 1, 2);
     digits->addWidget(speed_digits_, 1, 0, 1, 2);
-    digits->addWidget(panel_label(QStringLiteral("Thermovoltage"), "Lbl_tmv", slot, f, text_role::panel_caption), 2, 0, 1, 2);
+    digits->addWidget(thermo_voltage_caption_, 2, 0, 1, 2);
     digits->addWidget(thermo_voltage_display_, 3, 0, 1, 2);
     digits->addWidget(panel_label(QStringLiteral("Alarm Level:"), "lbl_sens", slot, f, text_role::panel_caption), 4, 0, 1, 2);
     // Each "% of" reads into the digits it qualifies: DC percentage of the alarm level, then the
@@ -124,6 +126,7 @@ sensor_panel::sensor_panel(int slot, QWidget* parent) : QObject(parent), slot_(s
     inhibit_label_->installEventFilter(this);
     inhibit_label_->setToolTip(QStringLiteral("Double-click to restart the alarm inhibit time"));
     inhibit_time_label_ = panel_label(QString(), "Lbl_inhtime", slot, f);
+    inhibit_time_label_->setToolTip(QStringLiteral("Remaining alarm inhibit time"));
     inhibit_label_->hide();
     inhibit_time_label_->hide();
     auto* lamps = new QGridLayout;
@@ -157,7 +160,11 @@ sensor_panel::sensor_panel(int slot, QWidget* parent) : QObject(parent), slot_(s
     message_label_ = panel_label(QString::fromLatin1(evaluator_mode_standard_text), "Lbl_dama", slot, message_frame_,
                                  text_role::panel_caption);
     message_label_->setWordWrap(true);
-    (new QVBoxLayout(message_frame_))->addWidget(message_label_);
+    message_label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Five lines of the Evaluator's message at 9 pt fit under the title only with thin margins.
+    auto* message_layout = new QVBoxLayout(message_frame_);
+    message_layout->setContentsMargins(4, 2, 2, 2);
+    message_layout->addWidget(message_label_);
     auto* plot_place = new QGridLayout;
     plot_place->addWidget(xy_plot_, 0, 0);
     plot_place->addWidget(message_frame_, 0, 0);
@@ -179,8 +186,9 @@ sensor_panel::sensor_panel(int slot, QWidget* parent) : QObject(parent), slot_(s
     buttons->addStretch(1);
 
     auto* layout = new QHBoxLayout(frame_);
-    layout->setContentsMargins(4, 2, 4, 2);
-    layout->setSpacing(6);
+    // Six instruments side by side in half the smallest screen's width (1272 px).
+    layout->setContentsMargins(3, 2, 3, 2);
+    layout->setSpacing(4);
     layout->addLayout(col1);
     layout->addWidget(speed_dial_);
     layout->addLayout(digits);
@@ -229,6 +237,30 @@ void sensor_panel::set_up_configured(const sensor_channel& ch, bool xy_tha, bool
     speed_dial_->set_scale_maximum(1000);
 }
 
+void sensor_panel::set_compact(bool compact)
+{
+    speed_caption_->setVisible(!compact);
+    thermo_voltage_caption_->setVisible(!compact);
+}
+
+int sensor_panel::full_frame_height()
+{
+    if (!full_height_) {
+        const bool was_compact = speed_caption_->isHidden();
+        set_compact(false);
+        full_height_ = frame_->minimumSizeHint().height();
+        set_compact(was_compact);
+    }
+    return *full_height_;
+}
+
+int sensor_panel::least_frame_height()
+{
+    // The digits are the frame's tallest column: without their two captions it is that much
+    // shorter (the XY plot beside them is shorter still).
+    return full_frame_height() - speed_caption_->sizeHint().height() - thermo_voltage_caption_->sizeHint().height() - 2;
+}
+
 void sensor_panel::set_up_unused()
 {
     frame_->setTitle(QStringLiteral("not installed"));
@@ -265,7 +297,9 @@ void sensor_panel::mirror(const panel_model& m)
     relay2_label_->setVisible(m.lbl_alm2_visible);
     inhibit_label_->setVisible(m.Lbl_alminhibit_visible);
     inhibit_time_label_->setVisible(m.Lbl_inhtime_visible);
-    inhibit_time_label_->setText(m.Lbl_inhtime_caption);
+    // The Evaluator counts its inhibit time down in seconds, one step per status frame.
+    inhibit_time_label_->setText(m.Lbl_inhtime_caption.isEmpty() ? QString()
+                                                                  : m.Lbl_inhtime_caption + QStringLiteral(" s"));
 
     // The dial keeps its face in a pixmap: touch its scale only when the Evaluator changed it.
     const speed_gauge_model& g = m.speed_gauge;

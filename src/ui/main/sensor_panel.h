@@ -43,6 +43,13 @@ public:
     void set_thermo_label(bool effective);
     void set_relay_texts(const sensor_channel& ch);
 
+    // The frame's height with every caption, and the least it gives way to on a short screen:
+    // compact, without the captions over the speed and thermovoltage digits (the dial beside
+    // them says RPM, the display its mV).
+    int full_frame_height();
+    int least_frame_height();
+    void set_compact(bool compact);
+
     int slot() const { return slot_; }
     QGroupBox* frame() const { return frame_; }
     ui::trend_chart* chart() const { return chart_; }
@@ -89,6 +96,9 @@ private:
     QPushButton* speed_diagram_button_;
     QPushButton* thermo_diagram_button_;
     std::optional<speed_gauge_model> shown_gauge_;
+    QLabel* speed_caption_;
+    QLabel* thermo_voltage_caption_;
+    std::optional<int> full_height_;
 };
 
 } // namespace kestra

@@ -68,7 +68,7 @@ void angular_dial::paint_face(QPainter& p, QPointF c, double r) const
         from = section.end;
         if (f1 <= f0)
             continue;
-        p.setPen(QPen(section.colour, band_w, Qt::SolidLine, Qt::FlatCap));
+        p.setPen(QPen(shown(section.colour), band_w, Qt::SolidLine, Qt::FlatCap));
         p.drawArc(band_rect, static_cast<int>(angle_of(f0) * 16), static_cast<int>(-sweep * (f1 - f0) * 16));
     }
 
@@ -89,7 +89,7 @@ void angular_dial::paint_face(QPainter& p, QPointF c, double r) const
         }
     const QFont label_font = style::scale_font(std::max(8.0, r * (majors > 11 ? 0.12 : 0.14)));
     p.setFont(label_font);
-    p.setPen(style::scale_text);
+    p.setPen(isEnabled() ? style::scale_text : style::dim_text);
     const double label_r = r * 0.56;
     for (int k = 0; k < majors; ++k) {
         const double a = angle_of(static_cast<double>(k) / (majors - 1));
@@ -107,7 +107,7 @@ void angular_dial::paint_face(QPainter& p, QPointF c, double r) const
         QPolygonF wedge;
         wedge << polar(c, r * 0.86, a) << polar(c, r * 1.0, a + 5.0) << polar(c, r * 1.0, a - 5.0);
         p.setPen(QPen(style::face_dark, 1.0));
-        p.setBrush(style::limit_marker_colours[m]);
+        p.setBrush(shown(style::limit_marker_colours[m]));
         p.drawPolygon(wedge);
     }
 
@@ -150,8 +150,8 @@ void angular_dial::paintEvent(QPaintEvent*)
         QPolygonF needle;
         needle << polar(c, r * 0.80, a) << polar(c, r * 0.045, a + 90.0) << polar(c, r * 0.18, a + 180.0)
                << polar(c, r * 0.045, a - 90.0);
-        p.setPen(QPen(pointer_colour().darker(160), 1.0));
-        p.setBrush(pointer_colour());
+        p.setPen(QPen(shown(pointer_colour()).darker(160), 1.0));
+        p.setBrush(shown(pointer_colour()));
         p.drawPolygon(needle);
     }
     QRadialGradient cap(c, r * 0.09, c - QPointF(r * 0.03, r * 0.03));

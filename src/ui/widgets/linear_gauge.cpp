@@ -65,7 +65,7 @@ void linear_gauge::paintEvent(QPaintEvent*)
         const double y1 = y_at(section.end);
         from = section.end;
         if (y1 < y0)
-            p.fillRect(QRectF(g.band_left, y1, g.band_width, y0 - y1), section.colour);
+            p.fillRect(QRectF(g.band_left, y1, g.band_width, y0 - y1), shown(section.colour));
     }
 
     // Ticks and numbers.
@@ -75,7 +75,7 @@ void linear_gauge::paintEvent(QPaintEvent*)
         const double y = y_at(s.major_tick_value(k));
         p.setPen(QPen(style::scale_tick, 1.2));
         p.drawLine(QPointF(g.label_right + 2.0, y), QPointF(g.band_left - 1.0, y));
-        p.setPen(style::scale_text);
+        p.setPen(isEnabled() ? style::scale_text : style::dim_text);
         p.drawText(QRectF(0, y - g.font_px, g.label_right, 2 * g.font_px), Qt::AlignRight | Qt::AlignVCenter,
                    s.major_tick_text(k));
         if (k + 1 == majors)
@@ -96,8 +96,8 @@ void linear_gauge::paintEvent(QPaintEvent*)
         const QRectF bar(g.tube.left() + 1.5, g.tube.bottom() - *f * g.tube.height(), g.tube.width() - 3.0,
                          *f * g.tube.height());
         QLinearGradient shade(bar.left(), 0, bar.right(), 0);
-        shade.setColorAt(0.0, pointer_colour().lighter(135));
-        shade.setColorAt(1.0, pointer_colour().darker(125));
+        shade.setColorAt(0.0, shown(pointer_colour()).lighter(135));
+        shade.setColorAt(1.0, shown(pointer_colour()).darker(125));
         p.fillRect(bar, shade);
     }
 
@@ -110,7 +110,7 @@ void linear_gauge::paintEvent(QPaintEvent*)
         QPolygonF wedge;
         wedge << QPointF(g.tube.right() + 1.0, y) << QPointF(width() - 2.0, y - 4.0) << QPointF(width() - 2.0, y + 4.0);
         p.setPen(QPen(style::face_dark, 0.8));
-        p.setBrush(style::limit_marker_colours[m]);
+        p.setBrush(shown(style::limit_marker_colours[m]));
         p.drawPolygon(wedge);
     }
 

@@ -1,5 +1,7 @@
 #include "ui/widgets/scale_gauge.h"
 
+#include <QEvent>
+
 #include "ui/widgets/instrument_style.h"
 
 namespace kestra::ui {
@@ -88,6 +90,21 @@ void scale_gauge::set_caption(const QString& caption)
 {
     m_caption = caption;
     face_changed();
+}
+
+QColor scale_gauge::shown(const QColor& colour) const
+{
+    if (isEnabled())
+        return colour;
+    const int level = 60 + colour.lightness() / 4;
+    return QColor(level, level, level, colour.alpha());
+}
+
+void scale_gauge::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange)
+        face_changed();
 }
 
 } // namespace kestra::ui

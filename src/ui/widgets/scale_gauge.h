@@ -42,6 +42,10 @@ public:
 
 protected:
     scale_gauge(const QString& object_name, QWidget* parent);
+    // A colour as the gauge paints it: itself, or a dim gray while the gauge is disabled (the
+    // panel of an unused slot), so nothing on it looks like a live reading.
+    QColor shown(const QColor& colour) const;
+    void changeEvent(QEvent* event) override;
     // Counts every change of what does not move with the value (scale, bands, markers,
     // caption), so a gauge can keep its face in a pixmap and repaint only the pointer.
     quint64 face_revision() const { return m_face_revision; }

@@ -3,7 +3,9 @@
 #include "ui/widgets/bgr_colour.h"
 #include "ui/widgets/column_reduction.h"
 #include "ui/widgets/instrument_style.h"
+#include "ui/widgets/legend_grid.h"
 #include "ui/widgets/time_label_format.h"
+#include "ui/widgets/value_label_stride.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -202,16 +204,21 @@ trend_chart::chart_layout trend_chart::layout_for(const QRect& area) const
         axis_w = std::max(axis_w, fm.horizontalAdvance(style::fixed_text(v, 0)));
     }
     axis_w += 10;
-    int legend_w = 0;
-    for (const QString& name : legend_entries())
-        legend_w = std::max(legend_w, fm.horizontalAdvance(name));
-    if (legend_w > 0)
-        legend_w += 28;
     const int time_h = fm.height() + 3;
-    const int plot_w = std::max(1, area.width() - axis_w - legend_w - 10);
     const int plot_h = std::max(1, area.height() - title_height - time_h - 2);
+    // A short plot puts its legend in more columns rather than leaving entries out.
+    const QStringList entries = legend_entries();
+    int name_w = 0;
+    for (const QString& name : entries)
+        name_w = std::max(name_w, fm.horizontalAdvance(name));
+    const legend_grid grid = legend_grid_for(static_cast<int>(entries.size()), plot_h + 2, legend_row);
+    l.legend_rows = grid.rows;
+    l.legend_column_width = grid.columns > 0 ? name_w + 28 : 0;
+    const int legend_w = grid.columns * l.legend_column_width;
+    const int plot_w = std::max(1, area.width() - axis_w - legend_w - 10);
     l.plot = QRect(area.left() + axis_w, area.top() + title_height, plot_w, plot_h);
     l.legend = QRect(l.plot.right() + 8, l.plot.top(), legend_w, plot_h);
+    l.value_label_stride = value_label_stride(plot_h, fm.height(), m_y_ticks);
     l.column_ms = m_span_days * ms_per_day / plot_w;
 
     const int label_w = fm.horizontalAdvance(
@@ -309,6 +316,42 @@ void trend_chart::paint_plot(QPainter& p, const chart_layout& l, std::optional<s
     p.restore();
 }
 
+QList<trend_chart::placed_text> trend_chart::value_labels_for(const chart_layout& l) const
+{
+    const QFontMetrics fm(style::scale_font(font_px));
+    QList<placed_text> labels;
+    for (int k = 0; k < m_y_ticks; k += l.value_label_stride) {
+        const double v = m_y_min + (m_y_max - m_y_min) * k / (m_y_ticks - 1);
+        const int y = y_pixel(l.plot, v);
+        labels.append({style::fixed_text(v, 0),
+                       QRect(l.whole.left(), y - fm.height() / 2, l.plot.left() - l.whole.left() - 4, fm.height())});
+    }
+    return labels;
+}
+
+QList<trend_chart::placed_text> trend_chart::legend_labels_for(const chart_layout& l) const
+{
+    QList<placed_text> labels;
+    if (!m_active || l.legend_rows <= 0)
+        return labels;
+    for (int k = 0; k < trace_count; ++k) {
+        const trace_setup& t = m_traces[static_cast<std::size_t>(k)];
+        if (!t.visible || t.name.isEmpty())
+            continue;
+        const auto i = static_cast<int>(labels.size());
+        const int column = i / l.legend_rows;
+        const int row = i % l.legend_rows;
+        labels.append({t.name, QRect(l.legend.left() + column * l.legend_column_width, l.legend.top() + 2 + row * legend_row,
+                                     l.legend_column_width, legend_row),
+                       k});
+    }
+    return labels;
+}
+
+QList<trend_chart::placed_text> trend_chart::value_labels() const { return value_labels_for(layout_for(rect())); }
+
+QList<trend_chart::placed_text> trend_chart::legend_labels() const { return legend_labels_for(layout_for(rect())); }
+
 void trend_chart::paint_frame(QPainter& p, const chart_layout& l) const
 {
     p.fillRect(l.whole, style::panel_background);
@@ -322,12 +365,8 @@ void trend_chart::paint_frame(QPainter& p, const chart_layout& l) const
                fm.elidedText(m_title, Qt::ElideRight, l.plot.width()));
 
     p.setFont(font);
-    for (int k = 0; k < m_y_ticks; ++k) {
-        const double v = m_y_min + (m_y_max - m_y_min) * k / (m_y_ticks - 1);
-        const int y = y_pixel(l.plot, v);
-        p.drawText(QRect(l.whole.left(), y - fm.height() / 2, l.plot.left() - l.whole.left() - 4, fm.height()),
-                   Qt::AlignRight | Qt::AlignVCenter, style::fixed_text(v, 0));
-    }
+    for (const placed_text& label : value_labels_for(l))
+        p.drawText(label.rect, Qt::AlignRight | Qt::AlignVCenter, label.text);
 
     if (const auto right = right_column(l)) {
         const std::int64_t left_column = *right - l.plot.width() + 1;
@@ -352,18 +391,11 @@ void trend_chart::paint_frame(QPainter& p, const chart_layout& l) const
         }
     }
 
-    int y = l.legend.top() + 2;
-    for (int k = 0; k < trace_count && m_active; ++k) {
-        const trace_setup& t = m_traces[static_cast<std::size_t>(k)];
-        if (!t.visible || t.name.isEmpty())
-            continue;
-        if (y + legend_row > l.legend.bottom() + 4)
-            break;
-        p.fillRect(QRect(l.legend.left(), y + legend_row / 2 - 2, 16, 4), t.colour);
+    for (const placed_text& label : legend_labels_for(l)) {
+        const QRect& r = label.rect;
+        p.fillRect(QRect(r.left(), r.top() + legend_row / 2 - 2, 16, 4), trace_colour(label.trace));
         p.setPen(text);
-        p.drawText(QRect(l.legend.left() + 22, y, l.legend.width() - 22, legend_row), Qt::AlignLeft | Qt::AlignVCenter,
-                   t.name);
-        y += legend_row;
+        p.drawText(r.adjusted(22, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, label.text);
     }
 
     p.setPen(QPen(style::bezel, 0));

@@ -3,7 +3,9 @@
 #include "ui/widgets/trend_history.h"
 
 #include <QColor>
+#include <QList>
 #include <QPixmap>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTimeZone>
@@ -78,6 +80,17 @@ public:
     // Where the plot area lies in the widget at its current size.
     QRect plot_area() const;
 
+    // A text as painted at the chart's current size and where it goes.
+    struct placed_text {
+        QString text;
+        QRect rect;
+        int trace = -1; // the trace a legend entry stands for
+    };
+    // The value-axis labels: as many as the plot's height keeps apart.
+    QList<placed_text> value_labels() const;
+    // The legend entries (swatch and name), in as many columns as the plot's height asks for.
+    QList<placed_text> legend_labels() const;
+
     // The whole chart painted afresh into a target rectangle (printing, screenshots).
     void render_chart(QPainter& painter, const QRect& target) const;
 
@@ -95,6 +108,9 @@ private:
         QRect whole;
         QRect plot;
         QRect legend;
+        int legend_rows = 0;
+        int legend_column_width = 0;
+        int value_label_stride = 1;
         double column_ms = 1.0;
         std::int64_t tick_step_ms = 1000;
     };
@@ -105,6 +121,8 @@ private:
     };
 
     chart_layout layout_for(const QRect& area) const;
+    QList<placed_text> value_labels_for(const chart_layout& l) const;
+    QList<placed_text> legend_labels_for(const chart_layout& l) const;
     std::optional<std::int64_t> right_column(const chart_layout& l) const;
     std::int64_t local_offset_ms(std::int64_t time_ms) const;
     void paint_frame(QPainter& p, const chart_layout& l) const;
