@@ -26,7 +26,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -87,6 +87,7 @@ setup_dialog::setup_dialog(parts p, QWidget* parent) : QDialog(parent), p_(std::
             accept();
     });
     connect(cancel_button, &QPushButton::clicked, this, &QDialog::reject);
+    // Refresh shows the parameter sets received since; what is typed on the first tab stays.
     connect(refresh_button, &QPushButton::clicked, this, &setup_dialog::refresh_para);
 
     auto* buttons = new QHBoxLayout;
@@ -105,6 +106,7 @@ setup_dialog::setup_dialog(parts p, QWidget* parent) : QDialog(parent), p_(std::
     xy_chart_menu_->setEnabled(!logging);
     ports_frame_->setEnabled(!logging);
     refresh_para();
+    setup_frame_commport();
 }
 
 QWidget* setup_dialog::build_settings_tab()
@@ -146,19 +148,12 @@ QWidget* setup_dialog::build_settings_tab()
     }
 
     auto* count_label = new QLabel(QStringLiteral("Number of connected sensors"), page);
-    sensor_count_field_ = new QLineEdit(page);
-    sensor_count_field_->setObjectName(QStringLiteral("Text_num_sensors"));
-    sensor_count_field_->setReadOnly(true);
-    sensor_count_field_->setMaximumWidth(40);
-    rows_scroll_bar_ = new QScrollBar(Qt::Vertical, page);
-    rows_scroll_bar_->setObjectName(QStringLiteral("scroll_max_commport"));
-    rows_scroll_bar_->setRange(0, channel_count);
-    // Up is more, as the number beside it reads.
-    rows_scroll_bar_->setInvertedAppearance(true);
-    rows_scroll_bar_->setInvertedControls(true);
-    connect(rows_scroll_bar_, &QScrollBar::valueChanged, this, [this](int v) {
+    sensor_count_box_ = new QSpinBox(page);
+    sensor_count_box_->setObjectName(QStringLiteral("Text_num_sensors"));
+    sensor_count_box_->setRange(0, channel_count);
+    count_label->setBuddy(sensor_count_box_);
+    connect(sensor_count_box_, &QSpinBox::valueChanged, this, [this](int v) {
         setup_sensor_count_ = static_cast<int16_t>(v);
-        sensor_count_field_->setText(QString::number(v));
         enable_rows();
     });
 
@@ -197,8 +192,7 @@ QWidget* setup_dialog::build_settings_tab()
 
     auto* count_row = new QHBoxLayout;
     count_row->addWidget(count_label);
-    count_row->addWidget(sensor_count_field_);
-    count_row->addWidget(rows_scroll_bar_);
+    count_row->addWidget(sensor_count_box_);
     count_row->addStretch(1);
     auto* lower = new QHBoxLayout;
     lower->addLayout(count_row);
@@ -264,9 +258,9 @@ void setup_dialog::toggle_xy_item(QAction* item, const char* key, int trace)
 
 void setup_dialog::refresh_para()
 {
-    setup_sensor_count_ = p_.globals.sensor_count;
+    // The tabs follow the systems the station runs, not the count typed on the first tab.
     for (int i = 0; i < channel_count; ++i) {
-        if (i < setup_sensor_count_) {
+        if (i < p_.globals.sensor_count) {
             const sensor_channel& ch = p_.channels[i];
             tab_widget_->setTabText(i + 1, ui::literal_caption(QString::number(i + 1) + QStringLiteral(" : ") + ch.location));
             tab_widget_->setTabEnabled(i + 1, ch.status_received);
@@ -276,12 +270,11 @@ void setup_dialog::refresh_para()
             tab_widget_->setTabEnabled(i + 1, false);
         }
     }
-    setup_frame_commport();
-    sensor_count_field_->setText(QString::number(p_.globals.sensor_count));
 }
 
 void setup_dialog::setup_frame_commport()
 {
+    setup_sensor_count_ = p_.globals.sensor_count;
     for (int i = 0; i < channel_count; ++i)
         setup_com_ports_[i] = p_.globals.com_ports[i];
     const int16_t ev = p_.settings.eventfile_ena_saved;
@@ -300,8 +293,8 @@ void setup_dialog::setup_frame_commport()
         test_signal_checks_[i]->setChecked(ch.tstsig_visible);
     }
     {
-        const QSignalBlocker block(rows_scroll_bar_);
-        rows_scroll_bar_->setValue(setup_sensor_count_);
+        const QSignalBlocker block(sensor_count_box_);
+        sensor_count_box_->setValue(setup_sensor_count_);
     }
     event_path_field_->setText(p_.settings.evtpath);
     enable_rows();
@@ -316,7 +309,7 @@ void setup_dialog::enable_rows()
                                                           browse_path_buttons_[i], relay1_text_fields_[i], relay2_text_fields_[i], test_signal_checks_[i]})
             w->setEnabled(on);
     }
-    rows_scroll_bar_->setEnabled(!logging);
+    sensor_count_box_->setEnabled(!logging);
     event_path_field_->setEnabled(!logging);
     browse_event_path_button_->setEnabled(!logging);
 }
@@ -363,9 +356,7 @@ bool setup_dialog::save_parameter()
     for (int i = 0; i < channel_count; ++i) {
         sensor_channel& ch = p_.channels[i];
         p_.globals.com_ports[i] = setup_com_ports_[i];
-        // "." and ".." would name a directory instead of a log file: such a location is not taken.
-        if (location_fields_[i]->hasAcceptableInput())
-            ch.location = location_fields_[i]->text();
+        ch.location = location_fields_[i]->text();
         ch.log_path = log_path_fields_[i]->text();
         ch.relay_text1 = relay1_text_fields_[i]->text();
         ch.relay_text2 = relay2_text_fields_[i]->text();
