@@ -4,6 +4,7 @@
 #include "station/menu_model.h"
 #include "support/recording_prompts.h"
 #include "support/temp_workdir.h"
+#include "ui/config/location_field.h"
 #include "ui/config/setup_dialog.h"
 #include <QAction>
 #include <QCheckBox>
@@ -359,4 +360,35 @@ TEST_F(setup_fixture, every_parameter_field_looks_read_only_and_editable_fields_
     }
     auto* typed = child<QLineEdit>(*w, "Text_alm1(0)");
     EXPECT_NE(background(typed), ground) << "a field to type into keeps the field colour";
+}
+
+TEST_F(setup_fixture, a_location_wider_than_its_column_ends_in_an_ellipsis_with_the_whole_as_tooltip)
+{
+    const QString longest = QStringLiteral("Main engine port side, cylinder bank A - Evaluator in engine room 12.");
+    ASSERT_EQ(longest.size(), 69);
+    channels[1].location = longest;
+    auto w = open();
+    w->show();
+    auto* short_one = w->findChild<ui::location_field*>(QStringLiteral("Text_sensor_loc(0)"));
+    auto* long_one = w->findChild<ui::location_field*>(QStringLiteral("Text_sensor_loc(1)"));
+    ASSERT_TRUE(short_one && long_one);
+    EXPECT_GE(long_one->width(), long_one->fontMetrics().averageCharWidth() * 28) << "room for a usual location";
+    EXPECT_EQ(short_one->shown_text(), QStringLiteral("Engine 1"));
+    EXPECT_EQ(short_one->toolTip(), QString());
+    ASSERT_FALSE(long_one->text_fits());
+    EXPECT_TRUE(long_one->shown_text().endsWith(QChar(0x2026))) << long_one->shown_text().toStdString();
+    EXPECT_EQ(long_one->toolTip(), longest);
+    EXPECT_EQ(long_one->text(), longest) << "what is saved is the whole location";
+
+    // Painted as a plain field holding the shortened text would be, so nothing moves when the
+    // field gets the focus and scrolls instead.
+    QLineEdit plain(long_one->parentWidget());
+    plain.setGeometry(long_one->geometry());
+    plain.setText(long_one->shown_text());
+    EXPECT_EQ(long_one->grab().toImage(), plain.grab().toImage());
+
+    short_one->setText(longest);
+    EXPECT_EQ(short_one->toolTip(), longest) << "typed text gets its tooltip at once";
+    short_one->setText(QStringLiteral("Aux"));
+    EXPECT_EQ(short_one->toolTip(), QString());
 }

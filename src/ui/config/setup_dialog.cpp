@@ -8,6 +8,7 @@
 #include "station/menu_model.h"
 #include "station/settings_io.h"
 #include "ui/config/evaluator_param_page.h"
+#include "ui/config/location_field.h"
 #include "ui/config/location_validator.h"
 #include "ui/config/port_choice.h"
 #include "ui/widgets/typed_text_refusal.h"
@@ -35,6 +36,10 @@ namespace kestra {
 namespace {
 
 constexpr int text_field_max = ini_store::max_value_length;
+// The location column shows this many average characters at least and takes the width the
+// dialog has beyond that; a longer location ends in "…" with the whole as tooltip.
+constexpr int location_min_chars = 28;
+constexpr int location_column = 2;
 
 QLineEdit* text_field(QWidget* parent, const QString& name)
 {
@@ -118,12 +123,15 @@ QWidget* setup_dialog::build_settings_tab()
     const char* headers[] = {"Comport", "Sensor location", "Logfile path", "", "Alarmrel 1", "Alarmrel 2", "Testsignal"};
     for (int c = 0; c < 7; ++c)
         grid->addWidget(new QLabel(QString::fromLatin1(headers[c]), ports_frame_), 0, c + 1);
+    grid->setColumnStretch(location_column, 1);
     for (int i = 0; i < channel_count; ++i) {
         const int row = i + 1;
         row_label_[i] = new QLabel(QStringLiteral("Sensor ") + QString::number(i + 1), ports_frame_);
         port_boxes_[i] = new QComboBox(ports_frame_);
         port_boxes_[i]->setObjectName(ui::indexed_name("Select_com", i));
-        location_fields_[i] = text_field(ports_frame_, ui::indexed_name("Text_sensor_loc", i));
+        location_fields_[i] = new ui::location_field(ui::indexed_name("Text_sensor_loc", i), ports_frame_);
+        location_fields_[i]->setMaxLength(text_field_max);
+        location_fields_[i]->setMinimumWidth(location_fields_[i]->fontMetrics().averageCharWidth() * location_min_chars);
         location_fields_[i]->setValidator(new ui::location_validator(location_fields_[i]));
         log_path_fields_[i] = text_field(ports_frame_, ui::indexed_name("Text_logfile_path", i));
         log_path_fields_[i]->setMinimumWidth(220);
