@@ -97,6 +97,8 @@ bool password_change::old_password_ok(const QString& old_typed) const
     return password_matches(ini_.read_setting(QStringLiteral("passwd")), old_typed);
 }
 
+QString password_change::settings_file() const { return ini_.file_path(); }
+
 password_change_result password_change::apply(const QString& old_typed, const QString& new_password,
                                               const QString& confirmation) const
 {

@@ -66,6 +66,9 @@ public:
     // equal; an empty new password removes the protection.
     password_change_result apply(const QString& old_typed, const QString& new_password, const QString& confirmation) const;
 
+    // The file the password lives in, for saying which one could not be written.
+    QString settings_file() const;
+
 private:
     const ini_store& ini_;
     int iterations_;

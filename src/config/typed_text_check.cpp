@@ -24,6 +24,10 @@ QString unstorable_text_message(const QString& field, const QString& text)
 
 QString unusable_location_message(const QString& field, const QString& text)
 {
+    if (text == QLatin1String(".") || text == QLatin1String(".."))
+        return field + QStringLiteral(": \"") + text
+               + QStringLiteral("\" names a directory, not a system, and cannot be a location, which names the log files. "
+                                "Please change the text.");
     for (const QChar ch : text)
         if (ch.category() == QChar::Other_Control)
             return field + QStringLiteral(": the control character ") + code_point(ch.unicode())

@@ -11,7 +11,7 @@ namespace kestra {
 QString unstorable_text_message(const QString& field, const QString& text);
 
 // The same for a location, which also becomes a directory and a log file name: no control
-// characters either. Separators and "." or ".." stay the location validator's job.
+// characters and neither "." nor "..". Separators cannot be typed (the location validator).
 QString unusable_location_message(const QString& field, const QString& text);
 
 } // namespace kestra

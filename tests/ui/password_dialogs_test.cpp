@@ -81,3 +81,21 @@ TEST(password_dialog, without_a_password_ok_is_enabled_while_the_old_field_is_em
     button(w, "CmdCancel")->click();
     EXPECT_FALSE(dir.exists(QStringLiteral("Kestra-Logger.ini")));
 }
+
+TEST(password_dialog, a_settings_file_that_cannot_be_written_is_said_and_the_dialog_stays)
+{
+    kestra::test::temp_workdir dir;
+    // A directory that does not exist: the file can be read as empty but never written.
+    ini_store ini(dir.file(QStringLiteral("gone/Kestra-Logger.ini")), QStringLiteral("Kestra-Logger"));
+    password_change logic(ini, 10);
+    kestra::test::recording_prompts prompts;
+    password_dialog w(logic, prompts);
+    field(w, "newpasswd")->setText(QStringLiteral("new one"));
+    field(w, "newpasswd2")->setText(QStringLiteral("new one"));
+    button(w, "CmdOK")->click();
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].icon, prompt_icon::critical);
+    EXPECT_TRUE(prompts.messages[0].text.contains(ini.file_path())) << prompts.messages[0].text.toStdString();
+    EXPECT_TRUE(prompts.messages[0].text.contains(QStringLiteral("old password stays"))) << prompts.messages[0].text.toStdString();
+    EXPECT_NE(w.result(), QDialog::Accepted);
+}

@@ -4,6 +4,7 @@
 #include "station/menu_model.h"
 #include "support/recording_prompts.h"
 #include "support/temp_workdir.h"
+#include "ui/config/location_field.h"
 #include "ui/config/setup_dialog.h"
 #include <QAction>
 #include <QCheckBox>
@@ -14,7 +15,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -87,15 +88,19 @@ TEST_F(setup_fixture, while_logging_the_settings_are_locked)
     EXPECT_EQ(child<QTabWidget>(*w, "SSTab")->currentIndex(), 1);
     EXPECT_FALSE(child<QGroupBox>(*w, "frame_comport")->isEnabled());
     EXPECT_FALSE(child<QMenu>(*w, "XY_Chart")->isEnabled());
-    EXPECT_FALSE(child<QScrollBar>(*w, "scroll_max_commport")->isEnabled());
+    EXPECT_FALSE(child<QSpinBox>(*w, "Text_num_sensors")->isEnabled());
     EXPECT_FALSE(child<QPushButton>(*w, "cmd_browse_evtpath")->isEnabled());
 }
 
-TEST_F(setup_fixture, scroll_bar_then_cancel_keeps_the_count_and_ok_saves)
+TEST_F(setup_fixture, sensor_count_then_cancel_keeps_the_count_and_ok_saves)
 {
     auto w = open();
+    auto* count = child<QSpinBox>(*w, "Text_num_sensors");
+    EXPECT_EQ(count->value(), 2);
+    EXPECT_EQ(count->minimum(), 0);
+    EXPECT_EQ(count->maximum(), 6);
     child<QLineEdit>(*w, "Text_sensor_loc(0)")->setText(QStringLiteral("Engine A"));
-    child<QScrollBar>(*w, "scroll_max_commport")->setValue(3);
+    count->setValue(3);
     EXPECT_TRUE(child<QLineEdit>(*w, "Text_sensor_loc(2)")->isEnabled());
     EXPECT_EQ(child<QLineEdit>(*w, "Text_sensor_loc(0)")->text(), QStringLiteral("Engine A")) << "typed text survives";
     child<QPushButton>(*w, "cmd_cancel")->click();
@@ -103,7 +108,7 @@ TEST_F(setup_fixture, scroll_bar_then_cancel_keeps_the_count_and_ok_saves)
     EXPECT_EQ(channels[0].location, QStringLiteral("Engine 1"));
 
     auto w2 = open();
-    child<QScrollBar>(*w2, "scroll_max_commport")->setValue(3);
+    child<QSpinBox>(*w2, "Text_num_sensors")->setValue(3);
     child<QComboBox>(*w2, "Select_com(2)")->setCurrentIndex(2);
     child<QLineEdit>(*w2, "Text_sensor_loc(2)")->setText(QStringLiteral("Engine 3"));
     child<QPushButton>(*w2, "cmd_OK")->click();
@@ -267,7 +272,10 @@ INSTANTIATE_TEST_SUITE_P(
                       typed_text_case{"euro_sign_in_a_log_path", "Text_logfile_path(1)", QStringLiteral("/data/€uro/"), {}},
                       typed_text_case{"emoji_in_a_relay_text", "Text_alm1(0)", QStringLiteral("Öl 🚢"), QStringLiteral("\"🚢\" (U+1F6A2)")},
                       typed_text_case{"omega_in_a_relay_text", "Text_alm2(1)", QStringLiteral("Ω"), QStringLiteral("Sensor 2 Alarmrel 2 text")},
-                      typed_text_case{"omega_in_the_event_path", "Text_evtlogfile_path", QStringLiteral("/var/Ωlog/"), QStringLiteral("All events logfile path")}),
+                      typed_text_case{"omega_in_the_event_path", "Text_evtlogfile_path", QStringLiteral("/var/Ωlog/"), QStringLiteral("All events logfile path")},
+                      typed_text_case{"dot_as_a_location", "Text_sensor_loc(0)", QStringLiteral("."), QStringLiteral("Sensor 1 location: \".\" names a directory")},
+                      typed_text_case{"dot_dot_as_a_location", "Text_sensor_loc(1)", QStringLiteral(".."), QStringLiteral("Sensor 2 location: \"..\" names a directory")},
+                      typed_text_case{"dots_within_a_location", "Text_sensor_loc(0)", QStringLiteral("..Aux.."), {}}),
     [](const auto& info) { return std::string(info.param.name); });
 } // namespace
 
@@ -305,4 +313,82 @@ TEST_F(setup_fixture, parameter_tab_before_any_parameter_set_shows_a_blank_recor
     for (const char* label : {"Theff for DC measuring", "Values for Theff calc.", "Start alarminhibit time"})
         EXPECT_EQ(field(label), QStringLiteral("0")) << label;
     EXPECT_EQ(field("Evaluator serial number"), QString());
+}
+
+TEST_F(setup_fixture, refresh_shows_new_parameter_sets_and_keeps_what_is_typed)
+{
+    auto w = open();
+    child<QLineEdit>(*w, "Text_sensor_loc(0)")->setText(QStringLiteral("Engine A"));
+    child<QLineEdit>(*w, "Text_alm1(1)")->setText(QStringLiteral("Oil mist"));
+    child<QSpinBox>(*w, "Text_num_sensors")->setValue(4);
+    child<QComboBox>(*w, "Select_com(0)")->setCurrentIndex(0);
+
+    channels[1].status_received = true;
+    channels[0].NUMZYL = 8;
+    child<QPushButton>(*w, "cmd_Refresh")->click();
+
+    auto* tabs = child<QTabWidget>(*w, "SSTab");
+    EXPECT_TRUE(tabs->isTabEnabled(2)) << "the second system has reported since";
+    EXPECT_EQ(tabs->tabText(4), QStringLiteral("No sensor")) << "tabs follow the systems running, not the typed count";
+    EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("param(0,Number of cylinders)"))->text(), QStringLiteral("8"));
+    EXPECT_EQ(child<QLineEdit>(*w, "Text_sensor_loc(0)")->text(), QStringLiteral("Engine A"));
+    EXPECT_EQ(child<QLineEdit>(*w, "Text_alm1(1)")->text(), QStringLiteral("Oil mist"));
+    EXPECT_EQ(child<QSpinBox>(*w, "Text_num_sensors")->value(), 4);
+    EXPECT_EQ(w->setup_sensor_count(), 4);
+    EXPECT_TRUE(child<QLineEdit>(*w, "Text_sensor_loc(3)")->isEnabled());
+    EXPECT_EQ(child<QComboBox>(*w, "Select_com(0)")->currentIndex(), 0);
+    child<QPushButton>(*w, "cmd_OK")->click();
+    EXPECT_EQ(globals.com_ports[0], 1) << "the port chosen before Refresh is the one saved";
+}
+
+TEST_F(setup_fixture, every_parameter_field_looks_read_only_and_editable_fields_do_not)
+{
+    auto w = open();
+    w->show();
+    auto* page = child<QTabWidget>(*w, "SSTab")->widget(1);
+    const QList<QLineEdit*> fields = page->findChildren<QLineEdit*>();
+    ASSERT_EQ(fields.size(), 20 + 2 * max_cylinders);
+    const QColor ground = page->palette().color(QPalette::Window);
+    // Painted, not only set: the right end of a field holds no text.
+    auto background = [](QLineEdit* e) {
+        const QImage image = e->grab().toImage();
+        return image.pixelColor(image.width() - 5, image.height() / 2);
+    };
+    for (QLineEdit* e : fields) {
+        EXPECT_TRUE(e->isReadOnly()) << e->objectName().toStdString();
+        EXPECT_EQ(background(e), ground) << e->objectName().toStdString();
+    }
+    auto* typed = child<QLineEdit>(*w, "Text_alm1(0)");
+    EXPECT_NE(background(typed), ground) << "a field to type into keeps the field colour";
+}
+
+TEST_F(setup_fixture, a_location_wider_than_its_column_ends_in_an_ellipsis_with_the_whole_as_tooltip)
+{
+    const QString longest = QStringLiteral("Main engine port side, cylinder bank A - Evaluator in engine room 12.");
+    ASSERT_EQ(longest.size(), 69);
+    channels[1].location = longest;
+    auto w = open();
+    w->show();
+    auto* short_one = w->findChild<ui::location_field*>(QStringLiteral("Text_sensor_loc(0)"));
+    auto* long_one = w->findChild<ui::location_field*>(QStringLiteral("Text_sensor_loc(1)"));
+    ASSERT_TRUE(short_one && long_one);
+    EXPECT_GE(long_one->width(), long_one->fontMetrics().averageCharWidth() * 28) << "room for a usual location";
+    EXPECT_EQ(short_one->shown_text(), QStringLiteral("Engine 1"));
+    EXPECT_EQ(short_one->toolTip(), QString());
+    ASSERT_FALSE(long_one->text_fits());
+    EXPECT_TRUE(long_one->shown_text().endsWith(QChar(0x2026))) << long_one->shown_text().toStdString();
+    EXPECT_EQ(long_one->toolTip(), longest);
+    EXPECT_EQ(long_one->text(), longest) << "what is saved is the whole location";
+
+    // Painted as a plain field holding the shortened text would be, so nothing moves when the
+    // field gets the focus and scrolls instead.
+    QLineEdit plain(long_one->parentWidget());
+    plain.setGeometry(long_one->geometry());
+    plain.setText(long_one->shown_text());
+    EXPECT_EQ(long_one->grab().toImage(), plain.grab().toImage());
+
+    short_one->setText(longest);
+    EXPECT_EQ(short_one->toolTip(), longest) << "typed text gets its tooltip at once";
+    short_one->setText(QStringLiteral("Aux"));
+    EXPECT_EQ(short_one->toolTip(), QString());
 }

@@ -5,7 +5,9 @@
 #include "support/recording_prompts.h"
 #include "support/temp_workdir.h"
 #include "ui/gateway/tcp_setup_window.h"
+#include <QAction>
 #include <QCheckBox>
+#include <QLabel>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -94,4 +96,56 @@ TEST_F(tcp_window_fixture, save_refuses_a_text_windows_1252_cannot_hold)
     window->findChild<QPushButton*>(QStringLiteral("Cmd_save"))->click();
     EXPECT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(ini.read_setting(QStringLiteral("IPAdr")), QStringLiteral("plc-§.local"));
+}
+
+TEST_F(tcp_window_fixture, typed_fields_hold_what_a_settings_value_can_and_the_status_stays_whole)
+{
+    const QString long_text(80, QLatin1Char('7'));
+    for (const char* name : {"Txt_IPadr", "Txt_IPport", "Txt_regbase", "Txt_sendbase", "Txt_regnumber", "Text4(0)", "Text4(122)"}) {
+        edit(name)->setText(QString());
+        edit(name)->insert(long_text);
+        EXPECT_EQ(edit(name)->text().size(), 69) << name;
+    }
+    const QString status = QStringLiteral("Connection refused by ") + QString(80, QLatin1Char('x'));
+    gateway->status().show(status, status_green);
+    EXPECT_EQ(edit("Text5")->text(), status);
+}
+
+TEST_F(tcp_window_fixture, register_rows_are_numbered_from_the_start_register)
+{
+    auto row = [&](int r) { return window->findChild<QLabel*>(QStringLiteral("register_row(%1)").arg(r))->text(); };
+    struct numbering {
+        const char* start;
+        QString first_row;
+        QString third_row;
+        QString tooltip_of_box_13;
+    };
+    // The boxes stand for the registers the next read or write uses: the start as the gateway
+    // clamps it.
+    for (const numbering& n : {numbering{"100", "100", "122", "Register 113"}, numbering{"", "0", "22", "Register 13"},
+                               numbering{"70000", "65410", "65432", "Register 65423"}}) {
+        type("Txt_sendbase", n.start);
+        EXPECT_EQ(row(0), n.first_row) << n.start;
+        EXPECT_EQ(row(2), n.third_row) << n.start;
+        EXPECT_EQ(edit("Text4(13)")->toolTip(), n.tooltip_of_box_13) << n.start;
+    }
+    EXPECT_EQ(row(11), QStringLiteral("65531")) << "the last row holds boxes 121 and 122";
+    gateway->set_field(&tcp_setup_fields::Txt_sendbase, QStringLiteral("2000"));
+    window->mirror();
+    EXPECT_EQ(row(1), QStringLiteral("2011")) << "a start set by the station renumbers too";
+}
+
+TEST_F(tcp_window_fixture, the_data_refresh_entry_in_force_stays_checked_when_chosen_again)
+{
+    auto rate = [&](const char* name) { return window->findChild<QAction*>(QString::fromLatin1(name)); };
+    rate("medium")->trigger();
+    rate("medium")->trigger();
+    EXPECT_TRUE(rate("medium")->isChecked());
+    EXPECT_FALSE(rate("slow")->isChecked());
+    EXPECT_FALSE(rate("fast")->isChecked());
+    EXPECT_EQ(ini.read_setting(QStringLiteral("IPRefresh")), QStringLiteral("1"));
+    rate("fast")->trigger();
+    EXPECT_TRUE(rate("fast")->isChecked());
+    EXPECT_FALSE(rate("medium")->isChecked());
+    EXPECT_EQ(gateway->checked_refresh(), 2);
 }

@@ -1,5 +1,6 @@
 #include "ui/config/evaluator_param_page.h"
 #include "channel/engine_geometry.h"
+#include "ui/config/read_only_field.h"
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -38,9 +39,7 @@ evaluator_param_page::evaluator_param_page(int slot, QWidget* parent) : QWidget(
     auto* form_b = new QFormLayout;
     int n = 0;
     for (const char* label : param_labels) {
-        auto* f = new QLineEdit(frame_);
-        f->setReadOnly(true);
-        f->setObjectName(QStringLiteral("param(%1,%2)").arg(i).arg(QString::fromLatin1(label)));
+        QLineEdit* f = read_only_field(frame_, QStringLiteral("param(%1,%2)").arg(i).arg(QString::fromLatin1(label)));
         fields_.insert(QString::fromLatin1(label), f);
         (n++ < 10 ? form_a : form_b)->addRow(QString::fromLatin1(label), f);
     }
@@ -50,9 +49,7 @@ evaluator_param_page::evaluator_param_page(int slot, QWidget* parent) : QWidget(
     auto* fa = new QGridLayout(angles);
     for (int k = 0; k < max_cylinders; ++k) {
         auto make = [&](QGroupBox* box, QGridLayout* grid, const char* name) {
-            auto* e = new QLineEdit(box);
-            e->setReadOnly(true);
-            e->setObjectName(QStringLiteral("%1(%2,%3)").arg(QString::fromLatin1(name)).arg(i).arg(k));
+            QLineEdit* e = read_only_field(box, QStringLiteral("%1(%2,%3)").arg(QString::fromLatin1(name)).arg(i).arg(k));
             e->setMaximumWidth(48);
             grid->addWidget(new QLabel(QString::number(k + 1), box), (k / 12) * 2, k % 12);
             grid->addWidget(e, (k / 12) * 2 + 1, k % 12);

@@ -61,8 +61,14 @@ void password_dialog::ok()
     case password_change_result::new_passwords_differ:
         prompts_.show_message(prompt_icon::critical, QString::fromLatin1(message_title), QString::fromLatin1(password_mismatch_text));
         return;
-    case password_change_result::old_password_wrong:
     case password_change_result::write_failed:
+        // The dialog stays open: the operator may free the file and press OK again.
+        prompts_.show_message(prompt_icon::critical, QString::fromLatin1(message_title),
+                              QStringLiteral("The new password could not be stored: the settings file %1 cannot be written. "
+                                             "The old password stays in force.")
+                                  .arg(logic_.settings_file()));
+        return;
+    case password_change_result::old_password_wrong:
         return;
     }
 }

@@ -8,6 +8,7 @@
 #include "station/menu_model.h"
 #include "station/settings_io.h"
 #include "ui/config/evaluator_param_page.h"
+#include "ui/config/location_field.h"
 #include "ui/config/location_validator.h"
 #include "ui/config/port_choice.h"
 #include "ui/widgets/typed_text_refusal.h"
@@ -26,7 +27,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -35,6 +36,10 @@ namespace kestra {
 namespace {
 
 constexpr int text_field_max = ini_store::max_value_length;
+// The location column shows this many average characters at least and takes the width the
+// dialog has beyond that; a longer location ends in "…" with the whole as tooltip.
+constexpr int location_min_chars = 28;
+constexpr int location_column = 2;
 
 QLineEdit* text_field(QWidget* parent, const QString& name)
 {
@@ -87,6 +92,7 @@ setup_dialog::setup_dialog(parts p, QWidget* parent) : QDialog(parent), p_(std::
             accept();
     });
     connect(cancel_button, &QPushButton::clicked, this, &QDialog::reject);
+    // Refresh shows the parameter sets received since; what is typed on the first tab stays.
     connect(refresh_button, &QPushButton::clicked, this, &setup_dialog::refresh_para);
 
     auto* buttons = new QHBoxLayout;
@@ -105,6 +111,7 @@ setup_dialog::setup_dialog(parts p, QWidget* parent) : QDialog(parent), p_(std::
     xy_chart_menu_->setEnabled(!logging);
     ports_frame_->setEnabled(!logging);
     refresh_para();
+    setup_frame_commport();
 }
 
 QWidget* setup_dialog::build_settings_tab()
@@ -116,12 +123,15 @@ QWidget* setup_dialog::build_settings_tab()
     const char* headers[] = {"Comport", "Sensor location", "Logfile path", "", "Alarmrel 1", "Alarmrel 2", "Testsignal"};
     for (int c = 0; c < 7; ++c)
         grid->addWidget(new QLabel(QString::fromLatin1(headers[c]), ports_frame_), 0, c + 1);
+    grid->setColumnStretch(location_column, 1);
     for (int i = 0; i < channel_count; ++i) {
         const int row = i + 1;
         row_label_[i] = new QLabel(QStringLiteral("Sensor ") + QString::number(i + 1), ports_frame_);
         port_boxes_[i] = new QComboBox(ports_frame_);
         port_boxes_[i]->setObjectName(ui::indexed_name("Select_com", i));
-        location_fields_[i] = text_field(ports_frame_, ui::indexed_name("Text_sensor_loc", i));
+        location_fields_[i] = new ui::location_field(ui::indexed_name("Text_sensor_loc", i), ports_frame_);
+        location_fields_[i]->setMaxLength(text_field_max);
+        location_fields_[i]->setMinimumWidth(location_fields_[i]->fontMetrics().averageCharWidth() * location_min_chars);
         location_fields_[i]->setValidator(new ui::location_validator(location_fields_[i]));
         log_path_fields_[i] = text_field(ports_frame_, ui::indexed_name("Text_logfile_path", i));
         log_path_fields_[i]->setMinimumWidth(220);
@@ -146,19 +156,12 @@ QWidget* setup_dialog::build_settings_tab()
     }
 
     auto* count_label = new QLabel(QStringLiteral("Number of connected sensors"), page);
-    sensor_count_field_ = new QLineEdit(page);
-    sensor_count_field_->setObjectName(QStringLiteral("Text_num_sensors"));
-    sensor_count_field_->setReadOnly(true);
-    sensor_count_field_->setMaximumWidth(40);
-    rows_scroll_bar_ = new QScrollBar(Qt::Vertical, page);
-    rows_scroll_bar_->setObjectName(QStringLiteral("scroll_max_commport"));
-    rows_scroll_bar_->setRange(0, channel_count);
-    // Up is more, as the number beside it reads.
-    rows_scroll_bar_->setInvertedAppearance(true);
-    rows_scroll_bar_->setInvertedControls(true);
-    connect(rows_scroll_bar_, &QScrollBar::valueChanged, this, [this](int v) {
+    sensor_count_box_ = new QSpinBox(page);
+    sensor_count_box_->setObjectName(QStringLiteral("Text_num_sensors"));
+    sensor_count_box_->setRange(0, channel_count);
+    count_label->setBuddy(sensor_count_box_);
+    connect(sensor_count_box_, &QSpinBox::valueChanged, this, [this](int v) {
         setup_sensor_count_ = static_cast<int16_t>(v);
-        sensor_count_field_->setText(QString::number(v));
         enable_rows();
     });
 
@@ -197,8 +200,7 @@ QWidget* setup_dialog::build_settings_tab()
 
     auto* count_row = new QHBoxLayout;
     count_row->addWidget(count_label);
-    count_row->addWidget(sensor_count_field_);
-    count_row->addWidget(rows_scroll_bar_);
+    count_row->addWidget(sensor_count_box_);
     count_row->addStretch(1);
     auto* lower = new QHBoxLayout;
     lower->addLayout(count_row);
@@ -264,9 +266,9 @@ void setup_dialog::toggle_xy_item(QAction* item, const char* key, int trace)
 
 void setup_dialog::refresh_para()
 {
-    setup_sensor_count_ = p_.globals.sensor_count;
+    // The tabs follow the systems the station runs, not the count typed on the first tab.
     for (int i = 0; i < channel_count; ++i) {
-        if (i < setup_sensor_count_) {
+        if (i < p_.globals.sensor_count) {
             const sensor_channel& ch = p_.channels[i];
             tab_widget_->setTabText(i + 1, ui::literal_caption(QString::number(i + 1) + QStringLiteral(" : ") + ch.location));
             tab_widget_->setTabEnabled(i + 1, ch.status_received);
@@ -276,12 +278,11 @@ void setup_dialog::refresh_para()
             tab_widget_->setTabEnabled(i + 1, false);
         }
     }
-    setup_frame_commport();
-    sensor_count_field_->setText(QString::number(p_.globals.sensor_count));
 }
 
 void setup_dialog::setup_frame_commport()
 {
+    setup_sensor_count_ = p_.globals.sensor_count;
     for (int i = 0; i < channel_count; ++i)
         setup_com_ports_[i] = p_.globals.com_ports[i];
     const int16_t ev = p_.settings.eventfile_ena_saved;
@@ -300,8 +301,8 @@ void setup_dialog::setup_frame_commport()
         test_signal_checks_[i]->setChecked(ch.tstsig_visible);
     }
     {
-        const QSignalBlocker block(rows_scroll_bar_);
-        rows_scroll_bar_->setValue(setup_sensor_count_);
+        const QSignalBlocker block(sensor_count_box_);
+        sensor_count_box_->setValue(setup_sensor_count_);
     }
     event_path_field_->setText(p_.settings.evtpath);
     enable_rows();
@@ -316,7 +317,7 @@ void setup_dialog::enable_rows()
                                                           browse_path_buttons_[i], relay1_text_fields_[i], relay2_text_fields_[i], test_signal_checks_[i]})
             w->setEnabled(on);
     }
-    rows_scroll_bar_->setEnabled(!logging);
+    sensor_count_box_->setEnabled(!logging);
     event_path_field_->setEnabled(!logging);
     browse_event_path_button_->setEnabled(!logging);
 }
@@ -363,9 +364,7 @@ bool setup_dialog::save_parameter()
     for (int i = 0; i < channel_count; ++i) {
         sensor_channel& ch = p_.channels[i];
         p_.globals.com_ports[i] = setup_com_ports_[i];
-        // "." and ".." would name a directory instead of a log file: such a location is not taken.
-        if (location_fields_[i]->hasAcceptableInput())
-            ch.location = location_fields_[i]->text();
+        ch.location = location_fields_[i]->text();
         ch.log_path = log_path_fields_[i]->text();
         ch.relay_text1 = relay1_text_fields_[i]->text();
         ch.relay_text2 = relay2_text_fields_[i]->text();

@@ -13,7 +13,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QRadioButton;
-class QScrollBar;
+class QSpinBox;
 class QTabWidget;
 
 namespace kestra {
@@ -53,7 +53,9 @@ public:
 
     explicit setup_dialog(parts p, QWidget* parent = nullptr);
 
+    // Refills the parameter tabs from the records; the first tab keeps what is typed.
     void refresh_para();
+    // Fills the first tab from the station as it is.
     void setup_frame_commport();
     // False, with a message naming the character, while a typed text cannot be stored as it
     // stands; nothing is taken then.
@@ -86,8 +88,7 @@ private:
     std::array<QLineEdit*, channel_count> relay2_text_fields_{};
     std::array<QCheckBox*, channel_count> test_signal_checks_{};
     std::array<QLabel*, channel_count> row_label_{};
-    QLineEdit* sensor_count_field_ = nullptr;
-    QScrollBar* rows_scroll_bar_ = nullptr;
+    QSpinBox* sensor_count_box_ = nullptr;
     std::array<QRadioButton*, 2> event_file_options_{};
     std::array<QRadioButton*, 2> difference_mode_options_{};
     QLineEdit* event_path_field_ = nullptr;

@@ -1,12 +1,15 @@
 #include "ui/gateway/tcp_setup_window.h"
+#include "config/ini_store.h"
 #include "config/station_settings.h"
 #include "config/typed_text_check.h"
 #include "gateway/modbus_gateway.h"
+#include "gateway/tcp_setup.h"
 #include "platform/operator_prompts.h"
 #include "ui/widgets/bgr_colour.h"
 #include "ui/widgets/indexed_name.h"
 #include "ui/widgets/typed_text_refusal.h"
 #include <QAction>
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -32,12 +35,18 @@ QPushButton* button(const QString& text, const char* name, QWidget* parent)
     return b;
 }
 
-QLineEdit* line(const char* name, QWidget* parent)
+// A field the operator types into: no longer than a settings value can be.
+QLineEdit* line(const QString& name, QWidget* parent)
 {
     auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
+    e->setObjectName(name);
+    e->setMaxLength(ini_store::max_value_length);
     return e;
 }
+
+QLineEdit* line(const char* name, QWidget* parent) { return line(QString::fromLatin1(name), parent); }
+
+constexpr int boxes_per_row = 11;
 
 } // namespace
 
@@ -52,7 +61,9 @@ tcp_setup_window::tcp_setup_window(modbus_gateway& gateway, operator_prompts& pr
     address_field_ = line("Txt_IPadr", connection_frame);
     port_field_ = line("Txt_IPport", connection_frame);
     register_base_field_ = line("Txt_regbase", connection_frame);
-    status_field_ = line("Text5", connection_frame);
+    // Shown, never typed: a long status text stays whole.
+    status_field_ = new QLineEdit(connection_frame);
+    status_field_->setObjectName(QStringLiteral("Text5"));
     status_field_->setReadOnly(true);
     status_field_->setAutoFillBackground(true);
     const char* check_captions[] = {"Enable automatic TCP IP connection", "Enable linear data over  TCP IP",
@@ -97,15 +108,27 @@ tcp_setup_window::tcp_setup_window(modbus_gateway& gateway, operator_prompts& pr
     manual_area_->setObjectName(QStringLiteral("IP_Test_Frame"));
     manual_base_field_ = line("Txt_sendbase", manual_area_);
     manual_count_field_ = line("Txt_regnumber", manual_area_);
+    // Numbered like a table: a row starts at the register its caption names, a column adds its
+    // offset to it.
     auto* boxes = new QGridLayout;
     boxes->setSpacing(1);
+    for (int c = 0; c < boxes_per_row; ++c) {
+        auto* offset = new QLabel(QStringLiteral("+") + QString::number(c), manual_area_);
+        offset->setAlignment(Qt::AlignCenter);
+        boxes->addWidget(offset, 0, c + 1);
+    }
+    for (size_t r = 0; r < row_captions_.size(); ++r) {
+        row_captions_[r] = new QLabel(manual_area_);
+        row_captions_[r]->setObjectName(ui::indexed_name("register_row", static_cast<int>(r)));
+        row_captions_[r]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        boxes->addWidget(row_captions_[r], static_cast<int>(r) + 1, 0);
+    }
     for (int i = 0; i < 123; ++i) {
-        auto* e = new QLineEdit(manual_area_);
-        e->setObjectName(ui::indexed_name("Text4", i));
+        auto* e = line(ui::indexed_name("Text4", i), manual_area_);
         e->setFixedWidth(52);
         connect(e, &QLineEdit::textEdited, this, [this, i](const QString& t) { gateway_.viewer().set_text(i, t); });
         register_boxes_[static_cast<size_t>(i)] = e;
-        boxes->addWidget(e, i / 11, i % 11);
+        boxes->addWidget(e, i / boxes_per_row + 1, i % boxes_per_row + 1);
     }
     connect(&gateway_.viewer(), &register_viewer::text_changed, this, [this](int i, const QString& t) {
         if (i >= 0 && i < 123 && register_boxes_[static_cast<size_t>(i)]->text() != t)
@@ -140,6 +163,7 @@ tcp_setup_window::tcp_setup_window(modbus_gateway& gateway, operator_prompts& pr
         auto m = member;
         connect(edit, &QLineEdit::textEdited, this, [this, m](const QString& t) { gateway_.set_field(m, t); });
     }
+    connect(manual_base_field_, &QLineEdit::textEdited, this, &tcp_setup_window::number_registers);
 
     auto* bar = new QMenuBar(this);
     QMenu* view = bar->addMenu(QStringLiteral("View"));
@@ -154,10 +178,14 @@ tcp_setup_window::tcp_setup_window(modbus_gateway& gateway, operator_prompts& pr
     QMenu* data_refresh = view->addMenu(QStringLiteral("Data refresh"));
     data_refresh->setObjectName(QStringLiteral("data_refresh"));
     const char* rates[] = {"slow", "medium", "fast"};
+    // One rate at a time; choosing the one in force leaves it checked.
+    auto* rate_group = new QActionGroup(data_refresh);
+    rate_group->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
     for (int k = 0; k < 3; ++k) {
         QAction* a = data_refresh->addAction(QString::fromLatin1(rates[k]));
         a->setObjectName(QString::fromLatin1(rates[k]));
         a->setCheckable(true);
+        rate_group->addAction(a);
         connect(a, &QAction::triggered, this, [this, k] { gateway_.choose_refresh(k); });
         refresh_[static_cast<size_t>(k)] = a;
     }
@@ -213,6 +241,7 @@ void tcp_setup_window::mirror()
     for (const auto& [edit, text] : shown)
         if (edit->text() != *text)
             edit->setText(*text);
+    number_registers();
     const station_settings& s = gateway_.settings();
     checks_[0]->setChecked(s.IPAutoC == 1);
     checks_[1]->setChecked(s.IPenaTRS == 1);
@@ -227,6 +256,21 @@ void tcp_setup_window::mirror()
     connection_image_->setVisible(!view);
     for (int k = 0; k < 3; ++k)
         refresh_[static_cast<size_t>(k)]->setChecked(gateway_.checked_refresh() == k);
+}
+
+void tcp_setup_window::number_registers()
+{
+    // The register box 0 stands for at the next read or write, as the gateway will clamp it.
+    QString start_text = manual_base_field_->text();
+    const int32_t start = clamp_field(start_text, 0, max_send_base);
+    // The automatic transmission rewrites the start field at every cycle, mostly unchanged.
+    if (start == numbered_start_)
+        return;
+    numbered_start_ = start;
+    for (size_t r = 0; r < row_captions_.size(); ++r)
+        row_captions_[r]->setText(QString::number(start + static_cast<int32_t>(r) * boxes_per_row));
+    for (size_t i = 0; i < register_boxes_.size(); ++i)
+        register_boxes_[i]->setToolTip(QStringLiteral("Register ") + QString::number(start + static_cast<int32_t>(i)));
 }
 
 void tcp_setup_window::closeEvent(QCloseEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 #include <QWidget>
 #include <array>
+#include <cstdint>
 
 class QAction;
 class QCheckBox;
@@ -31,6 +32,8 @@ private:
     void show_status(const QString& text, uint32_t colour);
     // True, with a message naming the character, while a text Save would store cannot be held.
     bool typed_texts_refused();
+    // Captions the register rows and boxes with the registers they stand for now.
+    void number_registers();
 
     modbus_gateway& gateway_;
     operator_prompts& prompts_;
@@ -44,6 +47,8 @@ private:
     QGroupBox* manual_area_;
     QLabel* connection_image_;
     std::array<QLineEdit*, 123> register_boxes_{};
+    std::array<QLabel*, (123 + 10) / 11> row_captions_{};
+    int32_t numbered_start_ = -1;
     QAction* register_viewer_action_;
     std::array<QAction*, 3> refresh_{};
 };

@@ -503,17 +503,11 @@ void main_window::printplot(int slot)
     if (!is_channel_index(slot))
         return;
     QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(QPageLayout::Landscape);
-    printer.setPageMargins(QMarginsF(0.5, 0.5, 2.0, 2.0), QPageLayout::Inch);
+    prepare_chart_printer(printer);
     QPrintDialog dialog(&printer, this);
     if (exec_window_modal(dialog) != QDialog::Accepted)
         return;
-    QPainter painter(&printer);
-    const double scale = printer.resolution() / chart_page_pixels_per_inch;
-    painter.scale(scale, scale);
-    const QSize page(static_cast<int>(painter.viewport().width() / scale),
-                     static_cast<int>(painter.viewport().height() / scale));
-    paint_chart_page(painter, page, *panel(slot).chart(), chart_page_comments(slot, st_.channels()[slot].location));
+    print_chart_page(printer, *panel(slot).chart(), chart_page_comments(slot, st_.channels()[slot].location), st_.prompts());
 }
 
 void main_window::closeEvent(QCloseEvent* event)

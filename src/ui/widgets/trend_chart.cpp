@@ -250,7 +250,7 @@ int trend_chart::y_pixel(const QRect& plot, double value) const
 }
 
 void trend_chart::paint_plot(QPainter& p, const chart_layout& l, std::optional<std::int64_t> newest,
-                             std::int64_t first_column, std::int64_t last_column) const
+                             std::int64_t first_column, std::int64_t last_column, const chart_palette& colours) const
 {
     const QRect& plot = l.plot;
     const std::int64_t right = newest.value_or(0);
@@ -264,9 +264,9 @@ void trend_chart::paint_plot(QPainter& p, const chart_layout& l, std::optional<s
     p.save();
     p.setClipRect(area);
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.fillRect(area, style::plot_background);
+    p.fillRect(area, colours.plot_ground);
 
-    p.setPen(QPen(style::grid_line, 0));
+    p.setPen(QPen(colours.grid, colours.line_width));
     for (int k = 0; k < m_y_ticks; ++k) {
         const int y = y_pixel(plot, m_y_min + (m_y_max - m_y_min) * k / (m_y_ticks - 1));
         p.drawLine(area.left(), y, area.right(), y);
@@ -309,7 +309,7 @@ void trend_chart::paint_plot(QPainter& p, const chart_layout& l, std::optional<s
                 lines.append(QLine(x, y_pixel(plot, s.low), x, y_pixel(plot, s.high)));
                 previous = QPoint(x, y_pixel(plot, s.last));
             }
-            p.setPen(QPen(m_traces[static_cast<std::size_t>(k)].colour, 0));
+            p.setPen(QPen(colours.trace(m_traces[static_cast<std::size_t>(k)].colour), colours.line_width));
             p.drawLines(lines.constData(), static_cast<int>(lines.size()));
         }
     }
@@ -352,12 +352,12 @@ QList<trend_chart::placed_text> trend_chart::value_labels() const { return value
 
 QList<trend_chart::placed_text> trend_chart::legend_labels() const { return legend_labels_for(layout_for(rect())); }
 
-void trend_chart::paint_frame(QPainter& p, const chart_layout& l) const
+void trend_chart::paint_frame(QPainter& p, const chart_layout& l, const chart_palette& colours) const
 {
-    p.fillRect(l.whole, style::panel_background);
+    p.fillRect(l.whole, colours.ground);
     const QFont font = style::scale_font(font_px);
     const QFontMetrics fm(font);
-    const QColor text = m_active ? style::scale_text : style::dim_text;
+    const QColor text = m_active ? colours.text : colours.dim_text;
 
     p.setFont(style::scale_font(font_px + 1, true));
     p.setPen(text);
@@ -373,7 +373,7 @@ void trend_chart::paint_frame(QPainter& p, const chart_layout& l) const
         const auto from_ms = static_cast<std::int64_t>(std::floor(left_column * l.column_ms));
         const auto to_ms = static_cast<std::int64_t>(std::ceil((*right + 1) * l.column_ms));
         const std::int64_t offset = local_offset_ms(to_ms);
-        p.setPen(style::scale_tick);
+        p.setPen(colours.tick);
         for (std::int64_t t = floor_div(from_ms + offset, l.tick_step_ms) * l.tick_step_ms - offset; t <= to_ms;
              t += l.tick_step_ms) {
             const std::int64_t column = column_of(t, l.column_ms);
@@ -387,18 +387,18 @@ void trend_chart::paint_frame(QPainter& p, const chart_layout& l) const
             p.drawLine(x, l.plot.bottom() + 1, x, l.plot.bottom() + 3);
             p.setPen(text);
             p.drawText(QRect(x - w / 2 - 2, l.plot.bottom() + 3, w + 4, fm.height()), Qt::AlignCenter, label);
-            p.setPen(style::scale_tick);
+            p.setPen(colours.tick);
         }
     }
 
     for (const placed_text& label : legend_labels_for(l)) {
         const QRect& r = label.rect;
-        p.fillRect(QRect(r.left(), r.top() + legend_row / 2 - 2, 16, 4), trace_colour(label.trace));
+        p.fillRect(QRect(r.left(), r.top() + legend_row / 2 - 2, 16, 4), colours.trace(trace_colour(label.trace)));
         p.setPen(text);
         p.drawText(r.adjusted(22, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, label.text);
     }
 
-    p.setPen(QPen(style::bezel, 0));
+    p.setPen(QPen(colours.frame, colours.line_width));
     p.setBrush(Qt::NoBrush);
     p.drawRect(l.plot.adjusted(-1, -1, 0, 0));
 }
@@ -423,12 +423,12 @@ void trend_chart::bring_plot_up_to_date(const chart_layout& l)
         if (m_plot.size() != l.plot.size())
             m_plot = QPixmap(l.plot.size());
         QPainter p(&m_plot);
-        paint_plot(p, local, newest, right - width + 1, right);
+        paint_plot(p, local, newest, right - width + 1, right, chart_palette::screen());
     } else {
         const std::int64_t first = std::min(m_dirty_from, *m_painted_right + 1);
         if (first <= right) {
             QPainter p(&m_plot);
-            paint_plot(p, local, newest, first, right);
+            paint_plot(p, local, newest, first, right, chart_palette::screen());
         }
     }
     m_plot_valid = true;
@@ -442,7 +442,7 @@ void trend_chart::paintEvent(QPaintEvent*)
     const chart_layout l = layout_for(rect());
     bring_plot_up_to_date(l);
     QPainter p(this);
-    paint_frame(p, l);
+    paint_frame(p, l, chart_palette::screen());
     p.drawPixmap(l.plot.topLeft(), m_plot);
     if (m_hold) {
         p.setFont(style::scale_font(font_px, true));
@@ -453,13 +453,13 @@ void trend_chart::paintEvent(QPaintEvent*)
     }
 }
 
-void trend_chart::render_chart(QPainter& painter, const QRect& target) const
+void trend_chart::render_chart(QPainter& painter, const QRect& target, const chart_palette& colours) const
 {
     const chart_layout l = layout_for(target);
-    paint_frame(painter, l);
+    paint_frame(painter, l, colours);
     const std::optional<std::int64_t> newest = right_column(l);
     const std::int64_t right = newest.value_or(0);
-    paint_plot(painter, l, newest, right - l.plot.width() + 1, right);
+    paint_plot(painter, l, newest, right - l.plot.width() + 1, right, colours);
 }
 
 void trend_chart::resizeEvent(QResizeEvent*)

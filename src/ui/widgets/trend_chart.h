@@ -1,5 +1,6 @@
 #pragma once
 #include "logging/chart_presentation.h"
+#include "ui/widgets/chart_palette.h"
 #include "ui/widgets/trend_history.h"
 
 #include <QColor>
@@ -91,8 +92,9 @@ public:
     // The legend entries (swatch and name), in as many columns as the plot's height asks for.
     QList<placed_text> legend_labels() const;
 
-    // The whole chart painted afresh into a target rectangle (printing, screenshots).
-    void render_chart(QPainter& painter, const QRect& target) const;
+    // The whole chart painted afresh into a target rectangle (printing, screenshots), in the
+    // screen's colours or those of a printed page.
+    void render_chart(QPainter& painter, const QRect& target, const chart_palette& colours = chart_palette::screen()) const;
 
 signals:
     void clicked();
@@ -125,11 +127,11 @@ private:
     QList<placed_text> legend_labels_for(const chart_layout& l) const;
     std::optional<std::int64_t> right_column(const chart_layout& l) const;
     std::int64_t local_offset_ms(std::int64_t time_ms) const;
-    void paint_frame(QPainter& p, const chart_layout& l) const;
+    void paint_frame(QPainter& p, const chart_layout& l, const chart_palette& colours) const;
     // Paints columns first..last of the plot whose right edge is the column `newest` (none before
     // the first sample: then only the value grid).
     void paint_plot(QPainter& p, const chart_layout& l, std::optional<std::int64_t> newest,
-                    std::int64_t first_column, std::int64_t last_column) const;
+                    std::int64_t first_column, std::int64_t last_column, const chart_palette& colours) const;
     void bring_plot_up_to_date(const chart_layout& l);
     void invalidate_plot();
     int y_pixel(const QRect& plot, double value) const;
