@@ -43,7 +43,9 @@ bool log_line_source::next(std::string_view& line)
             ++line_number_;
             consumed_ += int64_t(length + 1);
             begin_ += length + 1;
-            if (too_long_) {
+            // Whether all of it happened to be in the buffer or not.
+            if (too_long_ || length >= max_line_) {
+                too_long_ = true;
                 line = std::string_view();
                 return true;
             }
@@ -64,6 +66,7 @@ bool log_line_source::next(std::string_view& line)
             ++line_number_;
             consumed_ += int64_t(end_ - begin_);
             unterminated_ = true;
+            too_long_ = too_long_ || end_ - begin_ >= max_line_;
             line = too_long_ ? std::string_view() : std::string_view(buffer_.data() + begin_, end_ - begin_);
             begin_ = end_;
             return true;

@@ -7,7 +7,7 @@
 namespace kestra {
 
 // The lines of a file read in chunks through one fixed buffer, so a file of any size is read in
-// the same memory. A line longer than max_line is passed over whole and reported as too long.
+// the same memory. A line of max_line bytes or more is passed over whole and reported as too long.
 class log_line_source {
 public:
     explicit log_line_source(QIODevice& in, size_t max_line = 64 * 1024, size_t chunk = 256 * 1024);

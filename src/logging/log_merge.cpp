@@ -1,11 +1,13 @@
 #include "logging/log_merge.h"
 #include <algorithm>
+#include <tuple>
 
 namespace kestra {
 
 struct log_merge::active_file {
     std::unique_ptr<log_reader> reader;
     int order = 0;
+    log_time start{};
     const log_line* line = nullptr;
     bool done = false;
 };
@@ -94,6 +96,7 @@ void log_merge::open_due()
         auto file = std::make_unique<active_file>();
         file->reader = std::make_unique<log_reader>(next.path);
         file->order = next.order;
+        file->start = next.start;
         if (!file->reader->ok()) {
             problems_(file->reader->error());
             continue;
@@ -113,7 +116,7 @@ bool log_merge::next(item& out)
     if (active_.empty())
         return false;
     const auto first = std::min_element(active_.begin(), active_.end(), [](const auto& a, const auto& b) {
-        return a->line->at < b->line->at || (a->line->at == b->line->at && a->order < b->order);
+        return std::tie(a->line->at, a->start, a->order) < std::tie(b->line->at, b->start, b->order);
     });
     last_ = first->get();
     out.line = last_->line;

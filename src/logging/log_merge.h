@@ -11,8 +11,9 @@ namespace kestra {
 // The lines of many measurement logs (several systems, several periods) in one time order.
 // Headers are read first to order the files by period; a file is opened only when the merge
 // reaches its period, so only the files whose periods meet are open at once and the memory
-// stays small however many days are read. Lines at the same second keep the order of the
-// files as given, and each file keeps its own order.
+// stays small however many days are read. Each file keeps its own order; of lines at the same
+// second, those of the earlier period come first (an old file's closing line before the new
+// file's first), then those of the file given first.
 class log_merge {
 public:
     // A file that is no readable log is reported here and left out; the lines a file's reader
