@@ -33,6 +33,7 @@ log_merge::log_merge(const QStringList& files, problem_sink problems) : problems
         pending_.push_back(pending_file{path, order++, start, end, probe.size()});
         total_bytes_ += probe.size();
     }
+    file_count_ = order;
     // Latest first, so the next file to open is the last one.
     std::stable_sort(pending_.begin(), pending_.end(), [](const pending_file& a, const pending_file& b) {
         return a.start > b.start || (a.start == b.start && a.order > b.order);
@@ -121,6 +122,7 @@ bool log_merge::next(item& out)
     last_ = first->get();
     out.line = last_->line;
     out.source = last_->reader.get();
+    out.file = last_->order;
     return true;
 }
 

@@ -32,9 +32,13 @@ public:
     struct item {
         const log_line* line = nullptr;
         const log_reader* source = nullptr;
+        int file = 0; // the file's place among those given that are logs, stable for the merge
     };
     // The next line of all files, false at the end.
     bool next(item& out);
+
+    // How many of the files given are logs (item::file counts below it).
+    int file_count() const { return file_count_; }
 
     // Bytes of all files and bytes read so far, for progress.
     int64_t total_bytes() const { return total_bytes_; }
@@ -57,6 +61,7 @@ private:
     std::vector<pending_file> pending_; // by period start, next one last
     std::vector<std::unique_ptr<active_file>> active_;
     active_file* last_ = nullptr; // the file of the line handed out last, advanced at the next call
+    int file_count_ = 0;
     int64_t total_bytes_ = 0;
     int64_t finished_bytes_ = 0;
 };
