@@ -58,10 +58,12 @@ int run_info(const QStringList& files, QTextStream& out, QTextStream& err)
             if (!is_chart_element(tag))
                 parameters << tag + QLatin1Char('=') + value;
         out << "  Evaluator: " << parameters.join(QLatin1Char(' ')) << '\n';
-        out << "  firing:    order " << h.firing_order.join(QLatin1Char(' ')) << ", angles";
-        for (const int32_t a : h.firing_angle)
-            out << ' ' << a;
-        out << '\n';
+        if (!h.firing_order.isEmpty()) {
+            out << "  firing:    order " << h.firing_order.join(QLatin1Char(' ')) << ", angles";
+            for (const int32_t a : h.firing_angle)
+                out << ' ' << a;
+            out << '\n';
+        }
         out << "  lines:    ";
         for (const log_line_kind kind : kinds)
             out << ' ' << log_line_kind_name(kind) << ' ' << counts[size_t(kind)]

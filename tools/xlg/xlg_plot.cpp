@@ -144,7 +144,10 @@ int run_plot(int& argc, char** argv, const arguments& args, const QStringList& f
         : to_qdatetime(scope->start).toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QStringLiteral(" \u2013 ")
             + to_qdatetime(scope->end).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
     chart.set_title(scope->location + QStringLiteral("  ") + period);
-    chart.set_time_label_format(span_days > 1.0 ? QStringLiteral("d/m hh:nn") : QStringLiteral("hh:nn"));
+    // Labels as fine as the ticks a span gets, so no two read the same.
+    chart.set_time_label_format(span_days > 1.0        ? QStringLiteral("d/m hh:nn")
+                                : span_days > 1.0 / 24 ? QStringLiteral("hh:nn")
+                                                       : QStringLiteral("hh:nn:ss"));
     chart.set_time_span_days(span_days);
     chart.resize(args.size);
 
