@@ -1,0 +1,78 @@
+#pragma once
+#include "logging/log_record.h"
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace kestra {
+
+class ini_store;
+struct station_globals;
+struct station_settings;
+
+// One trend chart sample rebuilt from a REC1 line: the six trace values as the chart refresh
+// makes them from the record (NaN where the live chart has no value).
+struct backfill_point {
+    int64_t time_ms = 0;
+    std::array<float, 6> values{};
+};
+using backfill_chunk = std::vector<backfill_point>;
+
+// What one chart is filled from: its system's logs in period order, and the span of time.
+struct backfill_job {
+    int slot = 0;
+    QStringList files;          // oldest period first; a missing file is no error
+    log_time from{};            // the chart's 24 h range, back from the start
+    log_time until{};           // lines at or after this second are the live chart's
+    int sample_period_ms = 0;   // the chart refresh period: lines closer together are left out
+};
+
+// The log files of a channel's current and earlier periods that meet the 24 h before now: two
+// daily files, or the hourly ones of the last day, named as the measurement log names them.
+QStringList backfill_files(const ini_store& ini, int channel, const QDateTime& now, int16_t log_mode);
+
+// The jobs of every started channel at start-up.
+std::vector<backfill_job> backfill_jobs(const ini_store& ini, const station_globals& globals,
+                                        const station_settings& settings, const QDateTime& now);
+
+// Reads a job's REC1 lines into chart samples, chunk by chunk; the lines of one second are spread
+// over it in 100 ms steps, the pace the Evaluator sends them. Returns how many samples it gave.
+// A file that is no readable log, and lines passed over, are told to problem and left out. stop
+// is checked between chunks.
+int64_t read_backfill(const backfill_job& job, size_t chunk_size, const std::function<void(backfill_chunk&&)>& sink,
+                      const std::function<void(const QString&)>& problem, const std::atomic<bool>* stop = nullptr);
+
+// Fills the trend charts from the logs in a worker thread, so the window is up and live while
+// a day of records is read. The chunks and the end of each job are handed over in the thread
+// that made this object, in the order they were read.
+class chart_backfill : public QObject {
+    Q_OBJECT
+public:
+    static constexpr size_t chunk_size = 20000;
+    using chunk_handler = std::function<void(int slot, const backfill_chunk& chunk)>;
+    using done_handler = std::function<void(int slot)>;
+
+    chart_backfill(chunk_handler on_chunk, done_handler on_done, QObject* parent = nullptr);
+    ~chart_backfill() override;
+
+    void start(std::vector<backfill_job> jobs);
+    // Every job handed over to its end.
+    bool finished() const { return pending_ == 0; }
+
+private:
+    chunk_handler on_chunk_;
+    done_handler on_done_;
+    std::atomic<bool> stop_{false};
+    int pending_ = 0;
+    std::thread worker_;
+};
+
+} // namespace kestra
