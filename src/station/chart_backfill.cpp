@@ -9,6 +9,7 @@
 #include "platform/trace.h"
 #include "station/panel_refresh.h"
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QMetaObject>
 #include <cmath>
 #include <limits>
@@ -103,12 +104,20 @@ int64_t read_backfill(const backfill_job& job, size_t chunk_size, const std::fun
         log_time second{};
         int64_t second_ms = 0;
         int64_t in_second = 0;
+        // Local time to epoch once an hour: the zone's offset changes only on a full hour.
+        std::chrono::local_seconds hour{};
+        int64_t hour_ms = 0;
         while (const log_line* line = reader.next()) {
             if (line->kind != log_line_kind::linear || line->at < job.from || line->at >= job.until)
                 continue;
             if (line->at != second) {
                 second = line->at;
-                second_ms = to_qdatetime(second).toMSecsSinceEpoch();
+                const auto this_hour = std::chrono::floor<std::chrono::hours>(second);
+                if (this_hour != hour || hour_ms == 0) {
+                    hour = this_hour;
+                    hour_ms = to_qdatetime(hour).toMSecsSinceEpoch();
+                }
+                second_ms = hour_ms + (second - hour).count() * 1000;
                 in_second = 0;
             }
             const int64_t time_ms = second_ms + std::min<int64_t>(in_second++, 9) * line_step_ms;
@@ -155,34 +164,84 @@ chart_backfill::chart_backfill(chunk_handler on_chunk, done_handler on_done, QOb
 
 chart_backfill::~chart_backfill()
 {
-    stop_ = true;
-    if (worker_.joinable())
-        worker_.join();
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    room_.notify_all();
+    for (std::thread& w : workers_)
+        w.join();
 }
 
-void chart_backfill::start(std::vector<backfill_job> jobs)
+void chart_backfill::start(std::vector<backfill_job> jobs, int workers)
 {
-    if (worker_.joinable() || jobs.empty())
+    if (!workers_.empty() || jobs.empty())
         return;
-    pending_ = static_cast<int>(jobs.size());
-    worker_ = std::thread([this, jobs = std::move(jobs)] {
-        for (const backfill_job& job : jobs) {
-            const int slot = job.slot;
-            const auto hand_over = [this, slot](backfill_chunk&& chunk) {
-                auto shared = std::make_shared<const backfill_chunk>(std::move(chunk));
-                QMetaObject::invokeMethod(this, [this, slot, shared] { on_chunk_(slot, *shared); }, Qt::QueuedConnection);
-            };
-            // The trace belongs to the station's thread.
-            const auto report = [this](const QString& text) {
-                QMetaObject::invokeMethod(this, [text] { trace_line(text); }, Qt::QueuedConnection);
-            };
-            read_backfill(job, chunk_size, hand_over, report, &stop_);
-            QMetaObject::invokeMethod(this, [this, slot] {
-                --pending_;
-                on_done_(slot);
-            }, Qt::QueuedConnection);
+    jobs_ = std::move(jobs);
+    pending_ = static_cast<int>(jobs_.size());
+    const size_t threads = std::min<size_t>(jobs_.size(), static_cast<size_t>(std::max(workers, 1)));
+    for (size_t i = 0; i < threads; ++i)
+        workers_.emplace_back([this] { work(); });
+}
+
+void chart_backfill::work()
+{
+    for (size_t j = next_job_++; j < jobs_.size() && !stop_; j = next_job_++) {
+        const int slot = jobs_[j].slot;
+        const auto chunk = [this, slot](backfill_chunk&& c) { deliver(delivery{slot, std::move(c)}); };
+        // The trace belongs to the owner's thread.
+        const auto report = [this](const QString& text) {
+            QMetaObject::invokeMethod(this, [text] { trace_line(text); }, Qt::QueuedConnection);
+        };
+        read_backfill(jobs_[j], chunk_size, chunk, report, &stop_);
+        deliver(delivery{slot, std::nullopt});
+    }
+}
+
+void chart_backfill::deliver(delivery d)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    // A reader ahead of the window waits for it; an end always goes through.
+    if (d.chunk)
+        room_.wait(lock, [this] { return stop_ || waiting_chunks_ < max_waiting_chunks; });
+    if (stop_)
+        return;
+    waiting_chunks_ += d.chunk ? 1 : 0;
+    waiting_.push_back(std::move(d));
+    if (!hand_over_posted_) {
+        hand_over_posted_ = true;
+        QMetaObject::invokeMethod(this, [this] { hand_over(); }, Qt::QueuedConnection);
+    }
+}
+
+void chart_backfill::hand_over()
+{
+    QElapsedTimer turn;
+    turn.start();
+    for (;;) {
+        delivery d;
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (waiting_.empty() || turn.elapsed() >= hand_over_budget_ms) {
+                hand_over_posted_ = !waiting_.empty();
+                if (hand_over_posted_)
+                    // The rest in a later turn, after what else waits in the owner's loop.
+                    QMetaObject::invokeMethod(this, [this] { hand_over(); }, Qt::QueuedConnection);
+                return;
+            }
+            d = std::move(waiting_.front());
+            waiting_.pop_front();
+            if (d.chunk)
+                --waiting_chunks_;
         }
-    });
+        room_.notify_one();
+        if (d.chunk) {
+            on_chunk_(d.slot, *d.chunk);
+        } else {
+            --pending_;
+            on_done_(d.slot);
+        }
+    }
 }
 
 } // namespace kestra

@@ -6,9 +6,13 @@
 #include <QStringList>
 #include <array>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -50,29 +54,52 @@ std::vector<backfill_job> backfill_jobs(const ini_store& ini, const station_glob
 int64_t read_backfill(const backfill_job& job, size_t chunk_size, const std::function<void(backfill_chunk&&)>& sink,
                       const std::function<void(const QString&)>& problem, const std::atomic<bool>* stop = nullptr);
 
-// Fills the trend charts from the logs in a worker thread, so the window is up and live while
-// a day of records is read. The chunks and the end of each job are handed over in the thread
-// that made this object, in the order they were read.
+// Fills the trend charts from the logs in worker threads, so the window is up and live while a
+// day of records is read. The chunks and the end of each job are handed over in the thread that
+// made this object, each job's in the order they were read, a few milliseconds' worth at a time
+// so the window keeps repainting and taking input meanwhile.
 class chart_backfill : public QObject {
     Q_OBJECT
 public:
-    static constexpr size_t chunk_size = 20000;
+    static constexpr size_t chunk_size = 8192;
+    // Chunks read ahead of the hand-over at most: the memory stays small whatever the logs hold.
+    static constexpr size_t max_waiting_chunks = 64;
+    // How long one turn of the hand-over may keep the owner's thread.
+    static constexpr int hand_over_budget_ms = 8;
     using chunk_handler = std::function<void(int slot, const backfill_chunk& chunk)>;
     using done_handler = std::function<void(int slot)>;
 
     chart_backfill(chunk_handler on_chunk, done_handler on_done, QObject* parent = nullptr);
     ~chart_backfill() override;
 
-    void start(std::vector<backfill_job> jobs);
+    // The jobs are shared out over at most `workers` threads; each job stays in one.
+    void start(std::vector<backfill_job> jobs, int workers = 2);
     // Every job handed over to its end.
     bool finished() const { return pending_ == 0; }
 
 private:
+    // A job's chunk, or its end (no chunk).
+    struct delivery {
+        int slot = 0;
+        std::optional<backfill_chunk> chunk;
+    };
+    void work();
+    void deliver(delivery d);
+    void hand_over();
+
     chunk_handler on_chunk_;
     done_handler on_done_;
+    std::vector<backfill_job> jobs_;
+    std::atomic<size_t> next_job_{0};
     std::atomic<bool> stop_{false};
     int pending_ = 0;
-    std::thread worker_;
+    std::vector<std::thread> workers_;
+
+    std::mutex mutex_;
+    std::condition_variable room_;
+    std::deque<delivery> waiting_; // guarded by mutex_
+    size_t waiting_chunks_ = 0;    // guarded by mutex_
+    bool hand_over_posted_ = false; // guarded by mutex_
 };
 
 } // namespace kestra

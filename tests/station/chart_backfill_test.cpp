@@ -3,6 +3,8 @@
 #include "logging/log_fixture.h"
 #include "logging/log_lines.h"
 #include "station/chart_backfill.h"
+#include <QCoreApplication>
+#include <QTest>
 #include <cmath>
 
 using namespace kestra;
@@ -199,4 +201,66 @@ TEST_F(backfill_fixture, a_location_that_cannot_name_a_log_gives_no_files)
 {
     ini.write_setting(sensor_key("location", 1), QStringLiteral(".."));
     EXPECT_TRUE(backfill_files(ini, 0, on(26, 12, 0, 0), 0).isEmpty());
+}
+
+// The worker threads: several systems at once, each chart's chunks in the order they were read,
+// each end after the last of its chunks, whatever the threads' pace.
+TEST_F(backfill_fixture, several_systems_read_in_worker_threads_arrive_each_in_order_and_whole)
+{
+    constexpr int systems = 3;
+    constexpr int lines = 20000; // more than two chunks each
+    for (int c = 0; c < systems; ++c) {
+        configure(c, QStringLiteral("E%1").arg(c + 1));
+        clk.set(on(25, 8, 0, 0));
+        start_logging(c);
+    }
+    for (int i = 0; i < lines; ++i) {
+        clk.set(on(25, 8, 0, 0).addSecs(i / 10));
+        for (int c = 0; c < systems; ++c) {
+            channels[c].tsignal = i % 1000;
+            log.write_log_record(c, record_linear);
+        }
+    }
+    std::vector<backfill_job> jobs;
+    for (int c = 0; c < systems; ++c) {
+        backfill_job job = job_at(on(25, 14, 0, 0));
+        job.slot = c;
+        job.files = backfill_files(ini, c, on(25, 14, 0, 0), 0);
+        jobs.push_back(job);
+    }
+
+    std::array<std::vector<float>, systems> seen;
+    std::array<size_t, systems> seen_at_end{};
+    chart_backfill backfill(
+        [&seen](int slot, const backfill_chunk& chunk) {
+            for (const backfill_point& p : chunk)
+                seen[static_cast<size_t>(slot)].push_back(p.values[0]);
+        },
+        [&](int slot) { seen_at_end[static_cast<size_t>(slot)] = seen[static_cast<size_t>(slot)].size(); });
+    backfill.start(jobs, 2);
+    ASSERT_TRUE(QTest::qWaitFor([&backfill] { return backfill.finished(); }, 20000));
+
+    for (int c = 0; c < systems; ++c) {
+        const std::vector<float>& s = seen[static_cast<size_t>(c)];
+        ASSERT_EQ(s.size(), size_t(lines)) << c;
+        EXPECT_EQ(seen_at_end[static_cast<size_t>(c)], size_t(lines)) << c;
+        for (int i = 0; i < lines; ++i)
+            ASSERT_EQ(s[static_cast<size_t>(i)], float(i % 1000)) << c << " line " << i;
+    }
+}
+
+TEST_F(backfill_fixture, a_window_closed_while_the_logs_are_read_stops_the_workers)
+{
+    start_at(on(25, 8, 0, 0));
+    for (int i = 0; i < 20000; ++i)
+        record(on(25, 8, 0, 0).addSecs(i / 10), i % 100);
+    std::vector<backfill_job> jobs(4, job_at(on(25, 14, 0, 0)));
+    int chunks = 0;
+    {
+        chart_backfill backfill([&chunks](int, const backfill_chunk&) { ++chunks; }, [](int) {});
+        backfill.start(jobs, 2);
+    }
+    // Nothing handed over after the end: the queued hand-overs went with the object.
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(chunks, 0);
 }
