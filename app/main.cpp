@@ -94,6 +94,7 @@ int run_windows(QApplication& app, bool start_all, const screenshot_request& sho
     if (!st.start_up(hooks))
         return 0;
     start_all_if_asked(st, start_all);
+    window.refill_charts();
     window.showMaximized();
     if (!shot.file.isEmpty()) {
         QTimer::singleShot(shot.after_ms, &window, [&] {

@@ -17,19 +17,30 @@ speed_band speed_trace_band(int32_t overspeed)
     return {25, "RPM /25"};
 }
 
+std::array<std::optional<double>, 6> chart_trace_values(int32_t tsignal, int32_t speed, int32_t tvoltage,
+                                                        int32_t teff_dc, int32_t teff_ac, int speed_divisor)
+{
+    std::array<std::optional<double>, 6> v;
+    v[0] = tsignal;
+    if (speed_divisor > 0)
+        v[1] = static_cast<double>(speed) / speed_divisor;
+    v[2] = 100;
+    v[3] = tvoltage / 2.0;
+    v[4] = teff_dc;
+    v[5] = teff_ac;
+    return v;
+}
+
 chart_sample make_chart_sample(const sensor_channel& ch)
 {
     chart_sample s;
-    s.values[0] = ch.tsignal;
+    int divisor = 0;
     if (ch.params_loaded) {
         const speed_band band = speed_trace_band(ch.OVERSPEED);
         s.speed_legend = QString::fromLatin1(band.legend);
-        s.values[1] = static_cast<double>(ch.speed) / band.divisor;
+        divisor = band.divisor;
     }
-    s.values[2] = 100;
-    s.values[3] = ch.tvoltage / 2.0;
-    s.values[4] = ch.teff_dc;
-    s.values[5] = ch.teff_ac;
+    s.values = chart_trace_values(ch.tsignal, ch.speed, ch.tvoltage, ch.teff_dc, ch.teff_ac, divisor);
     return s;
 }
 

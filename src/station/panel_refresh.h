@@ -24,6 +24,12 @@ speed_band speed_trace_band(int32_t overspeed);
 
 chart_sample make_chart_sample(const sensor_channel& ch);
 
+// The six trace values of a record: thermosignal, speed over its band's divisor (none while the
+// divisor is unknown, 0), the alarm line at 100 %, Tvoltage / 2, Teff DC and Teff AC. The live
+// chart and the chart refilled from the logs both draw these.
+std::array<std::optional<double>, 6> chart_trace_values(int32_t tsignal, int32_t speed, int32_t tvoltage,
+                                                        int32_t teff_dc, int32_t teff_ac, int speed_divisor);
+
 // The instruments and the Evaluator kind of a started panel at a refresh tick.
 void apply_refresh(panel_model& panel, const sensor_channel& ch);
 

@@ -87,12 +87,7 @@ TEST_F(end_to_end, sigkill_mid_run_leaves_every_line_written_before_it)
 TEST_F(end_to_end, every_measurement_frame_sent_whole_is_logged)
 {
     start({QStringLiteral("--silent")});
-    ASSERT_TRUE(wait_until([&] {
-        for (int n = 1; n <= system_count; ++n)
-            if (!events().contains(";SRE " + QByteArray::number(n) + " Measure started \r\n"))
-                return false;
-        return true;
-    })) << state();
+    ASSERT_TRUE(wait_for_every_system_started()) << state();
     const auto rec1_lines = [&](int n) { return static_cast<int>(log_of(n).count("\n<REC1> ")); };
     const auto speak_or_fall_silent = [&] { ::kill(static_cast<pid_t>(simulator.processId()), SIGUSR2); };
 

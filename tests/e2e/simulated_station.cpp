@@ -106,6 +106,17 @@ bool simulated_station::wait_for_every_system_logging()
     });
 }
 
+bool simulated_station::wait_for_every_system_started()
+{
+    return wait_until([&] {
+        const QByteArray ev = events();
+        for (int n = 1; n <= system_count; ++n)
+            if (!ev.contains(";SRE " + QByteArray::number(n) + " Measure started \r\n"))
+                return false;
+        return true;
+    });
+}
+
 void simulated_station::signal_station(int sig)
 {
     ASSERT_EQ(logger.state(), QProcess::Running) << state();

@@ -29,6 +29,8 @@ protected:
     // Until every system's log has its header and the three record kinds and the event file
     // has every start event.
     bool wait_for_every_system_logging();
+    // Until the event file has every system's start event (their lines are open).
+    bool wait_for_every_system_started();
     void signal_station(int sig);
 
     // The measurement log of system n (1-based): its files in name order, one after the other.

@@ -7,6 +7,7 @@
 #include "support/fake_serial_port.h"
 #include "support/log_body.h"
 #include "support/recording_prompts.h"
+#include "support/six_cylinder_parameters.h"
 #include "support/temp_workdir.h"
 #include <gtest/gtest.h>
 
@@ -17,17 +18,7 @@ namespace {
 
 QByteArray frame(const QByteArray& body) { return body + compute_lrc(body) + "\r\n"; }
 
-// A parameter set with only the fields every Evaluator sends (no test signal, no impulse alarm,
-// no serial number): a six-cylinder four-stroke engine.
-QByteArray parameter_frame()
-{
-    QByteArray b = ":06" + hex4(3) + hex4(70) + hex4(720) + hex4(828) + hex4(4) + hex4(6) + hex4(4);
-    for (int i = 0; i < max_cylinders; ++i)
-        b += hex2(i < 6 ? i + 1 : 0);
-    for (int i = 0; i < max_cylinders; ++i)
-        b += hex4(i > 0 && i < 6 ? 120 : 0);
-    return frame(b + hex4(12));
-}
+QByteArray parameter_frame() { return six_cylinder_parameter_frame(); }
 
 QByteArray measurement_frame() { return frame(":01" + hex4(33268) + hex4(7200)); }
 

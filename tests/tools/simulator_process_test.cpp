@@ -140,3 +140,35 @@ TEST(simulator_process, a_trainer_drives_it_on_standard_input_and_every_line_is_
     ASSERT_TRUE(sim.process.waitForFinished(5000));
     EXPECT_FALSE(QFileInfo(link).isSymLink()) << "the link goes when the simulator ends";
 }
+
+// What the simulator refuses of a replay before it opens any line: the reason on standard
+// error, exit code 1 for a file it cannot play, 2 for a command line that makes no sense.
+TEST(simulator_process, refuses_a_replay_it_cannot_play)
+{
+    temp_workdir dir;
+    dir.put(QStringLiteral("notes.xlg"), "an operator's notes\r\n");
+    const QString notes = dir.file(QStringLiteral("notes.xlg"));
+    const QString missing = dir.file(QStringLiteral("missing.xlg"));
+    struct refusal {
+        QStringList arguments;
+        int exit_code;
+        QString reason;
+    };
+    const refusal refusals[] = {
+        {{QStringLiteral("--replay"), notes}, 1, notes},
+        {{QStringLiteral("--replay"), missing}, 1, missing + QStringLiteral(": cannot open")},
+        {{QStringLiteral("--replay"), notes, QStringLiteral("--speed"), QStringLiteral("0")}, 2, QStringLiteral("--speed")},
+        {{QStringLiteral("--replay"), notes, QStringLiteral("--speed"), QStringLiteral("fast")}, 2, QStringLiteral("--speed")},
+        {{QStringLiteral("--count"), QStringLiteral("1"), QStringLiteral("--replay"), notes, QStringLiteral("--replay"), notes},
+         2, QStringLiteral("at most one --replay per Evaluator")},
+    };
+    for (const refusal& r : refusals) {
+        QProcess sim;
+        sim.start(QStringLiteral(KESTRA_EVALUATOR_SIM_PATH), r.arguments);
+        ASSERT_TRUE(sim.waitForFinished(10000));
+        EXPECT_EQ(sim.exitCode(), r.exit_code) << r.arguments.join(' ').toStdString();
+        const QString err = QString::fromLocal8Bit(sim.readAllStandardError());
+        EXPECT_TRUE(err.contains(r.reason)) << err.toStdString();
+        EXPECT_FALSE(sim.readAllStandardOutput().contains("COM1=")) << "no line opened";
+    }
+}

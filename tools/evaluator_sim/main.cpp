@@ -6,6 +6,7 @@
 //
 //   kestra-evaluator-sim --count 2 --ini build/demo/Kestra-Logger.ini
 //   kestra-evaluator-sim --count 1 --link /tmp/ttyEVA1 --scenario alarm-dc
+//   kestra-evaluator-sim --replay logs/Engine1/20190625Or_Engine1.xlg --speed 10
 #include "config/ini_store.h"
 #include "sim_evaluator.h"
 #include "trainer_console.h"
@@ -82,13 +83,17 @@ int main(int argc, char** argv)
         {QStringLiteral("evaluator-mode"), QStringLiteral("Mode carried by the status frame: 1 standard (default), 0 advanced."), QStringLiteral("n"), QStringLiteral("1")},
         {QStringLiteral("short-frames"), QStringLiteral("An older Evaluator: short parameter and status frames.")},
         {QStringLiteral("silent"), QStringLiteral("Start silent, the lines open; SIGUSR2 lets them speak.")},
+        {QStringLiteral("replay"), QStringLiteral("A measurement log the next Evaluator plays back: its parameter set, records and curves at the recorded pace. Once per Evaluator, in order; --count defaults to their number."), QStringLiteral("file.xlg")},
+        {QStringLiteral("speed"), QStringLiteral("Replay this many times faster than recorded, as far as 38400 baud allows (default 1)."), QStringLiteral("n"), QStringLiteral("1")},
         {QStringLiteral("duration"), QStringLiteral("End after this many seconds (default: run until stopped)."), QStringLiteral("s"), QStringLiteral("0")},
     });
     parser.process(app);
 
-    const int count = parser.value(QStringLiteral("count")).toInt();
-    if (count < 1 || count > 6) {
-        std::fprintf(stderr, "kestra-evaluator-sim: --count must be 1..6\n");
+    const QStringList replays = parser.values(QStringLiteral("replay"));
+    const int count = parser.isSet(QStringLiteral("count")) || replays.isEmpty() ? parser.value(QStringLiteral("count")).toInt()
+                                                                                   : static_cast<int>(replays.size());
+    if (count < 1 || count > 6 || replays.size() > count) {
+        std::fprintf(stderr, "kestra-evaluator-sim: --count must be 1..6, with at most one --replay per Evaluator\n");
         return 2;
     }
     std::vector<QString> scenarios;
@@ -101,6 +106,12 @@ int main(int argc, char** argv)
     const QStringList links = parser.values(QStringLiteral("link"));
     const int first_com = parser.value(QStringLiteral("first-com")).toInt();
     const uint32_t seed = parser.value(QStringLiteral("seed")).toUInt();
+    bool speed_ok = false;
+    const double speed = parser.value(QStringLiteral("speed")).toDouble(&speed_ok);
+    if (!speed_ok || !(speed > 0)) {
+        std::fprintf(stderr, "kestra-evaluator-sim: --speed must be a number above 0\n");
+        return 2;
+    }
 
     std::vector<std::unique_ptr<kestra::sim::evaluator>> evaluators;
     for (int i = 0; i < count; ++i) {
@@ -133,6 +144,14 @@ int main(int argc, char** argv)
         o.short_frames = parser.isSet(QStringLiteral("short-frames"));
         o.evaluator_mode = parser.value(QStringLiteral("evaluator-mode")).toInt();
         evaluators.push_back(std::make_unique<kestra::sim::evaluator>(o, &say));
+        if (i < replays.size()) {
+            auto log = std::make_unique<kestra::sim::replay_log>(replays[i]);
+            if (!log->ok()) {
+                std::fprintf(stderr, "kestra-evaluator-sim: %s\n", qPrintable(log->error()));
+                return 1;
+            }
+            evaluators.back()->replay(std::move(log), speed);
+        }
     }
 
     for (auto& e : evaluators) {

@@ -14,6 +14,9 @@ namespace {
 
 // How long the unplug scenario keeps its line away.
 constexpr int unplugged_ms = 10000;
+// Frames of a replay waiting for the line at most: the recorded pace runs ahead of a full line
+// only by this much, so the log is read as the line takes it.
+constexpr size_t replay_queue_frames = 16;
 
 } // namespace
 
@@ -75,10 +78,13 @@ bool evaluator::open_line(QString* why)
     credit_ = 0;
     paced_.restart();
     pace_timer_.start();
-    measure_timer_.start();
-    second_timer_.start();
+    // A replay sends what the log holds, nothing the model measures.
+    if (!replay_) {
+        measure_timer_.start();
+        second_timer_.start();
+    }
     // An Evaluator that starts sends its parameter set first.
-    queue(model_.started(), true);
+    queue(replay_ ? replay_->parameter_frame() : model_.started(), true);
     return true;
 }
 
@@ -167,9 +173,45 @@ void evaluator::on_command(const QByteArray& line)
         queue(finish(":0701"), true);
         note = QStringLiteral("  (write parameters: acknowledged)");
     } else if (ok && body == ":06") {
-        queue(model_.parameters(), true);
+        queue(parameter_frame(), true);
     }
     say_(QStringLiteral("%1 <- %2%3").arg(name(), QString::fromLatin1(line.trimmed()), note));
+}
+
+QByteArray evaluator::parameter_frame() const { return replay_ ? replay_->parameter_frame() : model_.parameters(); }
+
+void evaluator::replay(std::unique_ptr<replay_log> log, double speed)
+{
+    replay_ = std::move(log);
+    replay_speed_ = speed > 0 ? speed : 1.0;
+}
+
+void evaluator::feed_replay()
+{
+    if (!replay_clock_.isValid())
+        replay_clock_.start();
+    const double now = replay_clock_.elapsed() / 1000.0 * replay_speed_;
+    // One queue keeps the log's order: records and curves go out as they were written.
+    while (!replay_done_ && urgent_.size() < replay_queue_frames) {
+        if (!replay_next_)
+            replay_next_ = replay_->next();
+        if (!replay_next_) {
+            replay_done_ = true;
+            say_(QStringLiteral("%1 replay of %2 finished: %3 records").arg(name(), replay_->name()).arg(replay_->records()));
+            break;
+        }
+        if (replay_next_->at > now)
+            break;
+        // The status frame of each recorded second, as the Evaluator sends it: ready.
+        const auto second = static_cast<int64_t>(replay_next_->at);
+        if (second > replay_status_second_) {
+            replay_status_second_ = second;
+            queue(status_frame("V2.31", word1_ready, 0, opt_.evaluator_mode, 0, 0, replay_->parameters().full), true);
+        }
+        for (const QByteArray& f : replay_next_->frames)
+            queue(f, true);
+        replay_next_.reset();
+    }
 }
 
 void evaluator::queue(const QByteArray& frame, bool urgent)
@@ -188,7 +230,9 @@ void evaluator::pace()
         return;
     }
     // The curves of the current engine cycle follow as soon as the previous ones are out.
-    if (bulk_.empty())
+    if (replay_)
+        feed_replay();
+    else if (bulk_.empty())
         for (const QByteArray& f : model_.curves())
             bulk_.push_back(f);
     while (credit_ > 0) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "evaluator_model.h"
+#include "replay_log.h"
 #include <QElapsedTimer>
 #include <QObject>
 #include <QSocketNotifier>
@@ -8,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace kestra::sim {
 
@@ -37,6 +39,12 @@ public:
     void set_silent(bool silent);
     bool silent() const { return muted_; }
 
+    // Plays a recorded log instead of the model, speed times its recorded pace as far as the
+    // line allows; given before open_line. Its clock starts when the Evaluator first speaks.
+    void replay(std::unique_ptr<replay_log> log, double speed);
+    bool replaying() const { return replay_ != nullptr; }
+    bool replay_done() const { return replay_done_; }
+
     // A trainer's commands: a scenario from now; the line away until replug; a new line
     // behind the same link. Each says what it did.
     void play(scenario s);
@@ -51,6 +59,8 @@ private:
     void second_tick();
     void measurement_tick();
     void queue(const QByteArray& frame, bool urgent);
+    void feed_replay();
+    QByteArray parameter_frame() const;
     double seconds() const { return clock_.elapsed() / 1000.0; }
     QString name() const { return QStringLiteral("COM%1").arg(opt_.com_number); }
 
@@ -77,6 +87,12 @@ private:
     double credit_ = 0;
     bool muted_ = false;
     bool held_unplugged_ = false;   // by the trainer, until replug
+    std::unique_ptr<replay_log> replay_;
+    double replay_speed_ = 1.0;
+    QElapsedTimer replay_clock_;
+    std::optional<replay_step> replay_next_;
+    int64_t replay_status_second_ = -1;
+    bool replay_done_ = false;
 };
 
 } // namespace kestra::sim

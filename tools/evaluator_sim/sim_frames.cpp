@@ -130,17 +130,19 @@ QByteArray parameter_frame(const engine& e, bool full)
         b += byte2(static_cast<uint32_t>(v));
     for (int v : e.firing_angle)
         b += word(static_cast<uint32_t>(v));
-    b += word(0);                                   // impulse offset
+    b += word(static_cast<uint32_t>(e.impulse_offset));
     if (full) {
-        b += word(24) + word(10);                   // test signal time and length
-        b += byte2(3);                              // second digital display
-        b += word(80) + word(120) + word(300);      // impulse alarm levels 1, 2 and their speed
-        b += "2.31.0007 ";                          // firmware version, 10 characters
-        b += word(5) + word(10) + word(150);        // impulse alarm delay, length, level
-        b += word(100) + word(3);                   // Teff alarm and counter
+        b += word(static_cast<uint32_t>(e.test_time)) + word(static_cast<uint32_t>(e.test_length));
+        b += byte2(static_cast<uint32_t>(e.second_display));
+        b += word(static_cast<uint32_t>(e.impulse_level1)) + word(static_cast<uint32_t>(e.impulse_level2))
+            + word(static_cast<uint32_t>(e.impulse_rpm));
+        b += e.firmware.leftJustified(10, ' ', true);
+        b += word(static_cast<uint32_t>(e.impulse_delay)) + word(static_cast<uint32_t>(e.impulse_length))
+            + word(static_cast<uint32_t>(e.impulse_level));
+        b += word(static_cast<uint32_t>(e.teff_alarm)) + word(static_cast<uint32_t>(e.teff_counter));
         b += word(static_cast<uint32_t>(e.inhibit_time));
         b += e.serial_number.leftJustified(8, ' ', true);
-        b += word(100);                             // DC alarm percentage
+        b += word(static_cast<uint32_t>(e.dc_alarm_percent));
     }
     return finish(b);
 }

@@ -33,6 +33,21 @@ struct engine {
     int inhibit_time = 60;        // seconds
     QByteArray serial_number = "EV000000";
     int hot_cylinder = 3;         // the one that runs warmer than the others
+    // The rest of the full parameter set, as a recorded Evaluator may have had it.
+    int impulse_offset = 0;
+    int test_time = 24;           // test signal time and length
+    int test_length = 10;
+    int second_display = 3;       // what the second digital display shows
+    int impulse_level1 = 80;      // impulse alarm levels 1, 2 and their speed
+    int impulse_level2 = 120;
+    int impulse_rpm = 300;
+    QByteArray firmware = "2.31.0007 ";
+    int impulse_delay = 5;        // impulse alarm delay, length, level
+    int impulse_length = 10;
+    int impulse_level = 150;
+    int teff_alarm = 100;         // Teff alarm and counter
+    int teff_counter = 3;
+    int dc_alarm_percent = 100;
 };
 
 engine inline_six();

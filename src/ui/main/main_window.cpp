@@ -22,6 +22,7 @@
 #include "ui/diagrams/polar_detail_window.h"
 #include "ui/gateway/tcp_setup_window.h"
 #include "ui/main/chart_page.h"
+#include "ui/main/chart_refill.h"
 #include "ui/main/print_selection_dialog.h"
 #include "ui/main/status_text_window.h"
 #include "ui/main/info_windows.h"
@@ -305,7 +306,18 @@ void main_window::chart_sample_ready(int slot, const chart_sample& sample)
 {
     if (!is_channel_index(slot))
         return;
-    panel(slot).append_sample(sample, st_.clk().now().toMSecsSinceEpoch());
+    const qint64 now_ms = st_.clk().now().toMSecsSinceEpoch();
+    if (refill_ && refill_->hold_live(slot, sample, now_ms))
+        return;
+    panel(slot).append_sample(sample, now_ms);
+}
+
+void main_window::refill_charts()
+{
+    refill_ = std::make_unique<chart_refill>(
+        [this](int slot) { return panel(slot).chart(); },
+        [this](int slot, const chart_sample& sample, qint64 at_ms) { panel(slot).append_sample(sample, at_ms); });
+    refill_->start(backfill_jobs(st_.ini(), st_.globals(), st_.settings(), st_.clk().now()));
 }
 
 void main_window::show_polar_curve(int channel, const polar_curve& curve)

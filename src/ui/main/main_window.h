@@ -15,6 +15,7 @@ class QTimer;
 namespace kestra {
 
 class alarm_window;
+class chart_refill;
 class cylinder_bar_window;
 class diagram_listener;
 class polar_detail_window;
@@ -43,6 +44,10 @@ public:
 
     // One sample per started panel (the core's chart refresh).
     void chart_sample_ready(int slot, const chart_sample& sample);
+    // After the start-up: the started panels' charts get their last 24 h from the logs, read in
+    // the background while the live samples wait their turn.
+    void refill_charts();
+    const chart_refill* refill() const { return refill_.get(); }
     // The hold timer of a chart.
     void chart_hold_tick(int slot);
 
@@ -108,6 +113,7 @@ private:
     cylinder_bar_window* thermo_bars_ = nullptr;
     polar_detail_window* detail_ = nullptr;
     std::unique_ptr<diagram_listener> diagrams_;
+    std::unique_ptr<chart_refill> refill_;
     // Made on first use as a child of this window and then only hidden, so the Modbus connection
     // outlives its window.
     QPointer<tcp_setup_window> tcp_setup_;

@@ -1,0 +1,135 @@
+// Arbitrary bytes as a measurement log. The first byte picks how many bytes each read of the
+// device hands over, so line ends, CR LF pairs and long lines fall on every buffer border. The
+// file must read the same in any slices, every line must be whole and dated within its period
+// and the day after, and the lines must export as CSV. Built as a libFuzzer target with clang;
+// with other compilers the seed corpus in fuzz/corpus/xlg replays as a test.
+#include "logging/log_csv_export.h"
+#include "logging/log_reader.h"
+#include "platform/trace.h"
+#include <QBuffer>
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+using namespace kestra;
+
+namespace {
+
+[[noreturn]] void broken(const char* what, int64_t line)
+{
+    std::fprintf(stderr, "xlg fuzz: %s (line %lld)\n", what, static_cast<long long>(line));
+    std::abort();
+}
+
+void check(bool ok, const char* what, int64_t line = 0)
+{
+    if (!ok)
+        broken(what, line);
+}
+
+// A read-only device that hands over at most `slice` bytes a read.
+class sliced_device final : public QIODevice {
+public:
+    sliced_device(const QByteArray& bytes, qint64 slice) : bytes_(bytes), slice_(slice)
+    {
+        // Unbuffered: each read of the reader is one readData, one slice.
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 max) override
+    {
+        const qint64 n = std::min({max, slice_, qint64(bytes_.size()) - at_});
+        if (n <= 0)
+            return 0;
+        std::copy_n(bytes_.constData() + at_, n, data);
+        at_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    const QByteArray& bytes_;
+    qint64 slice_;
+    qint64 at_ = 0;
+};
+
+struct read_result {
+    bool ok = false;
+    QString error;
+    std::vector<log_line> lines;
+    int64_t skipped = 0;
+    int64_t torn = 0;
+};
+
+read_result read_all(QIODevice& device, QIODevice* csv)
+{
+    log_reader reader(device, QStringLiteral("fuzz.xlg"));
+    read_result r;
+    r.ok = reader.ok();
+    if (!r.ok) {
+        r.error = reader.error().message();
+        return r;
+    }
+    std::optional<log_csv_export> table;
+    if (csv)
+        table.emplace(*csv, csv, csv);
+    const log_time start = reader.header().period_start();
+    int64_t previous_line = 0;
+    while (const log_line* line = reader.next()) {
+        check(line->line_number > previous_line, "line numbers do not increase", line->line_number);
+        previous_line = line->line_number;
+        check(line->at >= start && line->at < start + std::chrono::days{2}, "a line dated outside its period and the next day",
+              line->line_number);
+        if (line->kind == log_line_kind::linear)
+            check(line->value_count >= 1 && line->value_count <= log_linear_values, "a REC1 line with a wrong value count",
+                  line->line_number);
+        if (table)
+            table->add(log_merge::item{line, &reader, 0});
+        // Equality of the lines is checked by fields, the text only for comments and markers.
+        r.lines.push_back(*line);
+    }
+    if (table)
+        check(table->finish(), "the CSV could not be written");
+    r.skipped = reader.skipped_count();
+    r.torn = reader.torn_count();
+    return r;
+}
+
+bool same_line(const log_line& a, const log_line& b)
+{
+    return a.kind == b.kind && a.at == b.at && a.line_number == b.line_number && a.value_count == b.value_count
+        && a.values == b.values && (!is_curve(a.kind) || a.points == b.points) && a.text == b.text;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    [[maybe_unused]] static const bool quiet = (set_trace_enabled(false), true);
+    if (size == 0)
+        return 0;
+    const QByteArray file(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
+    const qint64 slice = 1 + data[0] % 64 * (data[0] >= 128 ? 97 : 1);
+
+    QByteArray whole_bytes = file;
+    QBuffer whole(&whole_bytes);
+    whole.open(QIODevice::ReadOnly);
+    QByteArray csv_bytes;
+    QBuffer csv(&csv_bytes);
+    csv.open(QIODevice::WriteOnly);
+    const read_result a = read_all(whole, &csv);
+
+    sliced_device sliced(file, slice);
+    const read_result b = read_all(sliced, nullptr);
+
+    check(a.ok == b.ok && a.error == b.error, "the error depends on how the file is sliced");
+    check(a.lines.size() == b.lines.size(), "the line count depends on how the file is sliced");
+    for (size_t i = 0; i < a.lines.size(); ++i)
+        check(same_line(a.lines[i], b.lines[i]), "a line reads differently in other slices", a.lines[i].line_number);
+    check(a.skipped == b.skipped && a.torn == b.torn, "passed-over lines depend on how the file is sliced");
+    return 0;
+}

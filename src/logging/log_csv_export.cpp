@@ -1,0 +1,211 @@
+#include "logging/log_csv_export.h"
+#include "logging/csv_row.h"
+#include <charconv>
+
+namespace kestra {
+
+namespace {
+
+constexpr size_t flush_at = 256 * 1024;
+const QStringList default_fields = {QStringLiteral("T2"), QStringLiteral("T3"), QStringLiteral("T6"), QStringLiteral("T7"),
+                                    QStringLiteral("T8")};
+
+QString column_name(const log_entry_type& type)
+{
+    const QString unit = type.unit.trimmed();
+    return unit.isEmpty() ? type.name : type.name + QStringLiteral(" [") + unit + QLatin1Char(']');
+}
+
+std::string csv_field(const QString& text)
+{
+    std::string out;
+    append_csv_field(out, text);
+    return out;
+}
+
+void append_two(std::string& out, int value)
+{
+    out += char('0' + value / 10);
+    out += char('0' + value % 10);
+}
+
+void append_number(std::string& out, int32_t value)
+{
+    char text[16];
+    const auto r = std::to_chars(text, text + sizeof text, value);
+    out.append(text, r.ptr);
+}
+
+} // namespace
+
+log_csv_export::log_csv_export(QIODevice& records, QIODevice* curves, QIODevice* events)
+{
+    records_.out = &records;
+    curves_.out = curves;
+    events_.out = events;
+}
+
+const log_csv_export::file_plan& log_csv_export::plan_for(const log_merge::item& item)
+{
+    if (size_t(item.file) >= plans_.size())
+        plans_.resize(size_t(item.file) + 1);
+    file_plan& plan = plans_[size_t(item.file)];
+    if (plan.ready)
+        return plan;
+    plan.ready = true;
+    const log_header_info& h = item.source->header();
+    plan.location = csv_field(h.location());
+    const log_structure* rec1 = h.record_structure(QStringLiteral("REC1"));
+    const QStringList fields = rec1 && rec1->fields.size() > 1 ? rec1->fields.mid(1) : default_fields;
+    for (int i = 0; i < log_linear_values; ++i) {
+        const QString tag = i < fields.size() ? fields[i] : QString();
+        const log_entry_type* type = h.entry_type(tag);
+        plan.columns << (type ? column_name(*type) : tag.isEmpty() ? QStringLiteral("value %1").arg(i + 1) : tag);
+        plan.scales[size_t(i)] = scaled_value(type && type->scale ? *type->scale : 1);
+    }
+    const char* const curve_records[] = {"REC2", "REC3"};
+    for (size_t k = 0; k < 2; ++k) {
+        const QString record = QString::fromLatin1(curve_records[k]);
+        const log_structure* s = h.record_structure(record);
+        const log_entry_type* type = s && s->fields.size() > 1 ? h.entry_type(s->fields[1]) : nullptr;
+        plan.curve_kinds[k] = csv_field(type ? record + QLatin1Char(' ') + type->name : record);
+    }
+    if (first_columns_.isEmpty())
+        first_columns_ = plan.columns;
+    else if (plan.columns != first_columns_)
+        warnings_ << item.source->name() + QStringLiteral(": its columns ") + plan.columns.join(QStringLiteral(", "))
+                         + QStringLiteral(" differ from the first file's; its values are scaled by its own header");
+    return plan;
+}
+
+void log_csv_export::start(table& t, const std::string& column_row)
+{
+    if (t.started)
+        return;
+    t.started = true;
+    t.buffer.insert(0, column_row);
+}
+
+void log_csv_export::append_time(std::string& row, log_time at)
+{
+    const auto day = std::chrono::floor<std::chrono::days>(at);
+    if (day != cached_day_ || cached_date_.empty()) {
+        cached_day_ = day;
+        const std::chrono::year_month_day ymd{day};
+        cached_date_.clear();
+        append_number(cached_date_, int(ymd.year()));
+        cached_date_ += '-';
+        append_two(cached_date_, int(unsigned(ymd.month())));
+        cached_date_ += '-';
+        append_two(cached_date_, int(unsigned(ymd.day())));
+        cached_date_ += 'T';
+    }
+    const int seconds = int((at - day).count());
+    row += cached_date_;
+    append_two(row, seconds / 3600);
+    row += ':';
+    append_two(row, seconds / 60 % 60);
+    row += ':';
+    append_two(row, seconds % 60);
+}
+
+void log_csv_export::add(const log_merge::item& item)
+{
+    const log_line& line = *item.line;
+    table* t = nullptr;
+    switch (line.kind) {
+    case log_line_kind::linear:
+        t = &records_;
+        break;
+    case log_line_kind::thermo_curve:
+    case log_line_kind::angular_curve:
+        t = curves_.out ? &curves_ : nullptr;
+        break;
+    case log_line_kind::comment:
+    case log_line_kind::marker:
+        t = events_.out ? &events_ : nullptr;
+        break;
+    }
+    if (!t)
+        return;
+    const file_plan& plan = plan_for(item);
+    if (!t->started) {
+        std::string columns = "time,location";
+        if (t == &records_) {
+            for (const QString& c : first_columns_)
+                append_csv_field(columns += ',', c);
+        } else if (t == &curves_) {
+            columns += ",kind";
+            for (int i = 1; i <= log_curve_points; ++i)
+                columns += ",p" + std::to_string(i);
+        } else {
+            columns += ",kind,text";
+        }
+        end_csv_row(columns);
+        start(*t, columns);
+    }
+    std::string& row = t->buffer;
+    append_time(row, line.at);
+    row += ',';
+    row += plan.location;
+    if (line.kind == log_line_kind::linear) {
+        for (int i = 0; i < log_linear_values; ++i) {
+            row += ',';
+            if (i < line.value_count)
+                plan.scales[size_t(i)].append(row, line.values[size_t(i)]);
+        }
+        ++record_rows_;
+    } else if (is_curve(line.kind)) {
+        row += ',';
+        row += plan.curve_kinds[line.kind == log_line_kind::thermo_curve ? 0 : 1];
+        for (const int32_t p : line.points) {
+            row += ',';
+            append_number(row, p);
+        }
+        ++curve_rows_;
+    } else {
+        row += line.kind == log_line_kind::comment ? ",comment," : ",marker,";
+        append_csv_field(row, line.text);
+        ++event_rows_;
+    }
+    end_csv_row(row);
+    flush_if_full(*t);
+}
+
+void log_csv_export::flush_if_full(table& t)
+{
+    if (t.buffer.size() >= flush_at)
+        flush(t);
+}
+
+bool log_csv_export::flush(table& t)
+{
+    if (!t.out || t.buffer.empty())
+        return true;
+    const bool ok = t.out->write(t.buffer.data(), qint64(t.buffer.size())) == qint64(t.buffer.size());
+    t.buffer.clear();
+    if (!ok)
+        write_failed_ = true;
+    return ok;
+}
+
+bool log_csv_export::finish()
+{
+    // A table without rows still gets its column row, so an empty export opens as a table.
+    if (!records_.started) {
+        std::string columns = "time,location";
+        for (const QString& c : first_columns_.isEmpty() ? default_fields : first_columns_)
+            append_csv_field(columns += ',', c);
+        end_csv_row(columns);
+        start(records_, columns);
+    }
+    if (curves_.out && !curves_.started)
+        start(curves_, "time,location,kind\r\n");
+    if (events_.out && !events_.started)
+        start(events_, "time,location,kind,text\r\n");
+    for (table* t : {&records_, &curves_, &events_})
+        flush(*t);
+    return !write_failed_;
+}
+
+} // namespace kestra

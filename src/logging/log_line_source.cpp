@@ -1,0 +1,77 @@
+#include "logging/log_line_source.h"
+#include <cstring>
+
+namespace kestra {
+
+log_line_source::log_line_source(QIODevice& in, size_t max_line, size_t chunk)
+    : in_(in), max_line_(max_line), chunk_(chunk), buffer_(max_line + chunk)
+{
+}
+
+bool log_line_source::fill()
+{
+    if (at_end_)
+        return false;
+    if (begin_ > 0) {
+        std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    const size_t room = buffer_.size() - end_;
+    const qint64 got = in_.read(buffer_.data() + end_, qint64(room));
+    if (got < 0)
+        read_failed_ = true;
+    if (got <= 0) {
+        at_end_ = true;
+        return false;
+    }
+    end_ += size_t(got);
+    return true;
+}
+
+bool log_line_source::next(std::string_view& line)
+{
+    unterminated_ = false;
+    too_long_ = false;
+    size_t searched = 0;
+    for (;;) {
+        const char* start = buffer_.data() + begin_;
+        const size_t available = end_ - begin_;
+        const void* found = searched < available ? std::memchr(start + searched, '\n', available - searched) : nullptr;
+        if (found) {
+            const size_t length = size_t(static_cast<const char*>(found) - start);
+            ++line_number_;
+            consumed_ += int64_t(length + 1);
+            begin_ += length + 1;
+            // Whether all of it happened to be in the buffer or not.
+            if (too_long_ || length >= max_line_) {
+                too_long_ = true;
+                line = std::string_view();
+                return true;
+            }
+            line = std::string_view(start, length > 0 && start[length - 1] == '\r' ? length - 1 : length);
+            return true;
+        }
+        searched = available;
+        if (available >= max_line_) {
+            // Drop what is held of the overlong line and go on looking for its end.
+            too_long_ = true;
+            consumed_ += int64_t(available);
+            begin_ = end_ = 0;
+            searched = 0;
+        }
+        if (!fill()) {
+            if (end_ == begin_ && !too_long_)
+                return false;
+            ++line_number_;
+            consumed_ += int64_t(end_ - begin_);
+            unterminated_ = true;
+            too_long_ = too_long_ || end_ - begin_ >= max_line_;
+            line = too_long_ ? std::string_view() : std::string_view(buffer_.data() + begin_, end_ - begin_);
+            begin_ = end_;
+            return true;
+        }
+    }
+}
+
+} // namespace kestra

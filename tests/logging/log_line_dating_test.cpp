@@ -1,0 +1,62 @@
+#include "logging/log_line_dating.h"
+#include <gtest/gtest.h>
+#include <vector>
+
+using namespace kestra;
+
+namespace {
+
+log_time moment(int day, int h, int m, int s) { return to_log_time(QDateTime(QDate(2019, 6, day), QTime(h, m, s))); }
+int seconds(int h, int m, int s) { return h * 3600 + m * 60 + s; }
+
+struct dated {
+    int seconds_of_day;
+    log_time expected;
+};
+
+struct dating_case {
+    const char* name;
+    log_time period_start;
+    std::vector<dated> lines;
+};
+
+struct dating_test : testing::TestWithParam<dating_case> {};
+
+TEST_P(dating_test, each_time_of_day_gets_the_date_of_its_period_or_the_next_day_after_midnight)
+{
+    log_line_dating dating(GetParam().period_start);
+    for (const dated& line : GetParam().lines)
+        EXPECT_EQ(iso_text(dating.at(line.seconds_of_day)), iso_text(line.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    periods, dating_test,
+    testing::Values(
+        dating_case{"day_closed_after_midnight",
+                    moment(25, 0, 0, 0),
+                    {{seconds(0, 0, 1), moment(25, 0, 0, 1)},
+                     {seconds(23, 59, 59), moment(25, 23, 59, 59)},
+                     {seconds(0, 0, 2), moment(26, 0, 0, 2)},
+                     {seconds(0, 0, 2), moment(26, 0, 0, 2)}}},
+        dating_case{"reopened_later_the_same_day",
+                    moment(25, 0, 0, 0),
+                    {{seconds(2, 0, 0), moment(25, 2, 0, 0)}, {seconds(20, 0, 0), moment(25, 20, 0, 0)}}},
+        dating_case{"clock_put_back_an_hour",
+                    moment(25, 0, 0, 0),
+                    {{seconds(2, 59, 59), moment(25, 2, 59, 59)}, {seconds(2, 0, 0), moment(25, 2, 0, 0)}}},
+        dating_case{"last_hour_of_the_day",
+                    moment(25, 23, 0, 0),
+                    {{seconds(23, 30, 0), moment(25, 23, 30, 0)}, {seconds(0, 0, 1), moment(26, 0, 0, 1)}}},
+        // A file opened just before midnight whose first line is the rotation's closing one.
+        dating_case{"hour_file_whose_first_line_is_after_midnight",
+                    moment(25, 23, 0, 0),
+                    {{seconds(0, 0, 0), moment(26, 0, 0, 0)}}},
+        dating_case{"only_one_day_further",
+                    moment(25, 0, 0, 0),
+                    {{seconds(23, 0, 0), moment(25, 23, 0, 0)},
+                     {seconds(0, 0, 1), moment(26, 0, 0, 1)},
+                     {seconds(22, 0, 0), moment(26, 22, 0, 0)},
+                     {seconds(0, 0, 1), moment(26, 0, 0, 1)}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

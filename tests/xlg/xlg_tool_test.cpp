@@ -1,0 +1,249 @@
+#include "logging/log_fixture.h"
+#include "logging/log_lines.h"
+#include "support/csv_table.h"
+#include <QImage>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace kestra;
+using kestra::test::csv_row;
+using kestra::test::log_fixture;
+using kestra::test::parse_csv;
+
+namespace {
+
+struct run_result {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+run_result run_xlg(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(KESTRA_XLG_PATH), args);
+    run_result r;
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// Two systems logging across midnight with the station's writer: "Aft, port" (a comma to quote)
+// at speed scale 1, "Süd" at RPM /20 (scale .05).
+struct xlg_fixture : log_fixture {
+    const QString aft = QStringLiteral("Aft, port");
+    const QString sud = QStringLiteral("S\u00FCd");
+    void SetUp() override
+    {
+        configure(0, aft);
+        configure(1, sud);
+        channels[1].speed_unit = QStringLiteral("RPM /20");
+        channels[1].speed_scale = 0.05;
+        channels[1].OVERSPEED = 3000;
+        at(23, 59, 58);
+        start_logging(0);
+        start_logging(1);
+        record(0, 10);
+        record(1, 20);
+        log.write_log_comment(1, QStringLiteral("Evaluator \"CRC\" Error, 5 \u00B0C"));
+        curves(1);
+        at(23, 59, 59);
+        record(1, 21);
+        record(0, 11);
+        log.write_log_marker(0, QStringLiteral("Testsignal1 ON"));
+        at(0, 0, 1, 26);
+        record(0, 12);
+        at(0, 30, 0, 26);
+        record(1, 23);
+    }
+    void record(int channel, int32_t base)
+    {
+        sensor_channel& ch = channels[channel];
+        ch.tsignal = base;
+        ch.speed = base * 100 + 3;
+        ch.tvoltage = base + 1;
+        ch.teff_dc = -base;
+        ch.teff_ac = 0;
+        log.write_log_record(channel, record_linear);
+    }
+    void curves(int channel)
+    {
+        for (size_t i = 0; i < curve_points; ++i) {
+            channels[channel].thermo_curve[i] = int32_t(i);
+            channels[channel].angular_curve[i] = -int32_t(i);
+        }
+        log.write_log_record(channel, record_thermo);
+        log.write_log_record(channel, record_angular);
+    }
+    QString out(const char* name) const { return dir.file(QString::fromLatin1(name)); }
+    std::vector<csv_row> table(const char* name) const
+    {
+        const auto rows = parse_csv(dir.get(QString::fromLatin1(name)));
+        EXPECT_TRUE(rows.has_value()) << name << " is no RFC 4180 table";
+        return rows.value_or(std::vector<csv_row>{});
+    }
+};
+
+std::vector<QString> column(const std::vector<csv_row>& rows, size_t index)
+{
+    std::vector<QString> out;
+    for (size_t i = 1; i < rows.size(); ++i)
+        out.push_back(index < rows[i].size() ? rows[i][index] : QStringLiteral("<none>"));
+    return out;
+}
+
+TEST_F(xlg_fixture, export_merges_systems_and_days_into_one_table_in_time_order)
+{
+    const run_result r = run_xlg({QStringLiteral("export"), dir.path(), QStringLiteral("-o"), out("day.csv"),
+                                  QStringLiteral("--curves"), QStringLiteral("--events")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const std::vector<csv_row> rows = table("day.csv");
+    ASSERT_EQ(rows.size(), 7u);
+    EXPECT_EQ(rows[0], (csv_row{QStringLiteral("time"), QStringLiteral("location"), QStringLiteral("Tsignal [% alarm]"),
+                                QStringLiteral("Speed [RPM]"), QStringLiteral("Tvoltage [mV x50]"),
+                                QStringLiteral("Teff DC [%alarm]"), QStringLiteral("Teff AC [%alarm]")}));
+    EXPECT_EQ(column(rows, 0), (std::vector<QString>{QStringLiteral("2019-06-25T23:59:58"), QStringLiteral("2019-06-25T23:59:58"),
+                                                     QStringLiteral("2019-06-25T23:59:59"), QStringLiteral("2019-06-25T23:59:59"),
+                                                     QStringLiteral("2019-06-26T00:00:01"), QStringLiteral("2019-06-26T00:30:00")}));
+    // Lines of the same second keep the order of the files (by name): the files cannot say
+    // which system wrote first within a second.
+    EXPECT_EQ(column(rows, 1), (std::vector<QString>{aft, sud, aft, sud, aft, sud}));
+    // Each value as its own header scales it: speed 2003 at .05, Tvoltage 21 at .5.
+    EXPECT_EQ(rows[2], (csv_row{QStringLiteral("2019-06-25T23:59:58"), sud, QStringLiteral("20"), QStringLiteral("100.15"),
+                                QStringLiteral("10.5"), QStringLiteral("-20"), QStringLiteral("0")}));
+    EXPECT_EQ(rows[1][3], QStringLiteral("1003"));
+
+    const std::vector<csv_row> curves = table("day_curves.csv");
+    ASSERT_EQ(curves.size(), 3u);
+    EXPECT_EQ(curves[0].size(), 3u + 256u);
+    EXPECT_EQ(curves[1][2], QStringLiteral("REC2 Angular Signal"));
+    EXPECT_EQ(curves[2][2], QStringLiteral("REC3 Angular Acceleration"));
+    EXPECT_EQ(curves[2][3 + 255], QStringLiteral("-255"));
+
+    const std::vector<csv_row> events = table("day_events.csv");
+    std::vector<QString> texts = column(events, 3);
+    EXPECT_EQ(texts, (std::vector<QString>{QStringLiteral("Evaluator \"CRC\" Error, 5 \u00B0C"), QStringLiteral("Testsignal1 ON"),
+                                           QStringLiteral("Measure Stopped"), QStringLiteral("Measure Stopped"),
+                                           QStringLiteral("Log Started"), QStringLiteral("Log Started")}));
+    EXPECT_EQ(column(events, 2)[1], QStringLiteral("marker"));
+}
+
+TEST_F(xlg_fixture, export_from_to_keeps_the_records_inside_the_range)
+{
+    struct range_case {
+        QStringList range;
+        std::vector<QString> times;
+    };
+    const range_case cases[] = {
+        {{QStringLiteral("--from"), QStringLiteral("2019-06-25T23:59:59")},
+         {QStringLiteral("2019-06-25T23:59:59"), QStringLiteral("2019-06-25T23:59:59"), QStringLiteral("2019-06-26T00:00:01"),
+          QStringLiteral("2019-06-26T00:30:00")}},
+        {{QStringLiteral("--to"), QStringLiteral("2019-06-25 23:59:58")},
+         {QStringLiteral("2019-06-25T23:59:58"), QStringLiteral("2019-06-25T23:59:58")}},
+        {{QStringLiteral("--from"), QStringLiteral("2019-06-26"), QStringLiteral("--to"), QStringLiteral("2019-06-26T00:10")},
+         {QStringLiteral("2019-06-26T00:00:01")}},
+        {{QStringLiteral("--to"), QStringLiteral("2019-06-25")},
+         {QStringLiteral("2019-06-25T23:59:58"), QStringLiteral("2019-06-25T23:59:58"), QStringLiteral("2019-06-25T23:59:59"),
+          QStringLiteral("2019-06-25T23:59:59")}},
+        {{QStringLiteral("--from"), QStringLiteral("2019-06-27")}, {}},
+    };
+    for (const range_case& c : cases) {
+        SCOPED_TRACE(c.range.join(QLatin1Char(' ')).toStdString());
+        const run_result r = run_xlg(QStringList{QStringLiteral("export"), dir.path(), QStringLiteral("-o"), out("range.csv")} + c.range);
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        const std::vector<csv_row> rows = table("range.csv");
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(column(rows, 0), c.times);
+    }
+}
+
+TEST_F(xlg_fixture, export_to_standard_output_and_a_bad_file_among_good_ones)
+{
+    dir.put(QStringLiteral("notes.xlg"), QByteArray("no log\r\n"));
+    const run_result r = run_xlg({QStringLiteral("export"), dir.path()});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("notes.xlg:1: not a measurement log"))) << r.err.toStdString();
+    const auto rows = parse_csv(r.out.toUtf8());
+    ASSERT_TRUE(rows.has_value());
+    EXPECT_EQ(rows->size(), 7u);
+}
+
+TEST_F(xlg_fixture, info_names_location_period_parameters_and_counts)
+{
+    const QString file = dir.file(sud + QStringLiteral("/20190625Or_") + sud + QStringLiteral(".xlg"));
+    const run_result r = run_xlg({QStringLiteral("info"), file});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    for (const QString& expected :
+         {QStringLiteral("location:  ") + sud, QStringLiteral("period:    2019-06-25 (daily)"), QStringLiteral("OVERSPEED=3000"),
+          QStringLiteral("REC1 2, REC2 1, REC3 1, comment 2, marker 0"), QStringLiteral("first:     2019-06-25T23:59:58"),
+          QStringLiteral("last:      2019-06-26T00:00:01")})
+        EXPECT_TRUE(r.out.contains(expected)) << expected.toStdString() << " not in\n" << r.out.toStdString();
+}
+
+TEST_F(xlg_fixture, plot_draws_a_png_or_svg_of_the_size_asked)
+{
+    const QString png = out("day.png");
+    const QString directory = dir.file(aft);
+    run_result r = run_xlg({QStringLiteral("plot"), directory, QStringLiteral("-o"), png, QStringLiteral("--size"), QStringLiteral("800x300")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QImage image(png);
+    EXPECT_EQ(image.size(), QSize(800, 300));
+    r = run_xlg({QStringLiteral("plot"), directory, QStringLiteral("-o"), out("day.svg")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(dir.get(QStringLiteral("day.svg")).contains("<svg"));
+    // Two systems in one chart would mix their traces.
+    r = run_xlg({QStringLiteral("plot"), dir.path(), QStringLiteral("-o"), png});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("plot draws one system"))) << r.err.toStdString();
+}
+
+struct usage_case {
+    const char* name;
+    QStringList args;
+    int code;
+    const char* message; // in standard output (code 0) or standard error
+};
+
+struct usage_test : xlg_fixture, testing::WithParamInterface<usage_case> {};
+
+TEST_P(usage_test, exit_codes)
+{
+    QStringList args = GetParam().args;
+    for (QString& a : args) {
+        a.replace(QStringLiteral("{log}"), dir.file(aft + QStringLiteral("/20190625Or_") + aft + QStringLiteral(".xlg")));
+        a.replace(QStringLiteral("{dir}"), dir.path());
+    }
+    dir.put(QStringLiteral("notes.txt"), QByteArray("no log\r\n"));
+    const run_result r = run_xlg(args);
+    EXPECT_EQ(r.code, GetParam().code) << r.err.toStdString();
+    const QString& text = GetParam().code == 0 ? r.out : r.err;
+    EXPECT_TRUE(text.contains(QString::fromLatin1(GetParam().message))) << text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    command_lines, usage_test,
+    testing::Values(
+        usage_case{"help", {QStringLiteral("--help")}, 0, "kestra-xlg export FILE|DIR..."},
+        usage_case{"help_of_a_command", {QStringLiteral("export"), QStringLiteral("--help")}, 0, "Exit codes"},
+        usage_case{"nothing", {}, 2, "no command given"},
+        usage_case{"unknown_command", {QStringLiteral("frobnicate")}, 2, "unknown command \"frobnicate\""},
+        usage_case{"no_file", {QStringLiteral("export")}, 2, "export needs at least one file"},
+        usage_case{"unknown_option", {QStringLiteral("info"), QStringLiteral("--from"), QStringLiteral("2019-06-25"), QStringLiteral("{log}")}, 2, "unknown option \"--from\""},
+        usage_case{"bad_time", {QStringLiteral("export"), QStringLiteral("{log}"), QStringLiteral("--from"), QStringLiteral("yesterday")}, 2, "--from needs a date-time"},
+        usage_case{"to_before_from", {QStringLiteral("export"), QStringLiteral("{log}"), QStringLiteral("--from"), QStringLiteral("2019-06-26"), QStringLiteral("--to"), QStringLiteral("2019-06-25")}, 2, "--to is before --from"},
+        usage_case{"curves_to_standard_output", {QStringLiteral("export"), QStringLiteral("{log}"), QStringLiteral("--curves")}, 2, "need -o"},
+        usage_case{"plot_without_image", {QStringLiteral("plot"), QStringLiteral("{log}"), QStringLiteral("-o"), QStringLiteral("x.jpg")}, 2, "-o FILE.png"},
+        usage_case{"plot_size", {QStringLiteral("plot"), QStringLiteral("{log}"), QStringLiteral("-o"), QStringLiteral("x.png"), QStringLiteral("--size"), QStringLiteral("10x10")}, 2, "--size needs"},
+        usage_case{"missing_file", {QStringLiteral("info"), QStringLiteral("/nonexistent.xlg")}, 1, "/nonexistent.xlg: no such file"},
+        usage_case{"not_a_log", {QStringLiteral("info"), QStringLiteral("{dir}/notes.txt")}, 1, "notes.txt:1: not a measurement log"},
+        usage_case{"directory_without_logs", {QStringLiteral("export"), QStringLiteral("/proc/self/fdinfo")}, 1, "no log files"},
+        usage_case{"good_log", {QStringLiteral("info"), QStringLiteral("{log}")}, 0, "REC1 2, REC2 0"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,226 @@
+#include "xlg_plot.h"
+#include "logging/log_merge.h"
+#include "station/panel_refresh.h"
+#include "ui/main/sensor_panel.h"
+#include "ui/widgets/column_reduction.h"
+#include "ui/widgets/trend_chart.h"
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSvgGenerator>
+#include <QWidget>
+#include <cmath>
+
+namespace kestra::xlg {
+
+namespace {
+
+constexpr double ms_per_day = 86400000.0;
+
+int64_t epoch_ms(log_time t) { return to_qdatetime(t).toMSecsSinceEpoch(); }
+
+struct note_mark {
+    log_time at;
+    bool marker;
+};
+
+// What the files say about the system and the range to draw.
+struct plot_scope {
+    QString location;
+    int32_t overspeed = 0;
+    bool has_overspeed = false;
+    log_time start{};
+    log_time end{};
+};
+
+std::optional<plot_scope> scope_of(const QStringList& files, const arguments& args, QTextStream& err, int& code)
+{
+    std::optional<plot_scope> scope;
+    QStringList others;
+    for (const QString& path : files) {
+        log_reader probe(path);
+        if (!probe.ok())
+            continue; // the merge reports it
+        const log_header_info& h = probe.header();
+        const log_time start = h.period_start();
+        const log_time end = start + (h.log_hour ? std::chrono::seconds{std::chrono::hours{1}} : std::chrono::days{1});
+        if (!scope) {
+            scope = plot_scope{h.location(), 0, false, start, end};
+        } else if (h.location() != scope->location) {
+            if (!others.contains(h.location()))
+                others << h.location();
+            continue;
+        }
+        scope->start = std::min(scope->start, start);
+        scope->end = std::max(scope->end, end);
+        if (const auto overspeed = h.parameter(QStringLiteral("OVERSPEED"))) {
+            bool ok = false;
+            const int v = overspeed->toInt(&ok);
+            if (ok) {
+                scope->overspeed = v;
+                scope->has_overspeed = true;
+            }
+        }
+    }
+    if (!others.isEmpty()) {
+        err << "kestra-xlg: plot draws one system; the files hold " << scope->location << " and "
+            << others.join(QStringLiteral(", ")) << '\n';
+        code = 1;
+        return std::nullopt;
+    }
+    if (scope && args.from)
+        scope->start = *args.from;
+    if (scope && args.to)
+        scope->end = *args.to + std::chrono::seconds{1};
+    return scope;
+}
+
+// Comments and markers as marks below the time axis, with a faint line up through the plot.
+void paint_marks(QPainter& p, const QRect& plot, const std::vector<note_mark>& marks, double span_days,
+                 int64_t newest_ms)
+{
+    const double column_ms = span_days * ms_per_day / plot.width();
+    const int64_t right = ui::column_of(newest_ms, column_ms);
+    const int64_t left = right - plot.width() + 1;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    for (const note_mark& m : marks) {
+        const int64_t column = ui::column_of(epoch_ms(m.at), column_ms);
+        if (column < left || column > right)
+            continue;
+        const int x = plot.left() + int(column - left);
+        const QColor colour = m.marker ? QColor(0, 200, 255) : QColor(255, 200, 0);
+        QColor faint = colour;
+        faint.setAlpha(70);
+        p.setPen(QPen(faint, 1, Qt::DotLine));
+        p.drawLine(x, plot.top(), x, plot.bottom());
+        QPainterPath tri;
+        tri.moveTo(x, plot.bottom() + 1);
+        tri.lineTo(x - 4, plot.bottom() + 8);
+        tri.lineTo(x + 4, plot.bottom() + 8);
+        tri.closeSubpath();
+        p.fillPath(tri, colour);
+    }
+    p.restore();
+}
+
+void paint(QPainter& p, ui::trend_chart& chart, const QSize& size, const std::vector<note_mark>& marks,
+           double span_days, int64_t newest_ms)
+{
+    chart.render_chart(p, QRect(QPoint(0, 0), size));
+    paint_marks(p, chart.plot_area(), marks, span_days, newest_ms);
+}
+
+} // namespace
+
+int run_plot(int& argc, char** argv, const arguments& args, const QStringList& files, QTextStream& err)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    int code = 0;
+    const std::optional<plot_scope> scope = scope_of(files, args, err, code);
+    if (!scope) {
+        if (code == 0)
+            err << "kestra-xlg: none of the files is a measurement log\n";
+        err.flush();
+        return 1;
+    }
+    const double span_days = std::chrono::duration<double, std::ratio<86400>>(scope->end - scope->start).count();
+    // The chart keeps a day at the fastest rate; a longer range takes every n-th record.
+    const int64_t keep_every = std::max<int64_t>(1, int64_t(std::ceil(span_days)));
+
+    QWidget host;
+    sensor_panel panel(0, &host);
+    sensor_channel ch;
+    ch.location = scope->location;
+    panel.set_up_configured(ch, true, true, true, true);
+    ui::trend_chart& chart = *panel.chart();
+    const QString period = span_days <= 1.0 + 1e-9 && to_qdatetime(scope->start).time() == QTime(0, 0)
+        ? to_qdatetime(scope->start).date().toString(Qt::ISODate)
+        : to_qdatetime(scope->start).toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QStringLiteral(" \u2013 ")
+            + to_qdatetime(scope->end).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    chart.set_title(scope->location + QStringLiteral("  ") + period);
+    // Labels as fine as the ticks a span gets, so no two read the same.
+    chart.set_time_label_format(span_days > 1.0        ? QStringLiteral("d/m hh:nn")
+                                : span_days > 1.0 / 24 ? QStringLiteral("hh:nn")
+                                                       : QStringLiteral("hh:nn:ss"));
+    chart.set_time_span_days(span_days);
+    chart.resize(args.size);
+
+    ch.OVERSPEED = scope->overspeed;
+    ch.params_loaded = scope->has_overspeed;
+    std::vector<note_mark> marks;
+    log_merge merge(files, [&](const log_read_problem& p) {
+        err << p.message() << '\n';
+        code = 1;
+    });
+    merge.limit_periods(scope->start, scope->end);
+    log_merge::item item;
+    int64_t records = 0;
+    while (merge.next(item)) {
+        const log_line& line = *item.line;
+        if (line.at < scope->start || line.at >= scope->end || item.source->header().location() != scope->location)
+            continue;
+        if (line.kind == log_line_kind::comment || line.kind == log_line_kind::marker) {
+            marks.push_back({line.at, line.kind == log_line_kind::marker});
+            continue;
+        }
+        if (line.kind != log_line_kind::linear || records++ % keep_every != 0)
+            continue;
+        int32_t* targets[] = {&ch.tsignal, &ch.speed, &ch.tvoltage, &ch.teff_dc, &ch.teff_ac};
+        for (int i = 0; i < log_linear_values; ++i)
+            *targets[i] = i < line.value_count ? line.values[size_t(i)] : 0;
+        const chart_sample sample = make_chart_sample(ch);
+        ui::trend_history::values v;
+        for (size_t t = 0; t < v.size(); ++t)
+            v[t] = sample.values[t] ? *sample.values[t] : std::nan("");
+        // A record of an older station without the later values leaves their traces empty.
+        const int missing_from[] = {0, 1, 3, 4, 5};
+        for (int i = line.value_count; i < log_linear_values; ++i)
+            v[size_t(missing_from[i])] = std::nan("");
+        if (sample.speed_legend)
+            chart.set_trace_name(1, *sample.speed_legend);
+        chart.append_sample(epoch_ms(line.at), v);
+    }
+    // The right edge of the chart is its newest sample: an empty one at the end of the range.
+    const int64_t newest_ms = epoch_ms(scope->end);
+    ui::trend_history::values none;
+    none.fill(std::nan(""));
+    chart.append_sample(newest_ms, none);
+
+    bool written = false;
+    if (args.output.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
+        QSvgGenerator svg;
+        svg.setFileName(args.output);
+        svg.setSize(args.size);
+        svg.setViewBox(QRect(QPoint(0, 0), args.size));
+        svg.setTitle(chart.title());
+        QPainter p;
+        written = p.begin(&svg);
+        if (written) {
+            paint(p, chart, args.size, marks, span_days, newest_ms);
+            written = p.end();
+        }
+    } else {
+        QImage image(args.size, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter p(&image);
+        paint(p, chart, args.size, marks, span_days, newest_ms);
+        p.end();
+        written = image.save(args.output, "PNG");
+    }
+    if (!written) {
+        err << args.output << ": cannot write\n";
+        code = 1;
+    }
+    err << "kestra-xlg: " << records << " records, " << marks.size() << " comments and markers of "
+        << scope->location << " drawn\n";
+    err.flush();
+    return code;
+}
+
+} // namespace kestra::xlg
