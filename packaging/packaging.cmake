@@ -17,8 +17,9 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/kestra-logger.sysusers DESTINATION lib/s
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/kestra-logger.tmpfiles DESTINATION lib/tmpfiles.d RENAME kestra-logger.conf)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/kestra-logger.desktop DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/kestra-logger.svg DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/integration.md
-        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/kestra-logger)
+# The README's links (docs/integration.md, docs/screenshot.png) hold in the installed copy too.
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/kestra-logger)
+install(FILES ${CMAKE_SOURCE_DIR}/docs/integration.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/kestra-logger/docs)
 install(FILES ${CMAKE_SOURCE_DIR}/docs/screenshot.png DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/kestra-logger/docs
         OPTIONAL)
 
@@ -35,6 +36,8 @@ Evaluators on pseudo-terminals.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Loaded at run time by the windowed station, so no linked library names it.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-qpa-plugins)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
     ${CMAKE_CURRENT_LIST_DIR}/postinst ${CMAKE_CURRENT_LIST_DIR}/prerm ${CMAKE_CURRENT_LIST_DIR}/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -6,10 +6,13 @@
 #include "config/working_dir_path.h"
 #include "logging/chart_presentation.h"
 #include "logging/event_file.h"
+#include "logging/log_directory.h"
 #include "logging/log_header.h"
 #include "logging/log_lines.h"
 #include "logging/log_naming.h"
+#include "logging/log_retention.h"
 #include "platform/clock.h"
+#include "platform/file_append.h"
 #include "platform/text_codec.h"
 #include "platform/trace.h"
 #include <QDir>
@@ -180,6 +183,7 @@ void measurement_log::rotate_if_due(int channel, const QDateTime& now)
     const QString period = log_period_stamp(now, settings_.log_mode);
     if (files_.at(channel).period == period)
         return;
+    const bool new_day = files_.at(channel).period.left(8) != period.left(8);
     const int count = std::clamp<int>(globals_.sensor_count, 0, channel_count);
     for (int i = 0; i < count; ++i)
         rotate(i, period, now);
@@ -187,6 +191,16 @@ void measurement_log::rotate_if_due(int channel, const QDateTime& now)
     // its own period.
     if (channel >= count)
         rotate(channel, period, now);
+    if (new_day)
+        remove_expired_logs_of(count, now.date());
+}
+
+void measurement_log::remove_expired_logs_of(int count, const QDate& today)
+{
+    if (keep_days_ <= 0)
+        return;
+    for (int i = 0; i < count; ++i)
+        remove_expired_logs(log_directory(ini_, i + 1), ini_.read_setting(sensor_key("location", i + 1)), today, keep_days_);
 }
 
 void measurement_log::rotate(int channel, const QString& period, const QDateTime& now)
@@ -208,18 +222,26 @@ bool measurement_log::is_logging(int channel) const
 
 void measurement_log::write_lines(int channel, const QStringList& lines)
 {
+    write_failure_tracker& health = write_health_.at(channel);
     const std::unique_ptr<QFile>& open = files_.at(channel).file;
-    if (!open || !open->isOpen())
+    if (!open || !open->isOpen()) {
+        health.count_lost(lines.size());
         return;
+    }
     QByteArray bytes;
     for (const QString& line : lines)
         bytes += encode_line(line) + crlf;
-    QFile& file = *open;
-    const bool written = file.write(bytes) == bytes.size();
-    if (!file.flush() || !written)
-        trace_failure_once(channel, file.fileName(),
-                           QStringLiteral("measurement log : cannot write ") + file.fileName() + QStringLiteral(" ")
-                               + file.errorString());
+    bytes = health.with_fresh_line(bytes);
+    // Written past QFile, whose error after a short write is no more than "Unknown error"; the
+    // file is unbuffered and opened for appending, so nothing of it is held back in QFile.
+    const append_result result = append_all(open->handle(), bytes);
+    const QString notice = health.after_append(result, bytes, QStringLiteral("Sensor ") + QString::number(channel + 1)
+                                               + QStringLiteral(" log"), open->fileName());
+    if (notice.isEmpty())
+        return;
+    trace_line(notice);
+    if (notice_)
+        notice_(notice);
 }
 
 void measurement_log::trace_failure_once(int channel, const QString& path, const QString& text)
