@@ -1,5 +1,7 @@
 #include "logging/storage_watch.h"
 #include "platform/clock.h"
+#include <QDir>
+#include <QFileInfo>
 #include <QStorageInfo>
 #include <algorithm>
 #include <vector>
@@ -7,9 +9,14 @@
 namespace kestra {
 
 namespace {
+// A log directory is made when its system first logs: until then its space is that of the
+// nearest directory above it that exists, where it will be made.
 std::optional<storage_watch::free_space> probe_file_system(const QString& directory)
 {
-    const QStorageInfo info(directory);
+    QDir existing(directory);
+    while (!existing.exists() && !existing.isRoot())
+        existing.setPath(QFileInfo(existing.path()).path());
+    const QStorageInfo info(existing);
     if (!info.isValid() || !info.isReady())
         return std::nullopt;
     return storage_watch::free_space{info.rootPath(), info.bytesAvailable()};

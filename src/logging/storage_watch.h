@@ -21,7 +21,8 @@ public:
         QString volume; // the mount point, so directories on one file system give one warning
         qint64 bytes_free = 0;
     };
-    // Free space for an unprivileged writer in directory; nullopt when it cannot be told.
+    // Free space for an unprivileged writer in directory (or where it would be made); nullopt
+    // when it cannot be told.
     using space_probe = std::function<std::optional<free_space>(const QString& directory)>;
 
     explicit storage_watch(const clock& clk, space_probe probe = {});
