@@ -90,6 +90,7 @@ void measurement_log::createlog_at(int channel, const QDateTime& now)
         return;
     }
     failed_path_.at(channel).clear();
+    write_health_.at(channel).file_opened(ends_mid_line(path));
     log.file = std::move(file);
     if (log.file->size() == 0)
         write_header_at(channel, now);

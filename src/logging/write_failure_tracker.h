@@ -19,6 +19,9 @@ public:
     QString after_append(const append_result& result, const QByteArray& bytes, const QString& who,
                          const QString& path);
 
+    // Another file takes the lines from now on: whether its last line is torn is its own.
+    void file_opened(bool ends_mid_line) { torn_ = ends_mid_line; }
+
     // Lines dropped without a write (no file open) while writing fails.
     void count_lost(qint64 lines);
 

@@ -1,4 +1,5 @@
 #include "platform/file_append.h"
+#include <QFile>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -20,6 +21,15 @@ append_result append_all(int fd, const QByteArray& bytes)
         result.written += n;
     }
     return result;
+}
+
+bool ends_mid_line(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() == 0 || !file.seek(file.size() - 1))
+        return false;
+    char last = 0;
+    return file.getChar(&last) && last != '\n';
 }
 
 QString system_error_text(int error) { return QString::fromLocal8Bit(std::strerror(error)); }

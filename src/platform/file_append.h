@@ -17,6 +17,10 @@ struct append_result {
 // file error may only say "Unknown error" after a short write.
 append_result append_all(int fd, const QByteArray& bytes);
 
+// Whether a file's last byte is something other than a line end: a line torn by a full disk or
+// a killed writer. False for an empty or unreadable file.
+bool ends_mid_line(const QString& path);
+
 // The system's own text for an errno value.
 QString system_error_text(int error);
 

@@ -154,3 +154,16 @@ TEST_F(full_event_disk, an_event_line_that_cannot_be_written_is_told_and_later_l
                                                                       "##;06-25-2019;14:03:27;Mainalarm confirmed by operator!\r\n"));
     EXPECT_TRUE(prompts.messages.empty());
 }
+
+// A file torn by an earlier run (its disk was full, or the process was killed) gets its line
+// ended before the first new one, whatever this run's own writes did.
+TEST_F(full_log_disk, a_log_that_ends_in_a_torn_line_is_continued_on_a_fresh_line)
+{
+    configure(0, a);
+    QDir(dir.path()).mkdir(a);
+    dir.put(QStringLiteral("A/20190625Or_A.xlg"), "<REC1> 14:0");
+    start_logging(0);
+    channels[0].tsignal = 7;
+    log.write_log_record(0, 1);
+    EXPECT_EQ(dir.get(QStringLiteral("A/20190625Or_A.xlg")), QByteArray("<REC1> 14:0\r\n<REC1> 14:03:27 7 0 0 0 0 </REC1>\r\n"));
+}
