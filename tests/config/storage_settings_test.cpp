@@ -2,6 +2,9 @@
 #include "config/storage_settings.h"
 #include "support/temp_workdir.h"
 #include "support/trace_capture.h"
+#include <QFile>
+#include <QRegularExpression>
+#include <map>
 #include <gtest/gtest.h>
 
 using namespace kestra;
@@ -33,4 +36,25 @@ TEST(storage_settings, reads_the_storage_section_and_keeps_defaults_for_bad_valu
         EXPECT_EQ(s.keep_days, r.keep_days) << r.ini;
         EXPECT_EQ(traces.lines.size(), r.traces) << r.ini;
     }
+}
+
+// The integrator's reference names every [Storage] key with the default the station uses.
+TEST(storage_settings, the_integration_reference_states_the_keys_and_their_defaults)
+{
+    QFile file(QStringLiteral(KESTRA_SOURCE_DIR "/docs/integration.md"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString doc = QString::fromUtf8(file.readAll());
+    const qsizetype table = doc.indexOf(QStringLiteral("<!-- storage keys"));
+    ASSERT_GE(table, 0);
+    std::map<QString, QString> documented;
+    static const QRegularExpression row(QStringLiteral("^\\| `(\\w+)` \\| (\\S+) \\|"));
+    for (const QString& line : doc.mid(table).split(QLatin1Char('\n')).mid(1)) {
+        if (line.isEmpty() && !documented.empty())
+            break;
+        if (const QRegularExpressionMatch m = row.match(line); m.hasMatch())
+            documented[m.captured(1)] = m.captured(2);
+    }
+    const storage_settings defaults;
+    EXPECT_EQ(documented, (std::map<QString, QString>{{"min_free_mb", QString::number(defaults.min_free_mb)},
+                                                       {"keep_days", QString::number(defaults.keep_days)}}));
 }
