@@ -2,9 +2,13 @@
 // display, and a unit file systemd accepts.
 #include "logging/log_header.h"
 #include "support/temp_workdir.h"
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 using kestra::test::temp_workdir;
@@ -66,4 +70,42 @@ TEST(service_packaging, the_service_unit_passes_systemd_analyze_verify)
     const run_result r = run(analyze, {QStringLiteral("verify"), dir.file(QStringLiteral("kestra-logger.service"))});
     EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
     EXPECT_FALSE((r.out + r.err).contains(QStringLiteral("kestra-logger.service"))) << (r.out + r.err).toStdString();
+}
+
+// The package's sysusers.d and tmpfiles.d snippets, applied to a throwaway root as the package's
+// postinst applies them to the machine: the service user in dialout, its working directory.
+TEST(service_packaging, the_snippets_make_the_service_user_in_dialout_and_its_working_directory)
+{
+    const QString sysusers = QStandardPaths::findExecutable(QStringLiteral("systemd-sysusers"));
+    const QString tmpfiles = QStandardPaths::findExecutable(QStringLiteral("systemd-tmpfiles"));
+    if (sysusers.isEmpty() || tmpfiles.isEmpty())
+        GTEST_SKIP() << "systemd-sysusers or systemd-tmpfiles is not installed";
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving the directory to the service user needs root";
+    temp_workdir root;
+    QDir(root.path()).mkpath(QStringLiteral("usr/lib/sysusers.d"));
+    QDir(root.path()).mkpath(QStringLiteral("usr/lib/tmpfiles.d"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KESTRA_SOURCE_DIR "/packaging/kestra-logger.sysusers"),
+                            root.file(QStringLiteral("usr/lib/sysusers.d/kestra-logger.conf"))));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KESTRA_SOURCE_DIR "/packaging/kestra-logger.tmpfiles"),
+                            root.file(QStringLiteral("usr/lib/tmpfiles.d/kestra-logger.conf"))));
+    QDir(root.path()).mkpath(QStringLiteral("etc"));
+    root.put(QStringLiteral("etc/group"), "dialout:x:20:\n");
+
+    const QString at_root = QStringLiteral("--root=") + root.path();
+    const run_result users = run(sysusers, {at_root, QStringLiteral("kestra-logger.conf")});
+    ASSERT_EQ(users.exit_code, 0) << users.err.toStdString();
+    const run_result dirs = run(tmpfiles, {at_root, QStringLiteral("--create"), QStringLiteral("kestra-logger.conf")});
+    ASSERT_EQ(dirs.exit_code, 0) << dirs.err.toStdString();
+
+    const QStringList passwd = QString::fromUtf8(root.get(QStringLiteral("etc/passwd"))).split(QLatin1Char('\n'));
+    const QStringList user = passwd.filter(QRegularExpression(QStringLiteral("^kestra-logger:"))).value(0).split(QLatin1Char(':'));
+    ASSERT_EQ(user.size(), 7) << passwd.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(user[5], QStringLiteral("/var/lib/kestra-logger"));
+    EXPECT_TRUE(QString::fromUtf8(root.get(QStringLiteral("etc/group"))).contains(QStringLiteral("dialout:x:20:kestra-logger\n")));
+
+    const QFileInfo workdir(root.file(QStringLiteral("var/lib/kestra-logger")));
+    ASSERT_TRUE(workdir.isDir());
+    EXPECT_EQ(QString::number(workdir.ownerId()), user[2]);
+    EXPECT_EQ(workdir.permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ExeOther), QFileDevice::Permissions());
 }
