@@ -109,3 +109,14 @@ TEST(service_packaging, the_snippets_make_the_service_user_in_dialout_and_its_wo
     EXPECT_EQ(QString::number(workdir.ownerId()), user[2]);
     EXPECT_EQ(workdir.permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ExeOther), QFileDevice::Permissions());
 }
+
+// The desktop entry as desktop environments and the package checks read it.
+TEST(service_packaging, the_desktop_entry_passes_desktop_file_validate)
+{
+    const QString validate = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    if (validate.isEmpty())
+        GTEST_SKIP() << "desktop-file-validate (desktop-file-utils) is not installed";
+    const run_result r = run(validate, {QStringLiteral(KESTRA_SOURCE_DIR "/packaging/kestra-logger.desktop")});
+    EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
+    EXPECT_EQ((r.out + r.err).trimmed(), QString());
+}
