@@ -87,6 +87,7 @@ void measurement_log::createlog_at(int channel, const QDateTime& now)
     // Unbuffered: every write goes to the file at once and a failed one is not kept to grow.
     if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         trace_failure_once(channel, path, QStringLiteral("createlog : ") + path + QStringLiteral(" ") + file->errorString());
+        tell(write_health_.at(channel).open_failed(writer_name(channel), path, file->errorString()));
         return;
     }
     failed_path_.at(channel).clear();
@@ -236,12 +237,17 @@ void measurement_log::write_lines(int channel, const QStringList& lines)
     // Written past QFile, whose error after a short write is no more than "Unknown error"; the
     // file is unbuffered and opened for appending, so nothing of it is held back in QFile.
     const append_result result = append_all(open->handle(), bytes);
-    const QString notice = health.after_append(result, bytes, QStringLiteral("Sensor ") + QString::number(channel + 1)
-                                               + QStringLiteral(" log"), open->fileName());
-    if (notice.isEmpty())
-        return;
-    trace_line(notice);
-    if (notice_)
+    const QString notice = health.after_append(result, bytes, writer_name(channel), open->fileName());
+    if (!notice.isEmpty())
+        trace_line(notice);
+    tell(notice);
+}
+
+QString measurement_log::writer_name(int channel) { return QStringLiteral("Sensor %1 log").arg(channel + 1); }
+
+void measurement_log::tell(const QString& notice) const
+{
+    if (!notice.isEmpty() && notice_)
         notice_(notice);
 }
 

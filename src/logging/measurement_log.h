@@ -74,6 +74,8 @@ private:
     void write_lines(int channel, const QStringList& lines);
     bool is_logging(int channel) const;
     void trace_failure_once(int channel, const QString& path, const QString& text);
+    static QString writer_name(int channel);
+    void tell(const QString& notice) const;
     void remove_expired_logs_of(int count, const QDate& today);
 
     const ini_store& ini_;

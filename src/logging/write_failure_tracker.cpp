@@ -34,10 +34,15 @@ QString write_failure_tracker::after_append(const append_result& result, const Q
     lost_ += line_ends(lines) - line_ends(lines.first(std::min<qint64>(written_of_lines, lines.size())));
     if (result.written > 0)
         torn_ = bytes.at(result.written - 1) != '\n';
+    return open_failed(who, path, system_error_text(result.error));
+}
+
+QString write_failure_tracker::open_failed(const QString& who, const QString& path, const QString& reason)
+{
     if (failing_)
         return {};
     failing_ = true;
-    return who + QStringLiteral(": cannot write ") + path + QStringLiteral(": ") + system_error_text(result.error);
+    return who + QStringLiteral(": cannot write ") + path + QStringLiteral(": ") + reason;
 }
 
 void write_failure_tracker::count_lost(qint64 lines)

@@ -19,6 +19,10 @@ public:
     QString after_append(const append_result& result, const QByteArray& bytes, const QString& who,
                          const QString& path);
 
+    // The file could not even be opened for appending (reason: the system's text): told like a
+    // failed write, and the lines meant for it count as lost until one is written again.
+    QString open_failed(const QString& who, const QString& path, const QString& reason);
+
     // Another file takes the lines from now on: whether its last line is torn is its own.
     void file_opened(bool ends_mid_line) { torn_ = ends_mid_line; }
 
