@@ -177,7 +177,19 @@ bool measurement_log::begin_line(int channel, const QDateTime& now)
     if (!is_channel_index(channel) || channels_.at(channel).log_state != log_open)
         return false;
     rotate_if_due(channel, now);
+    reopen_if_lost(channel, now);
     return true;
+}
+
+void measurement_log::reopen_if_lost(int channel, const QDateTime& now)
+{
+    // A file that could not be opened (a full disk at the period change, a log directory taken
+    // away) is tried again with every line, so logging resumes as soon as it can and not only in
+    // the next period. The first failure was traced and told; the retries are quiet.
+    if (files_.at(channel).file || !write_health_.at(channel).failing() || !is_logging(channel))
+        return;
+    scoped_trace_sink quiet([](const QString&) {});
+    createlog_at(channel, now);
 }
 
 void measurement_log::rotate_if_due(int channel, const QDateTime& now)

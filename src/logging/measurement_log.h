@@ -65,6 +65,7 @@ private:
     // The state check and the rotation every line goes through; false: write nothing.
     bool begin_line(int channel, const QDateTime& now);
     void rotate_if_due(int channel, const QDateTime& now);
+    void reopen_if_lost(int channel, const QDateTime& now);
     void rotate(int channel, const QString& period, const QDateTime& now);
     void write_comment_at(int channel, const QString& text, const QDateTime& now);
     // A comment line without the rotation check, for the rotation itself.

@@ -1,13 +1,13 @@
 #include "station/station.h"
 #include "config/com_port_keys.h"
 #include "config/number_text.h"
+#include "logging/log_directory.h"
 #include "platform/clock.h"
 #include "platform/com_port_map.h"
 #include "platform/operator_prompts.h"
 #include "platform/qt_serial_port.h"
 #include "platform/serial_port_discovery.h"
 #include "platform/trace.h"
-#include "logging/log_directory.h"
 #include "station/settings_io.h"
 #include <QDir>
 #include <QFileInfo>
@@ -121,8 +121,7 @@ bool station::start_up(const start_up_hooks& hooks)
 
 void station::storage_tick()
 {
-    for (const QString& warning : storage_watch_.tick(watched_directories(), storage_.min_free_mb))
-    {
+    for (const QString& warning : storage_watch_.tick(watched_directories(), storage_.min_free_mb)) {
         trace_line(warning);
         tell_storage(warning, true);
     }

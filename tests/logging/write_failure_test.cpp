@@ -168,24 +168,24 @@ TEST_F(full_log_disk, a_log_that_ends_in_a_torn_line_is_continued_on_a_fresh_lin
     EXPECT_EQ(dir.get(QStringLiteral("A/20190625Or_A.xlg")), QByteArray("<REC1> 14:0\r\n<REC1> 14:03:27 7 0 0 0 0 </REC1>\r\n"));
 }
 
-// A file that cannot even be opened is told the same way, and its lines count as lost until
-// the next period's file takes lines again.
-TEST_F(full_log_disk, a_log_that_cannot_be_opened_is_told_and_its_lost_lines_counted)
+// A file that cannot even be opened is told the same way, its lines count as lost, and it is
+// tried again with every line, so the log resumes as soon as it can.
+TEST_F(full_log_disk, a_log_that_cannot_be_opened_is_told_and_tried_again_with_every_line)
 {
     configure(0, a);
+    const QString path = dir.file(QStringLiteral("A/20190625Or_A.xlg"));
     QDir(dir.path()).mkpath(QStringLiteral("A/20190625Or_A.xlg"));
     QStringList notices;
     log.set_notice_sink([&](const QString& text) { notices << text; });
     start_logging(0);
     log.write_log_record(0, 1);
     log.write_log_marker(0, QStringLiteral("Testsignal ON"));
-    at(0, 0, 1, 26);
-    log.write_log_record(0, 1);
+    EXPECT_EQ(notices, QStringList{QStringLiteral("Sensor 1 log: cannot write ") + path + QStringLiteral(": ") + system_error_text(EISDIR)});
 
-    const QString failed = dir.file(QStringLiteral("A/20190625Or_A.xlg"));
-    const QString next = dir.file(QStringLiteral("A/20190626Or_A.xlg"));
-    // The day's last two lines and its "Measure Stopped".
-    EXPECT_EQ(notices, (QStringList{QStringLiteral("Sensor 1 log: cannot write ") + failed + QStringLiteral(": ") + system_error_text(EISDIR),
-                                    QStringLiteral("Sensor 1 log: writing ") + next + QStringLiteral(" again, 3 lines lost")}));
-    EXPECT_TRUE(body_of(file(a, "20190626")).endsWith("<REC1> 00:00:01 0 0 0 0 0 </REC1>\r\n"));
+    ASSERT_TRUE(QDir(dir.path()).rmdir(QStringLiteral("A/20190625Or_A.xlg")));
+    clk.advance_ms(1000);
+    log.write_log_record(0, 1);
+    EXPECT_EQ(notices.value(1), QStringLiteral("Sensor 1 log: writing ") + path + QStringLiteral(" again, 2 lines lost"));
+    EXPECT_EQ(body_of(file(a, "20190625")), QByteArray("<!-- 14:03:28 Log Started -->\r\n"
+                                                       "<REC1> 14:03:28 0 0 0 0 0 </REC1>\r\n"));
 }
