@@ -112,12 +112,15 @@ int run_windows(QApplication& app, bool start_all, const screenshot_request& sho
 
 int main(int argc, char** argv)
 {
-    // The application object must exist before the options are parsed; headless needs no display.
+    // The application object must exist before the options are parsed; headless needs no display,
+    // nor do the version and the help, which a service host or a package check asks for.
     const bool headless = has_flag(argc, argv, "--headless");
-    std::unique_ptr<QCoreApplication> app = headless ? std::make_unique<QCoreApplication>(argc, argv)
-                                                     : std::make_unique<QApplication>(argc, argv);
+    const bool no_display = headless || has_flag(argc, argv, "--version") || has_flag(argc, argv, "-v")
+                            || has_flag(argc, argv, "--help") || has_flag(argc, argv, "-h");
+    std::unique_ptr<QCoreApplication> app = no_display ? std::make_unique<QCoreApplication>(argc, argv)
+                                                       : std::make_unique<QApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kestra-logger"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("2.09"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KESTRA_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Kestra Data Logger station"));

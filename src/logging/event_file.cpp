@@ -2,9 +2,11 @@
 #include "config/ini_store.h"
 #include "config/working_dir_path.h"
 #include "platform/clock.h"
+#include "platform/file_append.h"
 #include "platform/operator_prompts.h"
 #include "platform/text_codec.h"
 #include "platform/trace.h"
+#include <QFile>
 #include <QRegularExpression>
 
 namespace kestra {
@@ -41,8 +43,18 @@ void event_file::write_event(const QString& body)
         fail(QStringLiteral("event file: ") + path_ + QStringLiteral(" is not a path of this machine"));
         return;
     }
-    if (!append_cp1252_line(path_, QStringLiteral("##;") + body))
+    QFile file(path_);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         fail(QStringLiteral("event file: cannot write ") + path_);
+        return;
+    }
+    const QByteArray bytes = health_.with_fresh_line(to_cp1252(QStringLiteral("##;") + body) + crlf);
+    const QString notice = health_.after_append(append_all(file.handle(), bytes), bytes, QStringLiteral("Event file"), path_);
+    if (notice.isEmpty())
+        return;
+    trace_line(notice);
+    if (notice_)
+        notice_(notice);
 }
 
 void event_file::fail(const QString& reason)

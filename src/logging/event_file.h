@@ -1,6 +1,8 @@
 #pragma once
+#include "logging/write_failure_tracker.h"
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace kestra {
 
@@ -11,8 +13,10 @@ class operator_prompts;
 inline constexpr char event_file_name[] = "KS_all_events.txt";
 
 // The station's event file: one line "##;" + body + CR LF per event, opened and closed for every
-// line. Only an enable value of exactly 1 writes; the first failure shows one message and stops
-// all further event lines for the rest of the run.
+// line. Only an enable value of exactly 1 writes; a file that cannot be opened shows one message
+// and stops all further event lines for the rest of the run. A line that cannot be written into
+// the open file (a full disk) is told to the notice sink once with the system's reason; later
+// lines are tried again, and the first one written tells how many were lost.
 class event_file {
 public:
     event_file(const clock& clk, operator_prompts& prompts);
@@ -27,7 +31,12 @@ public:
     // date + ";" + time + ";" + text with the clock's current time.
     QString stamp(const QString& text) const;
 
+    // Where a write failure and its end are told (the station: a status line).
+    void set_notice_sink(std::function<void(const QString&)> sink) { notice_ = std::move(sink); }
+
     bool eventfile_failed() const { return failed_; }
+    // True while lines cannot be written into the open file.
+    bool write_failing() const { return health_.failing(); }
     const QString& path() const { return path_; }
     bool enabled() const { return enabled_ == 1; }
 
@@ -39,6 +48,8 @@ private:
     int16_t enabled_ = 0;
     QString path_;
     bool failed_ = false;
+    write_failure_tracker health_;
+    std::function<void(const QString&)> notice_;
 };
 
 // A directory value copied from a Windows station (drive letter or backslashes) names nothing

@@ -6,10 +6,13 @@
 #include "config/working_dir_path.h"
 #include "logging/chart_presentation.h"
 #include "logging/event_file.h"
+#include "logging/log_directory.h"
 #include "logging/log_header.h"
 #include "logging/log_lines.h"
 #include "logging/log_naming.h"
+#include "logging/log_retention.h"
 #include "platform/clock.h"
+#include "platform/file_append.h"
 #include "platform/text_codec.h"
 #include "platform/trace.h"
 #include <QDir>
@@ -84,9 +87,11 @@ void measurement_log::createlog_at(int channel, const QDateTime& now)
     // Unbuffered: every write goes to the file at once and a failed one is not kept to grow.
     if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         trace_failure_once(channel, path, QStringLiteral("createlog : ") + path + QStringLiteral(" ") + file->errorString());
+        tell(write_health_.at(channel).open_failed(writer_name(channel), path, file->errorString()));
         return;
     }
     failed_path_.at(channel).clear();
+    write_health_.at(channel).file_opened(ends_mid_line(path));
     log.file = std::move(file);
     if (log.file->size() == 0)
         write_header_at(channel, now);
@@ -172,7 +177,19 @@ bool measurement_log::begin_line(int channel, const QDateTime& now)
     if (!is_channel_index(channel) || channels_.at(channel).log_state != log_open)
         return false;
     rotate_if_due(channel, now);
+    reopen_if_lost(channel, now);
     return true;
+}
+
+void measurement_log::reopen_if_lost(int channel, const QDateTime& now)
+{
+    // A file that could not be opened (a full disk at the period change, a log directory taken
+    // away) is tried again with every line, so logging resumes as soon as it can and not only in
+    // the next period. The first failure was traced and told; the retries are quiet.
+    if (files_.at(channel).file || !write_health_.at(channel).failing() || !is_logging(channel))
+        return;
+    scoped_trace_sink quiet([](const QString&) {});
+    createlog_at(channel, now);
 }
 
 void measurement_log::rotate_if_due(int channel, const QDateTime& now)
@@ -180,6 +197,7 @@ void measurement_log::rotate_if_due(int channel, const QDateTime& now)
     const QString period = log_period_stamp(now, settings_.log_mode);
     if (files_.at(channel).period == period)
         return;
+    const bool new_day = files_.at(channel).period.left(8) != period.left(8);
     const int count = std::clamp<int>(globals_.sensor_count, 0, channel_count);
     for (int i = 0; i < count; ++i)
         rotate(i, period, now);
@@ -187,6 +205,16 @@ void measurement_log::rotate_if_due(int channel, const QDateTime& now)
     // its own period.
     if (channel >= count)
         rotate(channel, period, now);
+    if (new_day)
+        remove_expired_logs_of(count, now.date());
+}
+
+void measurement_log::remove_expired_logs_of(int count, const QDate& today)
+{
+    if (keep_days_ <= 0)
+        return;
+    for (int i = 0; i < count; ++i)
+        remove_expired_logs(log_directory(ini_, i + 1), ini_.read_setting(sensor_key("location", i + 1)), today, keep_days_);
 }
 
 void measurement_log::rotate(int channel, const QString& period, const QDateTime& now)
@@ -208,18 +236,31 @@ bool measurement_log::is_logging(int channel) const
 
 void measurement_log::write_lines(int channel, const QStringList& lines)
 {
+    write_failure_tracker& health = write_health_.at(channel);
     const std::unique_ptr<QFile>& open = files_.at(channel).file;
-    if (!open || !open->isOpen())
+    if (!open || !open->isOpen()) {
+        health.count_lost(lines.size());
         return;
+    }
     QByteArray bytes;
     for (const QString& line : lines)
         bytes += encode_line(line) + crlf;
-    QFile& file = *open;
-    const bool written = file.write(bytes) == bytes.size();
-    if (!file.flush() || !written)
-        trace_failure_once(channel, file.fileName(),
-                           QStringLiteral("measurement log : cannot write ") + file.fileName() + QStringLiteral(" ")
-                               + file.errorString());
+    bytes = health.with_fresh_line(bytes);
+    // Written past QFile, whose error after a short write is no more than "Unknown error"; the
+    // file is unbuffered and opened for appending, so nothing of it is held back in QFile.
+    const append_result result = append_all(open->handle(), bytes);
+    const QString notice = health.after_append(result, bytes, writer_name(channel), open->fileName());
+    if (!notice.isEmpty())
+        trace_line(notice);
+    tell(notice);
+}
+
+QString measurement_log::writer_name(int channel) { return QStringLiteral("Sensor %1 log").arg(channel + 1); }
+
+void measurement_log::tell(const QString& notice) const
+{
+    if (!notice.isEmpty() && notice_)
+        notice_(notice);
 }
 
 void measurement_log::trace_failure_once(int channel, const QString& path, const QString& text)

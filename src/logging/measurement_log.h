@@ -1,10 +1,12 @@
 #pragma once
 #include "channel/sensor_channel.h"
 #include "logging/channel_log.h"
+#include "logging/write_failure_tracker.h"
 #include <QDateTime>
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace kestra {
@@ -18,7 +20,9 @@ struct station_settings;
 // The measurement logs of the six sensor systems: one file per system and day (or hour), an
 // XML-like header followed by record, comment and marker lines, Windows-1252 with CR LF. Every
 // line is flushed as it is written, so a killed process loses nothing already written. A file
-// that cannot be placed or written is traced and skipped; the station goes on.
+// that cannot be placed is traced and skipped; the station goes on. A line that cannot be
+// written (a full disk) is told to the notice sink once with the system's reason, the lines lost
+// are counted and told when writing works again (write_failure_tracker).
 //
 // Every line reads the clock once: its time stamp and the period it belongs to come from the same
 // instant, so a line stamped 23:59:59 never lands in the next day's file.
@@ -50,12 +54,18 @@ public:
     // The key of the period the channel's last created file belongs to ("" before the first).
     const QString& period_key(int channel) const { return files_.at(channel).period; }
 
+    // Where a write failure and its end are told (the station: a status line and an event).
+    void set_notice_sink(std::function<void(const QString&)> sink) { notice_ = std::move(sink); }
+    // Logs older than this many days are removed when the day changes; 0 keeps everything.
+    void set_keep_days(int days) { keep_days_ = days; }
+
 private:
     void createlog_at(int channel, const QDateTime& now);
     void write_header_at(int channel, const QDateTime& now);
     // The state check and the rotation every line goes through; false: write nothing.
     bool begin_line(int channel, const QDateTime& now);
     void rotate_if_due(int channel, const QDateTime& now);
+    void reopen_if_lost(int channel, const QDateTime& now);
     void rotate(int channel, const QString& period, const QDateTime& now);
     void write_comment_at(int channel, const QString& text, const QDateTime& now);
     // A comment line without the rotation check, for the rotation itself.
@@ -65,6 +75,9 @@ private:
     void write_lines(int channel, const QStringList& lines);
     bool is_logging(int channel) const;
     void trace_failure_once(int channel, const QString& path, const QString& text);
+    static QString writer_name(int channel);
+    void tell(const QString& notice) const;
+    void remove_expired_logs_of(int count, const QDate& today);
 
     const ini_store& ini_;
     const station_settings& settings_;
@@ -82,6 +95,9 @@ private:
     // The last path whose failure was traced, per channel, so a file that stays unwritable is
     // reported once and not at every line.
     channel_array<QString> failed_path_;
+    channel_array<write_failure_tracker> write_health_;
+    std::function<void(const QString&)> notice_;
+    int keep_days_ = 0;
 };
 
 } // namespace kestra

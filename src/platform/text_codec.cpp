@@ -35,16 +35,4 @@ QString first_char_outside_cp1252(const QString& text)
     return QString();
 }
 
-bool append_cp1252_line(const QString& path, const QString& line)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    const QByteArray bytes = to_cp1252(line) + crlf;
-    const bool written = file.write(bytes) == bytes.size();
-    const bool flushed = file.flush();
-    file.close();
-    return written && flushed && file.error() == QFileDevice::NoError;
-}
-
 } // namespace kestra

@@ -16,8 +16,4 @@ QString first_char_outside_cp1252(const QString& text);
 
 inline constexpr char crlf[] = "\r\n";
 
-// Appends one line (text + CR LF, Windows-1252) to a file and flushes it. Creates the file when
-// absent. Returns false when the file cannot be opened or fully written.
-bool append_cp1252_line(const QString& path, const QString& line);
-
 } // namespace kestra

@@ -1,6 +1,7 @@
 #include "station/station.h"
 #include "config/com_port_keys.h"
 #include "config/number_text.h"
+#include "logging/log_directory.h"
 #include "platform/clock.h"
 #include "platform/com_port_map.h"
 #include "platform/operator_prompts.h"
@@ -9,6 +10,7 @@
 #include "platform/trace.h"
 #include "station/settings_io.h"
 #include <QDir>
+#include <QFileInfo>
 
 namespace kestra {
 
@@ -24,8 +26,13 @@ station::station(const QString& working_dir, const clock& clk, operator_prompts&
       evaluator_(channels_, globals_, settings_),
       link_(channels_, globals_, link_reports_, events_),
       control_({globals_, channels_, menus_, status_, events_, log_, *this, prompts_, clk}),
-      gateway_(ini_, settings_, globals_, channels_, tick_timer::mode::qt_timer, this)
+      gateway_(ini_, settings_, globals_, channels_, tick_timer::mode::qt_timer, this),
+      storage_watch_(clk)
 {
+    log_.set_notice_sink([this](const QString& text) { tell_storage(text, true); });
+    events_.set_notice_sink([this](const QString& text) { tell_storage(text, false); });
+    storage_timer_.setInterval(storage_check_ms);
+    connect(&storage_timer_, &QTimer::timeout, this, &station::storage_tick);
     link_.set_channel_log(&log_);
     link_.set_curve_evaluation(&evaluator_);
     connect(&chart_timer_, &QTimer::timeout, this, &station::chart_refresh_tick);
@@ -79,6 +86,8 @@ bool station::start_up(const start_up_hooks& hooks)
     trace_line(QStringLiteral("Programmstart"));
     warn_if_settings_unreadable();
     load_settings(ini_, settings_, globals_, channels_);
+    storage_ = read_storage_settings(ini_);
+    log_.set_keep_days(storage_.keep_days);
     stop_logic_.SetPassword(settings_.passwd);
     menus_.setup_visible = true;
     if (hooks.screen_check && !hooks.screen_check()) {
@@ -105,7 +114,37 @@ bool station::start_up(const start_up_hooks& hooks)
     if (hooks.caption)
         hooks.caption();
     gateway_.start_up();
+    storage_tick();
+    storage_timer_.start();
     return true;
+}
+
+void station::storage_tick()
+{
+    for (const QString& warning : storage_watch_.tick(watched_directories(), storage_.min_free_mb)) {
+        trace_line(warning);
+        tell_storage(warning, true);
+    }
+}
+
+QStringList station::watched_directories() const
+{
+    QStringList directories;
+    for (int n = 1; n <= std::min<int>(globals_.sensor_count, channel_count); ++n) {
+        const QString directory = log_directory(ini_, n);
+        if (!directory.isEmpty() && !directories.contains(directory))
+            directories << directory;
+    }
+    if (events_.enabled() && !is_foreign_path(events_.path()))
+        directories << QFileInfo(events_.path()).absolutePath();
+    return directories;
+}
+
+void station::tell_storage(const QString& text, bool as_event)
+{
+    status_.append_stamped(clock_, text);
+    if (as_event)
+        events_.write_event(events_.stamp(text));
 }
 
 void station::warn_if_settings_unreadable()

@@ -3,6 +3,7 @@
 #include "channel/station_globals.h"
 #include "config/ini_store.h"
 #include "config/station_settings.h"
+#include "config/storage_settings.h"
 #include "channel/polar_evaluator.h"
 #include "config/password.h"
 #include "gateway/modbus_gateway.h"
@@ -10,6 +11,7 @@
 #include "logging/chart_presentation.h"
 #include "logging/event_file.h"
 #include "logging/measurement_log.h"
+#include "logging/storage_watch.h"
 #include "station/channel_control.h"
 #include "station/channel_hardware.h"
 #include "station/link_panel_reports.h"
@@ -106,6 +108,12 @@ public:
     // Label4 double-clicked: thermosignal or effective thermosignal on the digits; returns
     // whether the effective one is shown now.
     bool toggle_thermo_display(int i);
+    // The free-space watch on the log and event directories ([Storage] min_free_mb): a warning
+    // status line and event at most once an hour. Its timer calls this every storage_check_ms.
+    static constexpr int storage_check_ms = 60000;
+    void storage_tick();
+    const storage_settings& storage() const { return storage_; }
+
     // The time range applies to all six charts and to the log headers.
     void set_chart_span_days(double days) { charts_.set_time_span(days); }
 
@@ -140,6 +148,9 @@ signals:
 
 private:
     void warn_if_settings_unreadable();
+    // A status line, and an event line unless the event file is what cannot be written.
+    void tell_storage(const QString& text, bool as_event);
+    QStringList watched_directories() const;
     void on_device_lost(int c);
     void reopened(int c, QTimer& reopen_timer);
     void wire_ports(serial_port_factory factory);
@@ -164,6 +175,9 @@ private:
     channel_control control_;
     modbus_gateway gateway_;
     QTimer chart_timer_;
+    storage_settings storage_;
+    storage_watch storage_watch_;
+    QTimer storage_timer_;
     std::array<std::unique_ptr<serial_port>, channel_count> ports_;
     std::array<QTimer, channel_count> watchdogs_;
     std::array<QTimer, channel_count> poll_timers_;

@@ -74,6 +74,8 @@ void simulated_station::start(const QStringList& simulator_options)
     logger.setWorkingDirectory(dir.path());
     logger.setStandardOutputFile(dir.file(QStringLiteral("station.out")));
     logger.setStandardErrorFile(dir.file(QStringLiteral("station.err")));
+    if (station_process_setup)
+        logger.setChildProcessModifier(station_process_setup);
     logger.start(QStringLiteral(KESTRA_LOGGER_PATH), {QStringLiteral("--headless")});
     ASSERT_TRUE(logger.waitForStarted(10000));
 }

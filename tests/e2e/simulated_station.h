@@ -40,6 +40,9 @@ protected:
     // Everything written so far, for the message of a failed expectation.
     std::string state() const;
 
+    // Runs in the station's process before it starts the program (limits, signal dispositions).
+    std::function<void()> station_process_setup;
+
     temp_workdir dir;
     QProcess simulator;
     QProcess logger;

@@ -213,7 +213,7 @@ TEST_F(record_fixture, the_next_createlog_closes_the_previous_handle)
     EXPECT_EQ(descriptors_of(dir.file(engine + QStringLiteral("/20190625Or_Engine1.xlg"))), 1);
 }
 
-TEST_F(record_fixture, a_write_that_fails_is_traced_once_per_file)
+TEST_F(record_fixture, a_write_that_fails_is_traced_once_with_the_systems_reason)
 {
     // A log file that is a full disk: it opens, but no write reaches it.
     if (!QFile::exists(QStringLiteral("/dev/full")))
@@ -224,8 +224,10 @@ TEST_F(record_fixture, a_write_that_fails_is_traced_once_per_file)
     log.write_log_record(0, 1);
     log.write_log_comment(0, QStringLiteral("Evaluator connected"));
     ASSERT_NE(log.open_file(0), nullptr);
-    EXPECT_EQ(traces.lines.filter(QStringLiteral("measurement log : cannot write")).size(), 1)
-        << traces.lines.join(QLatin1Char('\n')).toStdString();
+    const QStringList told = traces.lines.filter(QStringLiteral("Sensor 1 log: cannot write"));
+    ASSERT_EQ(told.size(), 1) << traces.lines.join(QLatin1Char('\n')).toStdString();
+    // The system's own reason, not Qt's "Unknown error" of a short write.
+    EXPECT_TRUE(told.front().endsWith(QStringLiteral(": No space left on device"))) << told.front().toStdString();
 }
 
 TEST_F(record_fixture, without_logpath_and_location_the_log_goes_into_the_working_directory)

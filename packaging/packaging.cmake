@@ -1,0 +1,45 @@
+# Install rules and the Debian package: the station, the Evaluator simulator, the service unit
+# with its user and working directory, the desktop entry with its icon, and the documentation.
+# `./kestra package` builds the .deb; its dependencies come from the libraries the programs link
+# (dpkg-shlibdeps), never from a hand-kept list.
+include(GNUInstallDirs)
+
+# The package installs under /usr, where the unit finds the program.
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(KESTRA_BIN_DIR ${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR})
+set(KESTRA_DOC_DIR ${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_DATAROOTDIR}/doc/kestra-logger)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/kestra-logger.service.in ${CMAKE_BINARY_DIR}/packaging/kestra-logger.service @ONLY)
+
+install(TARGETS kestra-logger kestra-evaluator-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# systemd looks in /lib and /usr/lib alike; the unit, users and directories go under lib/.
+install(FILES ${CMAKE_BINARY_DIR}/packaging/kestra-logger.service DESTINATION lib/systemd/system)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/kestra-logger.sysusers DESTINATION lib/sysusers.d RENAME kestra-logger.conf)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/kestra-logger.tmpfiles DESTINATION lib/tmpfiles.d RENAME kestra-logger.conf)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/kestra-logger.desktop DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/kestra-logger.svg DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps)
+# The README's links (docs/integration.md, docs/screenshot.png) hold in the installed copy too.
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/kestra-logger)
+install(FILES ${CMAKE_SOURCE_DIR}/docs/integration.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/kestra-logger/docs)
+install(FILES ${CMAKE_SOURCE_DIR}/docs/screenshot.png DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/kestra-logger/docs
+        OPTIONAL)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME kestra-logger)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Orvana")
+set(CPACK_PACKAGE_CONTACT "Kestra station maintainers <station@kestra.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Kestra Data Logger: engine monitoring station for up to six Evaluator units")
+set(CPACK_PACKAGE_DESCRIPTION "Receives the text frames of up to six Evaluator units over serial lines, shows live \
+panels, writes measurement logs and an event file, and mirrors every value into a Modbus TCP server. Runs with \
+windows or headless as a system service (kestra-logger.service). Includes kestra-evaluator-sim, simulated \
+Evaluators on pseudo-terminals.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Loaded at run time by the windowed station, so no linked library names it.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-qpa-plugins)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+    ${CMAKE_CURRENT_LIST_DIR}/postinst ${CMAKE_CURRENT_LIST_DIR}/prerm ${CMAKE_CURRENT_LIST_DIR}/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
