@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace kestra {
 
@@ -23,6 +24,8 @@ public:
 
     // body is date;time;text as built by stamp().
     void write_event(const QString& body);
+    // Told every event line ("##;" + body), whether or not the file takes it.
+    void set_observer(std::function<void(const QString& line)> observer) { observer_ = std::move(observer); }
 
     // date + ";" + time + ";" + text with the clock's current time.
     QString stamp(const QString& text) const;
@@ -39,6 +42,7 @@ private:
     int16_t enabled_ = 0;
     QString path_;
     bool failed_ = false;
+    std::function<void(const QString&)> observer_;
 };
 
 // A directory value copied from a Windows station (drive letter or backslashes) names nothing

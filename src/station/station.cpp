@@ -1,6 +1,8 @@
 #include "station/station.h"
 #include "config/com_port_keys.h"
 #include "config/number_text.h"
+#include "mqtt/mqtt_publisher.h"
+#include "mqtt/mqtt_settings.h"
 #include "platform/clock.h"
 #include "platform/com_port_map.h"
 #include "platform/operator_prompts.h"
@@ -9,6 +11,7 @@
 #include "platform/trace.h"
 #include "station/settings_io.h"
 #include <QDir>
+#include <QSysInfo>
 
 namespace kestra {
 
@@ -22,12 +25,14 @@ station::station(const QString& working_dir, const clock& clk, operator_prompts&
       link_reports_(panels_, status_, clk),
       log_(ini_, settings_, globals_, channels_, clk, charts_),
       evaluator_(channels_, globals_, settings_),
-      link_(channels_, globals_, link_reports_, events_),
+      feed_(log_, evaluator_, link_reports_, channels_, globals_, clk),
+      link_(channels_, globals_, feed_, events_),
       control_({globals_, channels_, menus_, status_, events_, log_, *this, prompts_, clk}),
-      gateway_(ini_, settings_, globals_, channels_, tick_timer::mode::qt_timer, this)
+      gateway_(ini_, settings_, globals_, channels_, tick_timer::mode::qt_timer, this),
+      working_dir_(working_dir)
 {
-    link_.set_channel_log(&log_);
-    link_.set_curve_evaluation(&evaluator_);
+    link_.set_channel_log(&feed_);
+    link_.set_curve_evaluation(&feed_);
     connect(&chart_timer_, &QTimer::timeout, this, &station::chart_refresh_tick);
     panels_.on_panel_changed = [this](int slot) { emit panel_changed(slot); };
     panels_.on_status_bar_changed = [this] { emit status_bar_changed(); };
@@ -37,6 +42,10 @@ station::station(const QString& working_dir, const clock& clk, operator_prompts&
 
 station::~station()
 {
+    // Nothing is published from here on; what is queued waits on disk for the next run.
+    feed_.set_publisher(nullptr);
+    events_.set_observer({});
+    publisher_.reset();
     // The ports may report while they close; nothing here may answer any more.
     for (int c = 0; c < channel_count; ++c) {
         link_.set_port(c, nullptr);
@@ -79,6 +88,7 @@ bool station::start_up(const start_up_hooks& hooks)
     trace_line(QStringLiteral("Programmstart"));
     warn_if_settings_unreadable();
     load_settings(ini_, settings_, globals_, channels_);
+    start_publishing();
     stop_logic_.SetPassword(settings_.passwd);
     menus_.setup_visible = true;
     if (hooks.screen_check && !hooks.screen_check()) {
@@ -106,6 +116,18 @@ bool station::start_up(const start_up_hooks& hooks)
         hooks.caption();
     gateway_.start_up();
     return true;
+}
+
+void station::start_publishing()
+{
+    const mqtt_settings mqtt = read_mqtt_settings(ini_.file_path(), QSysInfo::machineHostName());
+    if (!mqtt.enabled)
+        return;
+    publisher_ = std::make_unique<mqtt_publisher>(mqtt, QDir(working_dir_).filePath(QStringLiteral("mqtt-queue")),
+                                                  [this](const QString& text) { status_.append_stamped(clock_, text); });
+    publisher_->start();
+    feed_.set_publisher(publisher_.get());
+    events_.set_observer([this](const QString& line) { publisher_->publish(QStringLiteral("events"), line.toUtf8()); });
 }
 
 void station::warn_if_settings_unreadable()

@@ -14,6 +14,7 @@
 #include "station/channel_hardware.h"
 #include "station/link_panel_reports.h"
 #include "station/menu_model.h"
+#include "station/mqtt_feed.h"
 #include "station/panel_model.h"
 #include "station/panel_refresh.h"
 #include "station/status_text.h"
@@ -26,6 +27,7 @@
 namespace kestra {
 
 class clock;
+class mqtt_publisher;
 class operator_prompts;
 class serial_port;
 
@@ -127,6 +129,8 @@ public:
     modbus_gateway& gateway() { return gateway_; }
     protected_stop& stop_logic() { return stop_logic_; }
     chart_presentation_table& charts() { return charts_; }
+    // The MQTT publisher; null while [MQTT] is not enabled.
+    mqtt_publisher* publisher() { return publisher_.get(); }
 
 signals:
     // One sample for the trend chart of a started slot, at a chart refresh tick.
@@ -140,6 +144,7 @@ signals:
 
 private:
     void warn_if_settings_unreadable();
+    void start_publishing();
     void on_device_lost(int c);
     void reopened(int c, QTimer& reopen_timer);
     void wire_ports(serial_port_factory factory);
@@ -158,11 +163,14 @@ private:
     chart_presentation_table charts_;
     measurement_log log_;
     polar_evaluator evaluator_;
+    mqtt_feed feed_;
     evaluator_link link_;
     menu_model menus_;
     protected_stop stop_logic_;
     channel_control control_;
     modbus_gateway gateway_;
+    QString working_dir_;
+    std::unique_ptr<mqtt_publisher> publisher_;
     QTimer chart_timer_;
     std::array<std::unique_ptr<serial_port>, channel_count> ports_;
     std::array<QTimer, channel_count> watchdogs_;

@@ -1,0 +1,126 @@
+#include "mqtt/mqtt_connection.h"
+#include "platform/trace.h"
+#include <mosquitto.h>
+#include <mutex>
+
+namespace kestra {
+
+namespace {
+
+void init_library_once()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { mosquitto_lib_init(); });
+}
+
+QByteArray or_null(const QString& text) { return text.isEmpty() ? QByteArray() : text.toLocal8Bit(); }
+const char* c_str(const QByteArray& bytes) { return bytes.isEmpty() ? nullptr : bytes.constData(); }
+
+} // namespace
+
+mqtt_connection::mqtt_connection(const mqtt_settings& settings, const QByteArray& will_topic, QObject* parent)
+    : QObject(parent), settings_(settings), will_topic_(will_topic)
+{
+    init_library_once();
+    client_ = mosquitto_new(nullptr, true, this);
+    if (!client_)
+        return;
+    mosquitto_threaded_set(client_, true);
+    mosquitto_connect_callback_set(client_, &mqtt_connection::on_connect);
+    mosquitto_disconnect_callback_set(client_, &mqtt_connection::on_disconnect);
+    mosquitto_publish_callback_set(client_, &mqtt_connection::on_publish);
+    mosquitto_max_inflight_messages_set(client_, max_in_flight);
+    mosquitto_reconnect_delay_set(client_, 1, 10, true);
+}
+
+mqtt_connection::~mqtt_connection()
+{
+    stop();
+    if (client_)
+        mosquitto_destroy(client_);
+}
+
+bool mqtt_connection::failed(const char* step, int rc) const
+{
+    if (rc == MOSQ_ERR_SUCCESS)
+        return false;
+    trace_line(QStringLiteral("MQTT: ") + QString::fromLatin1(step) + QStringLiteral(" failed: ")
+               + QString::fromUtf8(mosquitto_strerror(rc)));
+    return true;
+}
+
+bool mqtt_connection::start()
+{
+    if (!client_) {
+        trace_line(QStringLiteral("MQTT: no client (out of memory)"));
+        return false;
+    }
+    if (!settings_.username.isEmpty()
+        && failed("login", mosquitto_username_pw_set(client_, settings_.username.toUtf8().constData(),
+                                                     c_str(or_null(settings_.password)))))
+        return false;
+    if (settings_.tls) {
+        const QByteArray ca = or_null(settings_.cafile);
+        // Without a CA file the system's store vouches for the broker; the broker is verified
+        // either way, and its name must match its certificate.
+        const QByteArray ca_dir = ca.isEmpty() ? QByteArray("/etc/ssl/certs") : QByteArray();
+        if (failed("TLS set-up", mosquitto_tls_set(client_, c_str(ca), c_str(ca_dir), c_str(or_null(settings_.certfile)),
+                                                   c_str(or_null(settings_.keyfile)), nullptr))
+            || failed("TLS options", mosquitto_tls_opts_set(client_, 1, nullptr, nullptr))
+            || failed("TLS name check", mosquitto_tls_insecure_set(client_, false)))
+            return false;
+    }
+    if (failed("last will", mosquitto_will_set(client_, will_topic_.constData(), 5, "false", 1, true)))
+        return false;
+    // A broker that is not there yet is no fault: the loop keeps trying.
+    const int rc = mosquitto_connect_async(client_, settings_.host.toUtf8().constData(), settings_.port, 30);
+    if (rc != MOSQ_ERR_SUCCESS && rc != MOSQ_ERR_ERRNO && rc != MOSQ_ERR_EAI) {
+        failed("connect", rc);
+        return false;
+    }
+    if (failed("network thread", mosquitto_loop_start(client_)))
+        return false;
+    running_ = true;
+    if (rc != MOSQ_ERR_SUCCESS)
+        emit disconnected(QString::fromUtf8(mosquitto_strerror(rc)));
+    return true;
+}
+
+int mqtt_connection::publish(const QByteArray& topic, const QByteArray& payload, int qos, bool retain)
+{
+    int mid = -1;
+    const int rc = mosquitto_publish(client_, &mid, topic.constData(), static_cast<int>(payload.size()),
+                                     payload.constData(), qos, retain);
+    return rc == MOSQ_ERR_SUCCESS ? mid : -1;
+}
+
+void mqtt_connection::stop()
+{
+    if (!running_)
+        return;
+    running_ = false;
+    mosquitto_disconnect(client_);
+    mosquitto_loop_stop(client_, false);
+}
+
+void mqtt_connection::on_connect(mosquitto*, void* self, int rc)
+{
+    auto* c = static_cast<mqtt_connection*>(self);
+    if (rc == 0)
+        emit c->connected();
+    else
+        emit c->disconnected(QString::fromUtf8(mosquitto_connack_string(rc)));
+}
+
+void mqtt_connection::on_disconnect(mosquitto*, void* self, int rc)
+{
+    auto* c = static_cast<mqtt_connection*>(self);
+    emit c->disconnected(rc == 0 ? QStringLiteral("disconnected") : QString::fromUtf8(mosquitto_strerror(rc)));
+}
+
+void mqtt_connection::on_publish(mosquitto*, void* self, int mid)
+{
+    emit static_cast<mqtt_connection*>(self)->acknowledged(mid);
+}
+
+} // namespace kestra
