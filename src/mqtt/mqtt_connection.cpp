@@ -1,6 +1,8 @@
 #include "mqtt/mqtt_connection.h"
 #include "platform/trace.h"
 #include <mosquitto.h>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
 
 namespace kestra {
@@ -25,12 +27,14 @@ mqtt_connection::mqtt_connection(const mqtt_settings& settings, const QByteArray
     client_ = mosquitto_new(nullptr, true, this);
     if (!client_)
         return;
-    mosquitto_threaded_set(client_, true);
     mosquitto_connect_callback_set(client_, &mqtt_connection::on_connect);
     mosquitto_disconnect_callback_set(client_, &mqtt_connection::on_disconnect);
     mosquitto_publish_callback_set(client_, &mqtt_connection::on_publish);
     mosquitto_max_inflight_messages_set(client_, max_in_flight);
     mosquitto_reconnect_delay_set(client_, 1, 10, true);
+    retry_.setSingleShot(true);
+    retry_.setInterval(retry_interval_ms);
+    connect(&retry_, &QTimer::timeout, this, [this] { connect_now(); });
 }
 
 mqtt_connection::~mqtt_connection()
@@ -72,17 +76,27 @@ bool mqtt_connection::start()
     }
     if (failed("last will", mosquitto_will_set(client_, will_topic_.constData(), 5, "false", 1, true)))
         return false;
-    // A broker that is not there yet is no fault: the loop keeps trying.
+    return connect_now();
+}
+
+bool mqtt_connection::connect_now()
+{
     const int rc = mosquitto_connect_async(client_, settings_.host.toUtf8().constData(), settings_.port, 30);
-    if (rc != MOSQ_ERR_SUCCESS && rc != MOSQ_ERR_ERRNO && rc != MOSQ_ERR_EAI) {
+    if (rc == MOSQ_ERR_INVAL || rc == MOSQ_ERR_NOMEM) {
         failed("connect", rc);
         return false;
+    }
+    if (rc != MOSQ_ERR_SUCCESS) {
+        // A broker that is not there yet is no fault of the settings. Once connected, the
+        // library's loop reconnects by itself; a first connection refused at once is tried
+        // again from here.
+        emit disconnected(QString::fromUtf8(rc == MOSQ_ERR_ERRNO ? strerror(errno) : mosquitto_strerror(rc)));
+        retry_.start();
+        return true;
     }
     if (failed("network thread", mosquitto_loop_start(client_)))
         return false;
     running_ = true;
-    if (rc != MOSQ_ERR_SUCCESS)
-        emit disconnected(QString::fromUtf8(mosquitto_strerror(rc)));
     return true;
 }
 
@@ -96,6 +110,7 @@ int mqtt_connection::publish(const QByteArray& topic, const QByteArray& payload,
 
 void mqtt_connection::stop()
 {
+    retry_.stop();
     if (!running_)
         return;
     running_ = false;

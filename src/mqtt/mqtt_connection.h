@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 struct mosquitto;
 
@@ -31,6 +32,8 @@ public:
 
     // The most messages handed over and not yet acknowledged.
     static constexpr int max_in_flight = 1000;
+    // A first connection that fails at once is tried again after this.
+    static constexpr int retry_interval_ms = 2000;
 
 signals:
     void connected();
@@ -43,10 +46,12 @@ private:
     static void on_disconnect(mosquitto*, void* self, int rc);
     static void on_publish(mosquitto*, void* self, int mid);
     bool failed(const char* step, int rc) const;
+    bool connect_now();
 
     mqtt_settings settings_;
     QByteArray will_topic_;
     mosquitto* client_ = nullptr;
+    QTimer retry_;
     bool running_ = false;
 };
 

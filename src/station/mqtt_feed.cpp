@@ -21,7 +21,9 @@ QString mqtt_feed::suffix(int channel, const char* leaf) const
 void mqtt_feed::write_log_record(int channel, int record_kind)
 {
     log_.write_log_record(channel, record_kind);
-    if (publisher_ && record_kind == record_linear && is_channel_index(channel))
+    // The topic carries the frames the log records, so a reader can hold one against the other.
+    if (publisher_ && record_kind == record_linear && is_channel_index(channel)
+        && channels_.at(channel).log_state == log_open)
         publisher_->publish(suffix(channel, "measurement"), measurement_payload(channels_.at(channel), channel + 1, clock_.now()));
 }
 

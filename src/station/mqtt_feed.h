@@ -14,7 +14,7 @@ struct station_globals;
 
 // Stands between the Evaluator link and the station's log, curve evaluation and panel reports:
 // passes every call on unchanged and, with a publisher, publishes what it saw: each measurement
-// frame, each pair of complete curves after their block evaluation, every change of the status,
+// frame the log records, each pair of complete curves after their block evaluation, every change of the status,
 // every parameter set. Without a publisher it only passes the calls on.
 class mqtt_feed final : public channel_log, public curve_evaluation, public link_reports {
 public:
