@@ -87,7 +87,10 @@ void mqtt_publisher::handle_connected()
     const qint64 dropped = queue_.dropped() - dropped_at_outage_start_;
     if (dropped > 0)
         text += QStringLiteral(", ") + QString::number(dropped) + QStringLiteral(" dropped while it was away");
-    // The library sends again what it held unacknowledged when the link went.
+    // The library sends again what it held unacknowledged when the link went; the broker may
+    // have had some of it, which QoS 1 allows to arrive twice.
+    if (!in_flight_.empty())
+        text += QStringLiteral(", ") + QString::number(in_flight_.size()) + QStringLiteral(" unacknowledged sent again");
     sent_again_ += static_cast<qint64>(in_flight_.size());
     ever_connected_ = true;
     lost_reported_ = false;

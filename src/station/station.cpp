@@ -11,6 +11,7 @@
 #include "platform/trace.h"
 #include "station/settings_io.h"
 #include <QDir>
+#include <QFileInfo>
 #include <QSysInfo>
 
 namespace kestra {
@@ -123,6 +124,12 @@ void station::start_publishing()
     const mqtt_settings mqtt = read_mqtt_settings(ini_.file_path(), QSysInfo::machineHostName());
     if (!mqtt.enabled)
         return;
+    // The broker needs the password itself, so the file holds it as typed: only its owner
+    // should read it.
+    if (!mqtt.password.isEmpty()
+        && QFileInfo(ini_.file_path()).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther))
+        trace_line(QStringLiteral("MQTT: ") + QDir::toNativeSeparators(ini_.file_path())
+                   + QStringLiteral(" holds the broker password and other users may read it (chmod 600 keeps it to the station)"));
     publisher_ = std::make_unique<mqtt_publisher>(mqtt, QDir(working_dir_).filePath(QStringLiteral("mqtt-queue")),
                                                   [this](const QString& text) { status_.append_stamped(clock_, text); });
     publisher_->start();

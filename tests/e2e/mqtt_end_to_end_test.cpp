@@ -42,22 +42,23 @@ struct published {
     int duplicates = 0;
 };
 
-// The measurements of system n, each first arrival once; a message whose full time was seen
-// before is a QoS 1 duplicate, counted.
+// The measurements of system n, each first arrival once; a message whose bytes arrived before
+// is a QoS 1 duplicate, counted. (Two frames read in one chunk can share their millisecond, so
+// the time alone names no message.)
 published published_measurements(const std::vector<received_message>& all, int n)
 {
     published p;
-    std::set<QString> seen;
+    std::set<QByteArray> seen;
     const QByteArray topic = "kestra/e2e/sys" + QByteArray::number(n) + "/measurement";
     for (const received_message& m : all) {
         if (m.topic != topic)
             continue;
-        const QJsonObject o = QJsonDocument::fromJson(m.payload).object();
-        const QString time = o.value(QStringLiteral("time")).toString();
-        if (!seen.insert(time).second) {
+        if (!seen.insert(m.payload).second) {
             ++p.duplicates;
             continue;
         }
+        const QJsonObject o = QJsonDocument::fromJson(m.payload).object();
+        const QString time = o.value(QStringLiteral("time")).toString();
         const QJsonObject v = o.value(QStringLiteral("values")).toObject();
         QStringList values;
         for (const char* name : {"Tsignal", "Speed", "Tvoltage", "Teff DC", "Teff AC"})

@@ -38,7 +38,9 @@ mosquitto_broker::mosquitto_broker(bool tls) : tls_(tls)
     port_ = free_port();
     const QString d = dir_.path();
     QByteArray config = "listener " + QByteArray::number(port_) + " 127.0.0.1\nallow_anonymous false\npassword_file "
-        + d.toUtf8() + "/passwd\npersistence true\npersistence_location " + d.toUtf8() + "/\nlog_dest stderr\n";
+        + d.toUtf8() + "/passwd\npersistence true\npersistence_location " + d.toUtf8() + "/\nlog_dest stderr\n"
+        // A subscriber slower than a draining station must not lose what the broker holds for it.
+        "max_queued_messages 0\n";
     // Started by root, the broker would change to its own user, which cannot read this directory.
     if (::geteuid() == 0)
         config += "user root\n";
