@@ -35,6 +35,8 @@ mqtt_connection::mqtt_connection(const mqtt_settings& settings, const QByteArray
     retry_.setSingleShot(true);
     retry_.setInterval(retry_interval_ms);
     connect(&retry_, &QTimer::timeout, this, [this] { connect_now(); });
+    supervise_.setInterval(supervise_interval_ms);
+    connect(&supervise_, &QTimer::timeout, this, &mqtt_connection::supervise_tick);
 }
 
 mqtt_connection::~mqtt_connection()
@@ -76,6 +78,7 @@ bool mqtt_connection::start()
     }
     if (failed("last will", mosquitto_will_set(client_, will_topic_.constData(), 5, "false", 1, true)))
         return false;
+    supervise_.start();
     return connect_now();
 }
 
@@ -108,9 +111,33 @@ int mqtt_connection::publish(const QByteArray& topic, const QByteArray& payload,
     return rc == MOSQ_ERR_SUCCESS ? mid : -1;
 }
 
+void mqtt_connection::supervise_tick()
+{
+    if (link_up_ || !running_) {
+        checks_down_ = 0;
+        return;
+    }
+    if (++checks_down_ < 2)
+        return;
+    checks_down_ = 0;
+    emit disconnected(QStringLiteral("no connection for ") + QString::number(2 * supervise_interval_ms / 1000)
+                      + QStringLiteral(" s"));
+    restart_loop();
+}
+
+void mqtt_connection::restart_loop()
+{
+    // Messages handed over stay with the client object and go out after the new connection.
+    mosquitto_disconnect(client_);
+    mosquitto_loop_stop(client_, false);
+    running_ = false;
+    connect_now();
+}
+
 void mqtt_connection::stop()
 {
     retry_.stop();
+    supervise_.stop();
     if (!running_)
         return;
     running_ = false;
@@ -121,6 +148,7 @@ void mqtt_connection::stop()
 void mqtt_connection::on_connect(mosquitto*, void* self, int rc)
 {
     auto* c = static_cast<mqtt_connection*>(self);
+    c->link_up_ = rc == 0;
     if (rc == 0)
         emit c->connected();
     else
@@ -130,6 +158,7 @@ void mqtt_connection::on_connect(mosquitto*, void* self, int rc)
 void mqtt_connection::on_disconnect(mosquitto*, void* self, int rc)
 {
     auto* c = static_cast<mqtt_connection*>(self);
+    c->link_up_ = false;
     emit c->disconnected(rc == 0 ? QStringLiteral("disconnected") : QString::fromUtf8(mosquitto_strerror(rc)));
 }
 

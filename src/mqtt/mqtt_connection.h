@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <atomic>
 
 struct mosquitto;
 
@@ -34,6 +35,12 @@ public:
     static constexpr int max_in_flight = 1000;
     // A first connection that fails at once is tried again after this.
     static constexpr int retry_interval_ms = 2000;
+    // The library's loop ends for good on some failures (a TLS handshake refused in the loop
+    // thread): without a link for two of these checks, the loop is started anew.
+    static constexpr int supervise_interval_ms = 5000;
+
+    // The supervision's check (from its timer).
+    void supervise_tick();
 
 signals:
     void connected();
@@ -51,7 +58,12 @@ private:
     mqtt_settings settings_;
     QByteArray will_topic_;
     mosquitto* client_ = nullptr;
+    void restart_loop();
+
     QTimer retry_;
+    QTimer supervise_;
+    std::atomic<bool> link_up_{false};
+    int checks_down_ = 0;
     bool running_ = false;
 };
 

@@ -37,35 +37,14 @@ std::vector<measurement> log_measurements(const QByteArray& log)
     return out;
 }
 
-struct published {
-    std::vector<measurement> measurements; // first arrivals, in arrival order
-    int duplicates = 0;
-};
-
-// The measurements of system n, each first arrival once; a message whose bytes arrived before
-// is a QoS 1 duplicate, counted. (Two frames read in one chunk can share their millisecond, so
-// the time alone names no message.)
-published published_measurements(const std::vector<received_message>& all, int n)
+measurement parsed_measurement(const QByteArray& payload)
 {
-    published p;
-    std::set<QByteArray> seen;
-    const QByteArray topic = "kestra/e2e/sys" + QByteArray::number(n) + "/measurement";
-    for (const received_message& m : all) {
-        if (m.topic != topic)
-            continue;
-        if (!seen.insert(m.payload).second) {
-            ++p.duplicates;
-            continue;
-        }
-        const QJsonObject o = QJsonDocument::fromJson(m.payload).object();
-        const QString time = o.value(QStringLiteral("time")).toString();
-        const QJsonObject v = o.value(QStringLiteral("values")).toObject();
-        QStringList values;
-        for (const char* name : {"Tsignal", "Speed", "Tvoltage", "Teff DC", "Teff AC"})
-            values << QString::number(v.value(QLatin1String(name)).toObject().value(QStringLiteral("value")).toInteger());
-        p.measurements.push_back({time.mid(11, 8), values});
-    }
-    return p;
+    const QJsonObject o = QJsonDocument::fromJson(payload).object();
+    const QJsonObject v = o.value(QStringLiteral("values")).toObject();
+    QStringList values;
+    for (const char* name : {"Tsignal", "Speed", "Tvoltage", "Teff DC", "Teff AC"})
+        values << QString::number(v.value(QLatin1String(name)).toObject().value(QStringLiteral("value")).toInteger());
+    return {o.value(QStringLiteral("time")).toString().mid(11, 8), values};
 }
 
 // The log line and the message were stamped by two readings of the clock microseconds apart.
@@ -75,6 +54,55 @@ bool same_measurement(const measurement& logged, const measurement& sent)
     const QTime b = QTime::fromString(sent.time, QStringLiteral("HH:mm:ss"));
     const int late = a.secsTo(b);
     return logged.values == sent.values && (late == 0 || late == 1 || late == -86399);
+}
+
+// System n's measurement messages walked against its log in arrival order: each must be the
+// next logged one, or a copy of one that arrived before (a QoS 1 duplicate, counted). Two
+// frames read in one chunk can share their millisecond and their values, so neither the time
+// nor the bytes alone name a message; the place in the log does.
+struct log_walk {
+    size_t matched = 0; // log lines met in order
+    int duplicates = 0;
+    std::vector<measurement> arrived;
+    bool out_of_order = false;
+};
+
+log_walk walk_against_log(const std::vector<received_message>& all, int n, const std::vector<measurement>& log)
+{
+    log_walk w;
+    std::set<QByteArray> seen;
+    const QByteArray topic = "kestra/e2e/sys" + QByteArray::number(n) + "/measurement";
+    for (const received_message& m : all) {
+        if (m.topic != topic)
+            continue;
+        const measurement got = parsed_measurement(m.payload);
+        w.arrived.push_back(got);
+        if (w.matched < log.size() && same_measurement(log[w.matched], got)) {
+            seen.insert(m.payload);
+            ++w.matched;
+        } else if (seen.count(m.payload)) {
+            ++w.duplicates;
+        } else {
+            w.out_of_order = true;
+            return w;
+        }
+    }
+    return w;
+}
+
+// The logged and published measurements around place i, for the message of a mismatch.
+std::string around(const std::vector<measurement>& log, const std::vector<measurement>& sent, size_t i)
+{
+    std::string text;
+    for (size_t k = i > 3 ? i - 3 : 0; k < i + 4; ++k) {
+        text += "\n  " + std::to_string(k) + " logged ";
+        if (k < log.size())
+            text += (log[k].time + QLatin1Char(' ') + log[k].values.join(QLatin1Char(' '))).toStdString();
+        text += " | published ";
+        if (k < sent.size())
+            text += (sent[k].time + QLatin1Char(' ') + sent[k].values.join(QLatin1Char(' '))).toStdString();
+    }
+    return text;
 }
 
 struct mqtt_end_to_end : simulated_station {
@@ -99,7 +127,7 @@ struct mqtt_end_to_end : simulated_station {
     }
 
     size_t logged(int n) const { return log_measurements(log_of(n)).size(); }
-    size_t sent(int n) const { return published_measurements(subscriber->messages(), n).measurements.size(); }
+    size_t sent(int n) const { return walk_against_log(subscriber->messages(), n, log_measurements(log_of(n))).matched; }
     // Until the log of every system has grown by `more` measurements.
     bool wait_for_more_logged(size_t more)
     {
@@ -127,22 +155,18 @@ struct mqtt_end_to_end : simulated_station {
         }, 60000)) << state();
         return target;
     }
-    // Every measurement that arrived is the logged one at its place; at least `covered` did.
+    // Every measurement that arrived is the logged one at its place or a copy of an earlier one;
+    // at least `covered` of them arrived.
     void expect_log_order(const std::map<int, size_t>& covered)
     {
         const auto all = subscriber->messages();
         for (int n = 1; n <= system_count; ++n) {
             SCOPED_TRACE("system " + std::to_string(n));
             const std::vector<measurement> log = log_measurements(log_of(n));
-            const published p = published_measurements(all, n);
-            ::testing::Test::RecordProperty("duplicates_system_" + std::to_string(n), p.duplicates);
-            ASSERT_GE(p.measurements.size(), covered.at(n));
-            ASSERT_LE(p.measurements.size(), log.size());
-            for (size_t i = 0; i < p.measurements.size(); ++i)
-                ASSERT_TRUE(same_measurement(log[i], p.measurements[i]))
-                    << "at " << i << ": logged " << log[i].time.toStdString() << ' ' << log[i].values.join(' ').toStdString()
-                    << ", published " << p.measurements[i].time.toStdString() << ' '
-                    << p.measurements[i].values.join(' ').toStdString();
+            const log_walk w = walk_against_log(all, n, log);
+            ::testing::Test::RecordProperty("duplicates_system_" + std::to_string(n), w.duplicates);
+            ASSERT_FALSE(w.out_of_order) << "at " << w.matched << ":" << around(log, w.arrived, w.arrived.size() - 1);
+            EXPECT_GE(w.matched, covered.at(n));
         }
     }
     QString station_output() const { return QString::fromUtf8(standard_output()); }
