@@ -164,7 +164,26 @@ void mqtt_connection::on_disconnect(mosquitto*, void* self, int rc)
 
 void mqtt_connection::on_publish(mosquitto*, void* self, int mid)
 {
-    emit static_cast<mqtt_connection*>(self)->acknowledged(mid);
+    auto* c = static_cast<mqtt_connection*>(self);
+    bool first = false;
+    {
+        const std::lock_guard lock(c->acks_mutex_);
+        first = c->acks_.empty();
+        c->acks_.push_back(mid);
+    }
+    if (first)
+        QMetaObject::invokeMethod(c, &mqtt_connection::deliver_acknowledgements, Qt::QueuedConnection);
+}
+
+void mqtt_connection::deliver_acknowledgements()
+{
+    std::vector<int> batch;
+    {
+        const std::lock_guard lock(acks_mutex_);
+        batch.swap(acks_);
+    }
+    for (const int mid : batch)
+        emit acknowledged(mid);
 }
 
 } // namespace kestra

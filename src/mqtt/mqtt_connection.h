@@ -5,6 +5,8 @@
 #include <QString>
 #include <QTimer>
 #include <atomic>
+#include <mutex>
+#include <vector>
 
 struct mosquitto;
 
@@ -59,11 +61,16 @@ private:
     QByteArray will_topic_;
     mosquitto* client_ = nullptr;
     void restart_loop();
+    void deliver_acknowledgements();
 
     QTimer retry_;
     QTimer supervise_;
     std::atomic<bool> link_up_{false};
     int checks_down_ = 0;
+    // Acknowledgements from the loop thread, handed to the owner's thread in batches: one
+    // wake-up of its event loop for all that arrived meanwhile.
+    std::mutex acks_mutex_;
+    std::vector<int> acks_;
     bool running_ = false;
 };
 

@@ -11,6 +11,9 @@ mqtt_publisher::mqtt_publisher(mqtt_settings settings, const QString& queue_dire
 {
     index_timer_.setInterval(1000);
     connect(&index_timer_, &QTimer::timeout, this, &mqtt_publisher::index_tick);
+    batch_timer_.setSingleShot(true);
+    batch_timer_.setInterval(batch_delay_ms);
+    connect(&batch_timer_, &QTimer::timeout, this, &mqtt_publisher::pump);
 }
 
 mqtt_publisher::~mqtt_publisher() { stop(); }
@@ -52,7 +55,8 @@ void mqtt_publisher::publish(const QString& suffix, const QByteArray& payload, b
         report(QStringLiteral("MQTT: queue full (") + QString::number(queue_.capacity() / (1024 * 1024))
                + QStringLiteral(" MB), the oldest messages are dropped"));
     }
-    pump();
+    if (connected_ && !batch_timer_.isActive())
+        batch_timer_.start();
 }
 
 void mqtt_publisher::pump()
@@ -129,6 +133,7 @@ void mqtt_publisher::index_tick() { queue_.save_index(); }
 void mqtt_publisher::stop()
 {
     index_timer_.stop();
+    batch_timer_.stop();
     if (connection_) {
         if (connected_)
             connection_->publish((root_ + QStringLiteral("online")).toUtf8(), "false", 1, true);

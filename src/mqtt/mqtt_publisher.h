@@ -49,6 +49,9 @@ public:
 
     // The send window: messages handed to the link before their acknowledgement.
     static constexpr int window = 500;
+    // New messages are handed to the link together after this, so the network thread and the
+    // acknowledgements wake the station once per batch, not once per message.
+    static constexpr int batch_delay_ms = 50;
 
 private:
     void pump();
@@ -68,6 +71,7 @@ private:
     std::unique_ptr<mqtt_connection> connection_;
     std::deque<in_flight> in_flight_;
     QTimer index_timer_;
+    QTimer batch_timer_;
     bool opened_ = false;
     bool connected_ = false;
     bool ever_connected_ = false;
