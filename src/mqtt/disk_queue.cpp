@@ -5,6 +5,7 @@
 #include <QSaveFile>
 #include <QtEndian>
 #include <algorithm>
+#include <vector>
 #include <unistd.h>
 
 namespace kestra {
@@ -101,12 +102,21 @@ bool disk_queue::open()
             saved_ = acked_;
         }
     }
-    QStringList names = QDir(directory_).entryList({QStringLiteral("*.seg")}, QDir::Files, QDir::Name);
-    for (const QString& name : names) {
+    std::vector<qint64> numbers;
+    for (const QString& name : QDir(directory_).entryList({QStringLiteral("*.seg")}, QDir::Files, QDir::Name)) {
         bool ok = false;
         const qint64 number = name.chopped(4).toLongLong(&ok);
-        if (!ok)
-            continue;
+        if (ok)
+            numbers.push_back(number);
+    }
+    // The acknowledged segment is never removed while later ones exist; an index naming one
+    // beyond every file is not this queue's, and nothing is removed on its word.
+    if (!numbers.empty() && acked_.segment > numbers.back()) {
+        trace_line(QStringLiteral("MQTT queue: the index of ") + directory_
+                   + QStringLiteral(" names no segment on disk; everything queued is sent again"));
+        acked_ = saved_ = {numbers.front(), 0};
+    }
+    for (const qint64 number : numbers) {
         if (number < acked_.segment) {
             QFile::remove(segment_path(number));
             continue;

@@ -193,3 +193,17 @@ TEST_F(queue_fixture, a_damaged_record_inside_is_skipped_with_a_trace)
     q->append(message(7));
     EXPECT_EQ(drain(*q, true), std::vector<int>{7});
 }
+
+TEST_F(queue_fixture, an_index_naming_no_segment_removes_nothing)
+{
+    {
+        auto q = open_queue();
+        for (int i = 0; i < 40; ++i)
+            q->append(message(i));
+    }
+    dir.put(QStringLiteral("mqtt-queue/acked"), "999999 12\n");
+    trace_capture trace;
+    auto q = open_queue();
+    EXPECT_EQ(trace.lines.size(), 1);
+    EXPECT_EQ(drain(*q, true), range(0, 40));
+}
