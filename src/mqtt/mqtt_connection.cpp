@@ -1,5 +1,6 @@
 #include "mqtt/mqtt_connection.h"
 #include "platform/trace.h"
+#include <QFileInfo>
 #include <mosquitto.h>
 #include <cerrno>
 #include <cstring>
@@ -66,6 +67,12 @@ bool mqtt_connection::start()
                                                      c_str(or_null(settings_.password)))))
         return false;
     if (settings_.tls) {
+        // The library only says "invalid arguments" for a file it cannot read.
+        for (const QString& file : {settings_.cafile, settings_.certfile, settings_.keyfile})
+            if (!file.isEmpty() && !QFileInfo(file).isReadable()) {
+                trace_line(QStringLiteral("MQTT: cannot read ") + file);
+                return false;
+            }
         const QByteArray ca = or_null(settings_.cafile);
         // Without a CA file the system's store vouches for the broker; the broker is verified
         // either way, and its name must match its certificate.

@@ -41,7 +41,11 @@ bool mqtt_publisher::start(bool connect_to_broker)
     connect(connection_.get(), &mqtt_connection::connected, this, &mqtt_publisher::handle_connected);
     connect(connection_.get(), &mqtt_connection::disconnected, this, &mqtt_publisher::handle_disconnected);
     connect(connection_.get(), &mqtt_connection::acknowledged, this, &mqtt_publisher::handle_acknowledged);
-    return connection_->start();
+    if (connection_->start())
+        return true;
+    report(QStringLiteral("MQTT broker ") + broker_name()
+           + QStringLiteral(": the [MQTT] settings cannot be used (the trace says why); messages stay queued"));
+    return false;
 }
 
 void mqtt_publisher::publish(const QString& suffix, const QByteArray& payload, bool retain)

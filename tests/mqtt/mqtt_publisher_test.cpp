@@ -216,3 +216,23 @@ TEST(tls_broker, the_broker_is_verified_against_the_configured_ca)
         }
     }
 }
+
+TEST(mqtt_publisher_settings, unusable_tls_files_are_reported_and_messages_stay_queued)
+{
+    temp_workdir dir;
+    mqtt_settings s;
+    s.enabled = true;
+    s.tls = true;
+    s.cafile = dir.file(QStringLiteral("missing-ca.crt"));
+    QStringList lines;
+    {
+        mqtt_publisher pub(s, dir.file(QStringLiteral("mqtt-queue")), [&lines](const QString& t) { lines << t; });
+        EXPECT_FALSE(pub.start());
+        pub.publish(QStringLiteral("sys1/measurement"), "1");
+        EXPECT_EQ(pub.queued(), 1);
+    }
+    EXPECT_EQ(lines.filter(QStringLiteral("cannot be used")).size(), 1) << lines.join('\n').toStdString();
+    mqtt_publisher again(s, dir.file(QStringLiteral("mqtt-queue")));
+    again.start();
+    EXPECT_EQ(again.queued(), 1);
+}
