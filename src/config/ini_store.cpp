@@ -201,7 +201,8 @@ QString ini_read_setting(const QByteArray& file, const QString& section, const Q
         if ((q == QLatin1Char('"') || q == QLatin1Char('\'')) && value.back() == q)
             value = value.mid(1, value.size() - 2);
     }
-    if (!is_uncut_key(name))
+    // The cut is the station section's own rule; later sections carry paths and passwords.
+    if (!is_uncut_key(name) && section.compare(QLatin1String(application_title), Qt::CaseInsensitive) == 0)
         value.truncate(ini_store::max_value_length);
     return value;
 }

@@ -266,6 +266,7 @@ decode_result frame_decoder::decode_parameters(QByteArrayView frame, int channel
         ch.log_state = log_open;
     }
     ch.params_loaded = true;
+    context_.reports.parameters_decoded(channel);
     return decode_result::decoded;
 }
 

@@ -35,6 +35,8 @@ public:
     virtual void status_shown(int channel, const status_display& shown) = 0;
     // The Evaluator fell silent: curve traces off, instruments to zero, lamps off.
     virtual void connection_lost(int channel) = 0;
+    // A whole parameter set was decoded into the channel's record.
+    virtual void parameters_decoded(int /*channel*/) {}
 };
 
 } // namespace kestra

@@ -37,6 +37,8 @@ QString event_file::stamp(const QString& text) const
 
 void event_file::write_event(const QString& body)
 {
+    if (observer_)
+        observer_(QStringLiteral("##;") + body);
     if (enabled_ != 1 || failed_)
         return;
     if (is_foreign_path(path_)) {

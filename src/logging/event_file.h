@@ -27,6 +27,8 @@ public:
 
     // body is date;time;text as built by stamp().
     void write_event(const QString& body);
+    // Told every event line ("##;" + body), whether or not the file takes it.
+    void set_observer(std::function<void(const QString& line)> observer) { observer_ = std::move(observer); }
 
     // date + ";" + time + ";" + text with the clock's current time.
     QString stamp(const QString& text) const;
@@ -50,6 +52,7 @@ private:
     bool failed_ = false;
     write_failure_tracker health_;
     std::function<void(const QString&)> notice_;
+    std::function<void(const QString&)> observer_;
 };
 
 // A directory value copied from a Windows station (drive letter or backslashes) names nothing

@@ -2,6 +2,8 @@
 #include "config/com_port_keys.h"
 #include "config/number_text.h"
 #include "logging/log_directory.h"
+#include "mqtt/mqtt_publisher.h"
+#include "mqtt/mqtt_settings.h"
 #include "platform/clock.h"
 #include "platform/com_port_map.h"
 #include "platform/operator_prompts.h"
@@ -11,6 +13,7 @@
 #include "station/settings_io.h"
 #include <QDir>
 #include <QFileInfo>
+#include <QSysInfo>
 
 namespace kestra {
 
@@ -24,17 +27,19 @@ station::station(const QString& working_dir, const clock& clk, operator_prompts&
       link_reports_(panels_, status_, clk),
       log_(ini_, settings_, globals_, channels_, clk, charts_),
       evaluator_(channels_, globals_, settings_),
-      link_(channels_, globals_, link_reports_, events_),
+      feed_(log_, evaluator_, link_reports_, channels_, globals_, clk),
+      link_(channels_, globals_, feed_, events_),
       control_({globals_, channels_, menus_, status_, events_, log_, *this, prompts_, clk}),
       gateway_(ini_, settings_, globals_, channels_, tick_timer::mode::qt_timer, this),
+      working_dir_(working_dir),
       storage_watch_(clk)
 {
     log_.set_notice_sink([this](const QString& text) { tell_storage(text, true); });
     events_.set_notice_sink([this](const QString& text) { tell_storage(text, false); });
     storage_timer_.setInterval(storage_check_ms);
     connect(&storage_timer_, &QTimer::timeout, this, &station::storage_tick);
-    link_.set_channel_log(&log_);
-    link_.set_curve_evaluation(&evaluator_);
+    link_.set_channel_log(&feed_);
+    link_.set_curve_evaluation(&feed_);
     connect(&chart_timer_, &QTimer::timeout, this, &station::chart_refresh_tick);
     panels_.on_panel_changed = [this](int slot) { emit panel_changed(slot); };
     panels_.on_status_bar_changed = [this] { emit status_bar_changed(); };
@@ -44,6 +49,10 @@ station::station(const QString& working_dir, const clock& clk, operator_prompts&
 
 station::~station()
 {
+    // Nothing is published from here on; what is queued waits on disk for the next run.
+    feed_.set_publisher(nullptr);
+    events_.set_observer({});
+    publisher_.reset();
     // The ports may report while they close; nothing here may answer any more.
     for (int c = 0; c < channel_count; ++c) {
         link_.set_port(c, nullptr);
@@ -88,6 +97,7 @@ bool station::start_up(const start_up_hooks& hooks)
     load_settings(ini_, settings_, globals_, channels_);
     storage_ = read_storage_settings(ini_);
     log_.set_keep_days(storage_.keep_days);
+    start_publishing();
     stop_logic_.SetPassword(settings_.passwd);
     menus_.setup_visible = true;
     if (hooks.screen_check && !hooks.screen_check()) {
@@ -145,6 +155,24 @@ void station::tell_storage(const QString& text, bool as_event)
     status_.append_stamped(clock_, text);
     if (as_event)
         events_.write_event(events_.stamp(text));
+}
+
+void station::start_publishing()
+{
+    const mqtt_settings mqtt = read_mqtt_settings(ini_.file_path(), QSysInfo::machineHostName());
+    if (!mqtt.enabled)
+        return;
+    // The broker needs the password itself, so the file holds it as typed: only its owner
+    // should read it.
+    if (!mqtt.password.isEmpty()
+        && QFileInfo(ini_.file_path()).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther))
+        trace_line(QStringLiteral("MQTT: ") + QDir::toNativeSeparators(ini_.file_path())
+                   + QStringLiteral(" holds the broker password and other users may read it (chmod 600 keeps it to the station)"));
+    publisher_ = std::make_unique<mqtt_publisher>(mqtt, QDir(working_dir_).filePath(QStringLiteral("mqtt-queue")),
+                                                  [this](const QString& text) { status_.append_stamped(clock_, text); });
+    publisher_->start();
+    feed_.set_publisher(publisher_.get());
+    events_.set_observer([this](const QString& line) { publisher_->publish(QStringLiteral("events"), line.toUtf8()); });
 }
 
 void station::warn_if_settings_unreadable()

@@ -16,6 +16,7 @@
 #include "station/channel_hardware.h"
 #include "station/link_panel_reports.h"
 #include "station/menu_model.h"
+#include "station/mqtt_feed.h"
 #include "station/panel_model.h"
 #include "station/panel_refresh.h"
 #include "station/status_text.h"
@@ -28,6 +29,7 @@
 namespace kestra {
 
 class clock;
+class mqtt_publisher;
 class operator_prompts;
 class serial_port;
 
@@ -135,6 +137,8 @@ public:
     modbus_gateway& gateway() { return gateway_; }
     protected_stop& stop_logic() { return stop_logic_; }
     chart_presentation_table& charts() { return charts_; }
+    // The MQTT publisher; null while [MQTT] is not enabled.
+    mqtt_publisher* publisher() { return publisher_.get(); }
 
 signals:
     // One sample for the trend chart of a started slot, at a chart refresh tick.
@@ -151,6 +155,7 @@ private:
     // A status line, and an event line unless the event file is what cannot be written.
     void tell_storage(const QString& text, bool as_event);
     QStringList watched_directories() const;
+    void start_publishing();
     void on_device_lost(int c);
     void reopened(int c, QTimer& reopen_timer);
     void wire_ports(serial_port_factory factory);
@@ -169,11 +174,14 @@ private:
     chart_presentation_table charts_;
     measurement_log log_;
     polar_evaluator evaluator_;
+    mqtt_feed feed_;
     evaluator_link link_;
     menu_model menus_;
     protected_stop stop_logic_;
     channel_control control_;
     modbus_gateway gateway_;
+    QString working_dir_;
+    std::unique_ptr<mqtt_publisher> publisher_;
     QTimer chart_timer_;
     storage_settings storage_;
     storage_watch storage_watch_;

@@ -58,6 +58,10 @@ TEST_F(ini_fixture, long_values_are_cut_to_69_except_password_and_device_keys)
     // The key is a name whatever blanks surround it, for the cut as for the match.
     EXPECT_EQ(ini.read_setting(QStringLiteral(" COM3\t")), device);
     EXPECT_EQ(ini.read_setting(QStringLiteral("\tpasswd ")), eighty);
+    // The cut is the station section's rule only: a later section holds long paths and passwords.
+    const ini_store other(dir.file(QStringLiteral("Kestra-Logger.ini")), QStringLiteral("MQTT"));
+    ASSERT_TRUE(other.write_setting(QStringLiteral("cafile"), eighty));
+    EXPECT_EQ(other.read_setting(QStringLiteral("cafile")), eighty);
 }
 
 TEST_F(ini_fixture, write_creates_file_and_section_in_crlf)

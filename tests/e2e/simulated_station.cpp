@@ -52,6 +52,7 @@ void simulated_station::start(const QStringList& simulator_options)
         + "\neventfile_ena= 1\nevtpath=" + root.toUtf8() + "events/\nautostart=1\n";
     for (int n = 1; n <= system_count; ++n)
         ini += QStringLiteral("comport %1= %1\nlocation %1=%2\nlogpath %1=%3\n").arg(n).arg(location(n), root).toUtf8();
+    ini += extra_settings;
     dir.put(QStringLiteral("Kestra-Logger.ini"), crlf_lines(ini.constData()));
 
     simulator.setWorkingDirectory(dir.path());
@@ -70,10 +71,14 @@ void simulated_station::start(const QStringList& simulator_options)
         return named >= system_count;
     });
     ASSERT_TRUE(devices_named) << state();
+    start_station();
+}
 
+void simulated_station::start_station()
+{
     logger.setWorkingDirectory(dir.path());
-    logger.setStandardOutputFile(dir.file(QStringLiteral("station.out")));
-    logger.setStandardErrorFile(dir.file(QStringLiteral("station.err")));
+    logger.setStandardOutputFile(dir.file(QStringLiteral("station.out")), QIODevice::Append);
+    logger.setStandardErrorFile(dir.file(QStringLiteral("station.err")), QIODevice::Append);
     if (station_process_setup)
         logger.setChildProcessModifier(station_process_setup);
     logger.start(QStringLiteral(KESTRA_LOGGER_PATH), {QStringLiteral("--headless")});

@@ -23,6 +23,8 @@ protected:
     // Settings for system_count systems with autostart, the simulator (which adds the COM<n>
     // keys; simulator_options go to it too), then the station.
     void start(const QStringList& simulator_options = {});
+    // The station alone (again, after it ended), in the same working directory.
+    void start_station();
     // Polls until done() holds. The deadline only bounds a failure; a station that ended early
     // fails at once.
     bool wait_until(const std::function<bool()>& done, int deadline_ms = 25000);
@@ -43,6 +45,8 @@ protected:
     // Runs in the station's process before it starts the program (limits, signal dispositions).
     std::function<void()> station_process_setup;
 
+    // Sections written after the station's own into the settings file.
+    QByteArray extra_settings;
     temp_workdir dir;
     QProcess simulator;
     QProcess logger;

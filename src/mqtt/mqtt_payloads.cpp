@@ -1,0 +1,130 @@
+#include "mqtt/mqtt_payloads.h"
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <algorithm>
+
+namespace kestra {
+
+namespace {
+
+constexpr int published_curve_points = 256;
+
+QJsonObject head(const sensor_channel& ch, int n, const QDateTime& time)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("time"), iso_time_with_offset(time));
+    o.insert(QStringLiteral("system"), n);
+    o.insert(QStringLiteral("location"), ch.location);
+    return o;
+}
+
+QJsonObject value(double v, const QString& unit)
+{
+    return QJsonObject{{QStringLiteral("value"), v}, {QStringLiteral("unit"), unit.trimmed()}};
+}
+
+template <typename T>
+QJsonArray array_of(const T* values, int count)
+{
+    QJsonArray a;
+    for (int i = 0; i < count; ++i)
+        a.append(static_cast<double>(values[i]));
+    return a;
+}
+
+int cylinders(const sensor_channel& ch) { return std::clamp<int>(ch.NUMZYL, 0, max_cylinders); }
+
+QByteArray compact(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
+
+} // namespace
+
+QString iso_time_with_offset(const QDateTime& t)
+{
+    const int offset = t.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    return t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + (offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+        + QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+QByteArray measurement_payload(const sensor_channel& ch, int n, const QDateTime& time)
+{
+    QJsonObject o = head(ch, n, time);
+    // Names and units as the log header's entry types T2, T3, T6, T7, T8 give them.
+    QJsonObject speed = value(ch.speed, ch.speed_unit);
+    speed.insert(QStringLiteral("scale"), ch.speed_scale);
+    o.insert(QStringLiteral("values"), QJsonObject{{QStringLiteral("Tsignal"), value(ch.tsignal, QStringLiteral("% alarm"))},
+                                                   {QStringLiteral("Speed"), speed},
+                                                   {QStringLiteral("Tvoltage"), value(ch.tvoltage, QStringLiteral("mV x50"))},
+                                                   {QStringLiteral("Teff DC"), value(ch.teff_dc, QStringLiteral("%alarm"))},
+                                                   {QStringLiteral("Teff AC"), value(ch.teff_ac, QStringLiteral("%alarm"))}});
+    return compact(o);
+}
+
+QByteArray curves_payload(const sensor_channel& ch, int n, const QDateTime& time)
+{
+    QJsonObject o = head(ch, n, time);
+    o.insert(QStringLiteral("thermo_curve"), array_of(ch.thermo_curve.data(), published_curve_points));
+    o.insert(QStringLiteral("angular_curve"), array_of(ch.angular_curve.data(), published_curve_points));
+    const int count = cylinders(ch);
+    o.insert(QStringLiteral("cylinders"), count);
+    o.insert(QStringLiteral("cylinder_speed"), array_of(ch.cyl_speed.data(), count));
+    o.insert(QStringLiteral("cylinder_speed_deviation"), array_of(ch.cyl_speed_dev.data(), count));
+    o.insert(QStringLiteral("cylinder_thermosignal"), array_of(ch.cyl_thermo.data(), count));
+    o.insert(QStringLiteral("cylinder_thermosignal_deviation"), array_of(ch.cyl_thermo_dev.data(), count));
+    return compact(o);
+}
+
+QJsonObject status_body(const sensor_channel& ch, int n, const published_lamps& lamps, bool alarm_latched)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("system"), n);
+    o.insert(QStringLiteral("location"), ch.location);
+    o.insert(QStringLiteral("connected"), ch.connected);
+    o.insert(QStringLiteral("status_word1"), ch.status_word1);
+    o.insert(QStringLiteral("status_word2"), ch.status_word2);
+    o.insert(QStringLiteral("firmware"), ch.status_fw);
+    o.insert(QStringLiteral("evaluator_mode"), ch.evaluator_mode);
+    o.insert(QStringLiteral("lamps"), QJsonObject{{QStringLiteral("alarm"), lamps.alarm},
+                                                  {QStringLiteral("prealarm"), lamps.prealarm},
+                                                  {QStringLiteral("ready"), lamps.ready}});
+    o.insert(QStringLiteral("main_alarm"), ch.latches.latch_main_alarm);
+    o.insert(QStringLiteral("prealarm"), ch.latches.latch_prealarm);
+    o.insert(QStringLiteral("alarm_latched"), alarm_latched);
+    o.insert(QStringLiteral("inhibit"), QJsonObject{{QStringLiteral("active"), lamps.inhibit_active},
+                                                    {QStringLiteral("state"), ch.inhibit_state},
+                                                    {QStringLiteral("remaining"), lamps.inhibit_remaining}});
+    return o;
+}
+
+QByteArray with_time(QJsonObject body, const QDateTime& time)
+{
+    body.insert(QStringLiteral("time"), iso_time_with_offset(time));
+    return compact(body);
+}
+
+QByteArray parameters_payload(const sensor_channel& ch, int n, const QDateTime& time)
+{
+    QJsonObject o = head(ch, n, time);
+    const int count = cylinders(ch);
+    const std::pair<const char*, int32_t> fields[] = {
+        {"ALARMLEVEL", ch.ALARMLEVEL},   {"PREALARMLEVEL", ch.PREALARMLEVEL}, {"RATEDSPEED", ch.RATEDSPEED},
+        {"OVERSPEED", ch.OVERSPEED},     {"ENGINETYPE", ch.ENGINETYPE},       {"NUMZYL", ch.NUMZYL},
+        {"CYLCONF", ch.CYLCONF},         {"IMPOFFSET", ch.IMPOFFSET},         {"TSTTIME", ch.TSTTIME},
+        {"TSTLEN", ch.TSTLEN},           {"IALARMLEVEL1", ch.IALARMLEVEL1},   {"IALARMLEVEL2", ch.IALARMLEVEL2},
+        {"IALMRPM", ch.IALMRPM},         {"IALARMDELAY", ch.IALARMDELAY},     {"IALARMLEN", ch.IALARMLEN},
+        {"IALARMLEVEL", ch.IALARMLEVEL}, {"THEFF_ALM", ch.THEFF_ALM},         {"THEFF_CNT", ch.THEFF_CNT},
+        {"ALMINHIBIT_TIME", ch.ALMINHIBIT_TIME}, {"DCALARMPERCENT", ch.DCALARMPERCENT},
+    };
+    QJsonObject p;
+    for (const auto& [name, v] : fields)
+        p.insert(QString::fromLatin1(name), v);
+    p.insert(QStringLiteral("FIRINGORDER"), array_of(ch.FIRINGORDER.data(), count));
+    p.insert(QStringLiteral("FIRINGANGLE"), array_of(ch.FIRINGANGLE.data(), count));
+    p.insert(QStringLiteral("FWVERS"), ch.FWVERS.trimmed());
+    p.insert(QStringLiteral("EVASNR"), ch.EVASNR.trimmed());
+    p.insert(QStringLiteral("speed_unit"), ch.speed_unit);
+    o.insert(QStringLiteral("parameters"), p);
+    return compact(o);
+}
+
+} // namespace kestra

@@ -1,0 +1,152 @@
+#include "mqtt/mqtt_publisher.h"
+#include "mqtt/mqtt_connection.h"
+#include "platform/trace.h"
+#include <algorithm>
+
+namespace kestra {
+
+mqtt_publisher::mqtt_publisher(mqtt_settings settings, const QString& queue_directory, status_sink status, QObject* parent)
+    : QObject(parent), settings_(std::move(settings)), root_(topic_root(settings_)), status_(std::move(status)),
+      queue_(queue_directory, settings_.queue_bytes)
+{
+    index_timer_.setInterval(1000);
+    connect(&index_timer_, &QTimer::timeout, this, &mqtt_publisher::index_tick);
+    batch_timer_.setSingleShot(true);
+    batch_timer_.setInterval(batch_delay_ms);
+    connect(&batch_timer_, &QTimer::timeout, this, &mqtt_publisher::pump);
+}
+
+mqtt_publisher::~mqtt_publisher() { stop(); }
+
+QString mqtt_publisher::broker_name() const { return settings_.host + QLatin1Char(':') + QString::number(settings_.port); }
+
+void mqtt_publisher::report(const QString& text)
+{
+    trace_line(text);
+    if (status_)
+        status_(text);
+}
+
+bool mqtt_publisher::start(bool connect_to_broker)
+{
+    opened_ = queue_.open();
+    if (!opened_)
+        return false;
+    index_timer_.start();
+    report(QStringLiteral("MQTT: publishing to ") + broker_name() + QStringLiteral(" under ") + root_
+           + QStringLiteral(", ") + QString::number(queue_.pending()) + QStringLiteral(" messages queued"));
+    if (!connect_to_broker)
+        return true;
+    connection_ = std::make_unique<mqtt_connection>(settings_, (root_ + QStringLiteral("online")).toUtf8());
+    connect(connection_.get(), &mqtt_connection::connected, this, &mqtt_publisher::handle_connected);
+    connect(connection_.get(), &mqtt_connection::disconnected, this, &mqtt_publisher::handle_disconnected);
+    connect(connection_.get(), &mqtt_connection::acknowledged, this, &mqtt_publisher::handle_acknowledged);
+    if (connection_->start())
+        return true;
+    report(QStringLiteral("MQTT broker ") + broker_name()
+           + QStringLiteral(": the [MQTT] settings cannot be used (the trace says why); messages stay queued"));
+    return false;
+}
+
+void mqtt_publisher::publish(const QString& suffix, const QByteArray& payload, bool retain)
+{
+    if (!opened_)
+        return;
+    const qint64 dropped_before = queue_.dropped();
+    queue_.append({(root_ + suffix).toUtf8(), payload, 1, retain});
+    if (queue_.dropped() != dropped_before && !drop_reported_) {
+        drop_reported_ = true;
+        report(QStringLiteral("MQTT: queue full (") + QString::number(queue_.capacity() / (1024 * 1024))
+               + QStringLiteral(" MB), the oldest messages are dropped"));
+    }
+    if (connected_ && !batch_timer_.isActive())
+        batch_timer_.start();
+}
+
+void mqtt_publisher::pump()
+{
+    if (!connected_ || !connection_)
+        return;
+    while (in_flight_.size() < static_cast<size_t>(window)) {
+        auto next = queue_.next();
+        if (!next)
+            return;
+        const int id = connection_->publish(next->first.topic, next->first.payload, next->first.qos, next->first.retain);
+        if (id < 0) {
+            // The link went meanwhile; its report follows and the message is sent after it.
+            queue_.rewind();
+            for (size_t i = 0; i < in_flight_.size(); ++i)
+                queue_.next();
+            return;
+        }
+        in_flight_.push_back({id, next->second, false});
+    }
+}
+
+void mqtt_publisher::handle_connected()
+{
+    if (connected_)
+        return;
+    connected_ = true;
+    if (connection_)
+        connection_->publish((root_ + QStringLiteral("online")).toUtf8(), "true", 1, true);
+    QString text = QStringLiteral("MQTT broker ") + broker_name() + (ever_connected_ ? QStringLiteral(" found again, ") : QStringLiteral(" found, "))
+                   + QString::number(queue_.pending()) + QStringLiteral(" messages queued");
+    const qint64 dropped = queue_.dropped() - dropped_at_outage_start_;
+    if (dropped > 0)
+        text += QStringLiteral(", ") + QString::number(dropped) + QStringLiteral(" dropped while it was away");
+    // The library sends again what it held unacknowledged when the link went; the broker may
+    // have had some of it, which QoS 1 allows to arrive twice.
+    if (!in_flight_.empty())
+        text += QStringLiteral(", ") + QString::number(in_flight_.size()) + QStringLiteral(" unacknowledged sent again");
+    sent_again_ += static_cast<qint64>(in_flight_.size());
+    ever_connected_ = true;
+    lost_reported_ = false;
+    drop_reported_ = false;
+    report(text);
+    pump();
+}
+
+void mqtt_publisher::handle_disconnected(const QString& reason)
+{
+    const bool was_connected = connected_;
+    connected_ = false;
+    if (!was_connected && lost_reported_)
+        return;
+    lost_reported_ = true;
+    dropped_at_outage_start_ = queue_.dropped();
+    report(QStringLiteral("MQTT broker ") + broker_name() + (was_connected ? QStringLiteral(" lost (") : QStringLiteral(" not reachable ("))
+           + reason + QStringLiteral("), ") + QString::number(queue_.pending()) + QStringLiteral(" messages queued"));
+}
+
+void mqtt_publisher::handle_acknowledged(int message_id)
+{
+    const auto it = std::find_if(in_flight_.begin(), in_flight_.end(), [message_id](const in_flight& f) { return f.message_id == message_id; });
+    if (it == in_flight_.end())
+        return; // "online", or a message of a window already given up
+    it->acknowledged = true;
+    while (!in_flight_.empty() && in_flight_.front().acknowledged) {
+        queue_.acknowledge(in_flight_.front().end);
+        in_flight_.pop_front();
+    }
+    pump();
+}
+
+void mqtt_publisher::index_tick() { queue_.save_index(); }
+
+void mqtt_publisher::stop()
+{
+    index_timer_.stop();
+    batch_timer_.stop();
+    if (connection_) {
+        if (connected_)
+            connection_->publish((root_ + QStringLiteral("online")).toUtf8(), "false", 1, true);
+        connection_->stop();
+        connection_.reset();
+    }
+    connected_ = false;
+    if (opened_)
+        queue_.save_index();
+}
+
+} // namespace kestra

@@ -1,0 +1,84 @@
+#pragma once
+#include "mqtt/disk_queue.h"
+#include "mqtt/mqtt_settings.h"
+#include <QObject>
+#include <QTimer>
+#include <deque>
+#include <functional>
+#include <memory>
+
+namespace kestra {
+
+class mqtt_connection;
+
+// Publishes the station's messages under "<prefix>/<station>/" and loses none of them: every
+// message goes to the disk queue first and leaves it only when the broker acknowledged it
+// (QoS 1), in queue order. While the broker is away the queue grows and drains when it is back,
+// also after a restart of the station. The connection's reports arrive as calls of the handle_
+// members, so tests drive them directly.
+class mqtt_publisher : public QObject {
+    Q_OBJECT
+public:
+    // Where the status text learns what the trace learns about the broker.
+    using status_sink = std::function<void(const QString&)>;
+
+    // queue_directory: "mqtt-queue" in the working directory. Nothing connects before start().
+    mqtt_publisher(mqtt_settings settings, const QString& queue_directory, status_sink status = {}, QObject* parent = nullptr);
+    ~mqtt_publisher() override;
+
+    // Opens the queue and starts connecting (false, traced, when either cannot be used;
+    // messages are then dropped). connect_to_broker false: the queue only (tests).
+    bool start(bool connect_to_broker = true);
+    // Queues one message to <root><suffix> (QoS 1) and sends what the link can take.
+    void publish(const QString& suffix, const QByteArray& payload, bool retain = false);
+    // A clean end: "online" goes "false" and the acknowledged position is saved.
+    void stop();
+
+    void handle_connected();
+    void handle_disconnected(const QString& reason);
+    void handle_acknowledged(int message_id);
+    // Saves the acknowledged position (once a second from its timer).
+    void index_tick();
+
+    bool broker_connected() const { return connected_; }
+    qint64 queued() const { return queue_.pending(); }
+    qint64 dropped() const { return queue_.dropped(); }
+    // Messages sent a second time because the link went before their acknowledgement.
+    qint64 sent_again() const { return sent_again_; }
+    const QString& root() const { return root_; }
+
+    // The send window: messages handed to the link before their acknowledgement.
+    static constexpr int window = 500;
+    // New messages are handed to the link together after this, so the network thread and the
+    // acknowledgements wake the station once per batch, not once per message.
+    static constexpr int batch_delay_ms = 50;
+
+private:
+    void pump();
+    void report(const QString& text);
+    QString broker_name() const;
+
+    struct in_flight {
+        int message_id;
+        queue_position end;
+        bool acknowledged;
+    };
+
+    mqtt_settings settings_;
+    QString root_;
+    status_sink status_;
+    disk_queue queue_;
+    std::unique_ptr<mqtt_connection> connection_;
+    std::deque<in_flight> in_flight_;
+    QTimer index_timer_;
+    QTimer batch_timer_;
+    bool opened_ = false;
+    bool connected_ = false;
+    bool ever_connected_ = false;
+    bool lost_reported_ = false;
+    qint64 dropped_at_outage_start_ = 0;
+    bool drop_reported_ = false;
+    qint64 sent_again_ = 0;
+};
+
+} // namespace kestra

@@ -1,0 +1,97 @@
+#include "station/mqtt_feed.h"
+#include "channel/station_globals.h"
+#include "logging/log_lines.h"
+#include "mqtt/mqtt_payloads.h"
+#include "mqtt/mqtt_publisher.h"
+#include "platform/clock.h"
+
+namespace kestra {
+
+mqtt_feed::mqtt_feed(channel_log& log, curve_evaluation& curves, link_reports& reports, const sensor_channel_table& channels,
+                     const station_globals& globals, const clock& clk)
+    : log_(log), curves_(curves), reports_(reports), channels_(channels), globals_(globals), clock_(clk)
+{
+}
+
+QString mqtt_feed::suffix(int channel, const char* leaf) const
+{
+    return QStringLiteral("sys") + QString::number(channel + 1) + QLatin1Char('/') + QLatin1String(leaf);
+}
+
+void mqtt_feed::write_log_record(int channel, int record_kind)
+{
+    log_.write_log_record(channel, record_kind);
+    // The topic carries the frames the log records, so a reader can hold one against the other.
+    if (publisher_ && record_kind == record_linear && is_channel_index(channel)
+        && channels_.at(channel).log_state == log_open)
+        publisher_->publish(suffix(channel, "measurement"), measurement_payload(channels_.at(channel), channel + 1, clock_.now()));
+}
+
+void mqtt_feed::disp_thermosignal(int channel)
+{
+    curves_.disp_thermosignal(channel);
+    curve_done(channel, false);
+}
+
+void mqtt_feed::disp_angular(int channel)
+{
+    curves_.disp_angular(channel);
+    curve_done(channel, true);
+}
+
+void mqtt_feed::curve_done(int channel, bool angular)
+{
+    if (!publisher_ || !is_channel_index(channel))
+        return;
+    auto& complete = curve_complete_[static_cast<size_t>(channel)];
+    complete[angular ? 1 : 0] = true;
+    if (!complete[0] || !complete[1])
+        return;
+    complete = {false, false};
+    publisher_->publish(suffix(channel, "curves"), curves_payload(channels_.at(channel), channel + 1, clock_.now()));
+}
+
+void mqtt_feed::speed_limits(int channel, int32_t rated_speed, int32_t overspeed)
+{
+    reports_.speed_limits(channel, rated_speed, overspeed);
+}
+
+void mqtt_feed::status_shown(int channel, const status_display& shown)
+{
+    reports_.status_shown(channel, shown);
+    if (is_channel_index(channel))
+        shown_[static_cast<size_t>(channel)] = shown;
+    publish_status(channel);
+}
+
+void mqtt_feed::connection_lost(int channel)
+{
+    reports_.connection_lost(channel);
+    // The panel's lamps go out with the link.
+    if (is_channel_index(channel))
+        shown_[static_cast<size_t>(channel)] = status_display{};
+    publish_status(channel);
+}
+
+void mqtt_feed::parameters_decoded(int channel)
+{
+    reports_.parameters_decoded(channel);
+    if (publisher_ && is_channel_index(channel))
+        publisher_->publish(suffix(channel, "parameters"), parameters_payload(channels_.at(channel), channel + 1, clock_.now()), true);
+}
+
+void mqtt_feed::publish_status(int channel)
+{
+    if (!publisher_ || !is_channel_index(channel))
+        return;
+    const status_display& s = shown_[static_cast<size_t>(channel)];
+    const published_lamps lamps{s.alarm_lamp, s.prealarm_lamp, s.ready_lamp, s.inhibit_active, s.inhibit_remaining};
+    QJsonObject body = status_body(channels_.at(channel), channel + 1, lamps, globals_.alarm_latched.at(channel));
+    QJsonObject& last = last_status_[static_cast<size_t>(channel)];
+    if (body == last)
+        return;
+    last = body;
+    publisher_->publish(suffix(channel, "status"), with_time(std::move(body), clock_.now()), true);
+}
+
+} // namespace kestra

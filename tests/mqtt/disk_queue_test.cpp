@@ -1,0 +1,209 @@
+#include "mqtt/disk_queue.h"
+#include "support/temp_workdir.h"
+#include "support/trace_capture.h"
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <vector>
+
+using namespace kestra;
+using kestra::test::temp_workdir;
+using kestra::test::trace_capture;
+
+namespace {
+
+queued_message message(int n, qsizetype payload_bytes = 40)
+{
+    QByteArray payload = QByteArray::number(n) + ':';
+    payload += QByteArray(std::max<qsizetype>(0, payload_bytes - payload.size()), 'x');
+    return {"kestra/st/sys1/measurement", payload, 1, n % 3 == 0};
+}
+
+int number_of(const queued_message& m) { return m.payload.left(m.payload.indexOf(':')).toInt(); }
+
+// Small segments, so a few dozen messages already span several files and the bound is reached.
+struct queue_fixture : ::testing::Test {
+    temp_workdir dir;
+    QString path() const { return dir.file(QStringLiteral("mqtt-queue")); }
+    std::unique_ptr<disk_queue> open_queue(qint64 capacity = 64 * 1024, qint64 segment = 1024)
+    {
+        auto q = std::make_unique<disk_queue>(path(), capacity, segment);
+        EXPECT_TRUE(q->open());
+        return q;
+    }
+    // Takes every message handed out, acknowledging them when asked; returns their numbers.
+    static std::vector<int> drain(disk_queue& q, bool acknowledge)
+    {
+        std::vector<int> got;
+        while (auto m = q.next()) {
+            got.push_back(number_of(m->first));
+            if (acknowledge)
+                q.acknowledge(m->second);
+        }
+        return got;
+    }
+    QStringList segment_files() const { return QDir(path()).entryList({QStringLiteral("*.seg")}, QDir::Files, QDir::Name); }
+};
+
+std::vector<int> range(int from, int to)
+{
+    std::vector<int> v;
+    for (int i = from; i < to; ++i)
+        v.push_back(i);
+    return v;
+}
+
+} // namespace
+
+TEST_F(queue_fixture, messages_come_back_whole_and_in_order_across_segments)
+{
+    auto q = open_queue();
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(q->append(message(i, 10 + i)));
+    EXPECT_GT(segment_files().size(), 3);
+    EXPECT_EQ(q->pending(), 100);
+    std::vector<queued_message> got;
+    while (auto m = q->next()) {
+        got.push_back(m->first);
+        q->acknowledge(m->second);
+    }
+    ASSERT_EQ(got.size(), 100u);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(got[static_cast<size_t>(i)], message(i, 10 + i));
+    EXPECT_EQ(q->pending(), 0);
+    // Acknowledged segments go; the one being written stays.
+    EXPECT_EQ(segment_files().size(), 1);
+}
+
+TEST_F(queue_fixture, rewind_hands_out_again_what_was_not_acknowledged)
+{
+    auto q = open_queue();
+    for (int i = 0; i < 30; ++i)
+        q->append(message(i));
+    for (int i = 0; i < 10; ++i)
+        q->acknowledge(q->next()->second);
+    for (int i = 0; i < 5; ++i)
+        q->next(); // handed out, the connection is lost before their acknowledgement
+    q->rewind();
+    EXPECT_EQ(drain(*q, false), range(10, 30));
+    EXPECT_EQ(q->pending(), 20);
+}
+
+TEST_F(queue_fixture, a_restart_resumes_after_the_saved_acknowledgement)
+{
+    {
+        auto q = open_queue();
+        for (int i = 0; i < 50; ++i)
+            q->append(message(i));
+        for (int i = 0; i < 20; ++i)
+            q->acknowledge(q->next()->second);
+        q->next(); // in flight at the end of the run: sent again after it
+    }
+    auto q = open_queue();
+    EXPECT_EQ(q->pending(), 30);
+    for (int i = 50; i < 55; ++i)
+        q->append(message(i));
+    EXPECT_EQ(drain(*q, true), range(20, 55));
+}
+
+TEST_F(queue_fixture, a_full_queue_drops_the_oldest_and_counts_them)
+{
+    constexpr qint64 capacity = 8 * 1024;
+    auto q = open_queue(capacity, 1024);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_TRUE(q->append(message(i)));
+    EXPECT_LE(q->disk_bytes(), capacity);
+    EXPECT_GT(q->dropped(), 0);
+    EXPECT_EQ(q->dropped() + q->pending(), 1000);
+    // What is left is the newest run without a gap.
+    const std::vector<int> left = drain(*q, true);
+    ASSERT_FALSE(left.empty());
+    EXPECT_EQ(left, range(1000 - static_cast<int>(left.size()), 1000));
+    EXPECT_EQ(left.front(), q->dropped());
+}
+
+TEST_F(queue_fixture, dropping_passes_over_messages_already_handed_out)
+{
+    auto q = open_queue(4 * 1024, 1024);
+    for (int i = 0; i < 10; ++i)
+        q->append(message(i));
+    auto first = q->next();
+    for (int i = 10; i < 400; ++i)
+        q->append(message(i));
+    // The acknowledgement of a dropped message changes nothing any more.
+    q->acknowledge(first->second);
+    EXPECT_EQ(q->dropped() + q->pending(), 400);
+    const std::vector<int> left = drain(*q, true);
+    EXPECT_EQ(left, range(400 - static_cast<int>(left.size()), 400));
+}
+
+TEST_F(queue_fixture, a_torn_tail_after_a_crash_is_cut_off_and_writing_goes_on)
+{
+    {
+        auto q = open_queue();
+        for (int i = 0; i < 5; ++i)
+            q->append(message(i));
+    }
+    const QString newest = path() + QLatin1Char('/') + segment_files().last();
+    // The cases a crash leaves: half a header, a header without all its body, zeros the file
+    // system kept for a write it never finished, a body whose bytes differ from its check.
+    const std::vector<QByteArray> tails = {QByteArray("\x30\x00", 2), QByteArray("\x30\x00\x00\x00\x01\x02\x03\x04\x01", 9),
+                                           QByteArray(64, '\0'), QByteArray("\x05\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x61\x62", 13)};
+    for (const QByteArray& tail : tails) {
+        SCOPED_TRACE(tail.toHex().toStdString());
+        const qint64 whole = QFileInfo(newest).size();
+        {
+            QFile f(newest);
+            ASSERT_TRUE(f.open(QIODevice::Append));
+            f.write(tail);
+        }
+        trace_capture trace;
+        auto q = open_queue();
+        EXPECT_EQ(QFileInfo(newest).size(), whole);
+        ASSERT_EQ(trace.lines.size(), 1);
+        EXPECT_TRUE(trace.lines[0].contains(QStringLiteral("torn record"))) << trace.lines[0].toStdString();
+        EXPECT_EQ(q->pending(), 5);
+        EXPECT_EQ(drain(*q, false), range(0, 5));
+    }
+    auto q = open_queue();
+    q->append(message(5));
+    EXPECT_EQ(drain(*q, false), range(0, 6));
+}
+
+TEST_F(queue_fixture, a_damaged_record_inside_is_skipped_with_a_trace)
+{
+    {
+        auto q = open_queue(64 * 1024, 64 * 1024);
+        for (int i = 0; i < 3; ++i)
+            q->append(message(i));
+    }
+    const QString only = path() + QLatin1Char('/') + segment_files().first();
+    {
+        QFile f(only);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(f.size() / 2);
+        f.write("!");
+    }
+    trace_capture trace;
+    // Nothing damaged is handed out, and the queue goes on with what comes next.
+    auto q = open_queue(64 * 1024, 64 * 1024);
+    const std::vector<int> got = drain(*q, true);
+    EXPECT_LT(got.size(), 3u);
+    EXPECT_FALSE(trace.lines.isEmpty());
+    q->append(message(7));
+    EXPECT_EQ(drain(*q, true), std::vector<int>{7});
+}
+
+TEST_F(queue_fixture, an_index_naming_no_segment_removes_nothing)
+{
+    {
+        auto q = open_queue();
+        for (int i = 0; i < 40; ++i)
+            q->append(message(i));
+    }
+    dir.put(QStringLiteral("mqtt-queue/acked"), "999999 12\n");
+    trace_capture trace;
+    auto q = open_queue();
+    EXPECT_EQ(trace.lines.size(), 1);
+    EXPECT_EQ(drain(*q, true), range(0, 40));
+}
