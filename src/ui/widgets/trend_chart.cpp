@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStaticText>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -51,6 +52,7 @@ trend_chart::trend_chart(const QString& object_name, QWidget* parent, std::size_
 void trend_chart::invalidate_plot()
 {
     m_plot_valid = false;
+    m_frame_valid = false;
     update();
 }
 
@@ -65,6 +67,7 @@ void trend_chart::clear()
 void trend_chart::set_title(const QString& title)
 {
     m_title = title;
+    m_frame_valid = false;
     update();
 }
 
@@ -354,6 +357,12 @@ QList<trend_chart::placed_text> trend_chart::legend_labels() const { return lege
 
 void trend_chart::paint_frame(QPainter& p, const chart_layout& l, const chart_palette& colours) const
 {
+    paint_still_frame(p, l, colours);
+    paint_time_axis(p, l, colours, nullptr);
+}
+
+void trend_chart::paint_still_frame(QPainter& p, const chart_layout& l, const chart_palette& colours) const
+{
     p.fillRect(l.whole, colours.ground);
     const QFont font = style::scale_font(font_px);
     const QFontMetrics fm(font);
@@ -368,29 +377,6 @@ void trend_chart::paint_frame(QPainter& p, const chart_layout& l, const chart_pa
     for (const placed_text& label : value_labels_for(l))
         p.drawText(label.rect, Qt::AlignRight | Qt::AlignVCenter, label.text);
 
-    if (const auto right = right_column(l)) {
-        const std::int64_t left_column = *right - l.plot.width() + 1;
-        const auto from_ms = static_cast<std::int64_t>(std::floor(left_column * l.column_ms));
-        const auto to_ms = static_cast<std::int64_t>(std::ceil((*right + 1) * l.column_ms));
-        const std::int64_t offset = local_offset_ms(to_ms);
-        p.setPen(colours.tick);
-        for (std::int64_t t = floor_div(from_ms + offset, l.tick_step_ms) * l.tick_step_ms - offset; t <= to_ms;
-             t += l.tick_step_ms) {
-            const std::int64_t column = column_of(t, l.column_ms);
-            if (column < left_column || column > *right)
-                continue;
-            const int x = l.plot.left() + static_cast<int>(column - left_column);
-            const QString label = format_time_label(QDateTime::fromMSecsSinceEpoch(t, m_zone), m_time_format);
-            const int w = fm.horizontalAdvance(label);
-            if (x - w / 2 < l.whole.left() || x + w / 2 > l.whole.right())
-                continue;
-            p.drawLine(x, l.plot.bottom() + 1, x, l.plot.bottom() + 3);
-            p.setPen(text);
-            p.drawText(QRect(x - w / 2 - 2, l.plot.bottom() + 3, w + 4, fm.height()), Qt::AlignCenter, label);
-            p.setPen(colours.tick);
-        }
-    }
-
     for (const placed_text& label : legend_labels_for(l)) {
         const QRect& r = label.rect;
         p.fillRect(QRect(r.left(), r.top() + legend_row / 2 - 2, 16, 4), colours.trace(trace_colour(label.trace)));
@@ -401,6 +387,67 @@ void trend_chart::paint_frame(QPainter& p, const chart_layout& l, const chart_pa
     p.setPen(QPen(colours.frame, colours.line_width));
     p.setBrush(Qt::NoBrush);
     p.drawRect(l.plot.adjusted(-1, -1, 0, 0));
+}
+
+void trend_chart::paint_time_axis(QPainter& p, const chart_layout& l, const chart_palette& colours,
+                                  time_label_cache* cache) const
+{
+    const auto right = right_column(l);
+    if (!right)
+        return;
+    const QFont font = style::scale_font(font_px);
+    const QFontMetrics fm(font);
+    const QColor text = m_active ? colours.text : colours.dim_text;
+    p.setFont(font);
+    const std::int64_t left_column = *right - l.plot.width() + 1;
+    const auto from_ms = static_cast<std::int64_t>(std::floor(left_column * l.column_ms));
+    const auto to_ms = static_cast<std::int64_t>(std::ceil((*right + 1) * l.column_ms));
+    const std::int64_t offset = local_offset_ms(to_ms);
+    time_label_cache used;
+    for (std::int64_t t = floor_div(from_ms + offset, l.tick_step_ms) * l.tick_step_ms - offset; t <= to_ms;
+         t += l.tick_step_ms) {
+        const std::int64_t column = column_of(t, l.column_ms);
+        if (column < left_column || column > *right)
+            continue;
+        const int x = l.plot.left() + static_cast<int>(column - left_column);
+        // A live chart moves the same few labels a column per refresh: laid out once, each is
+        // only drawn again; a printed page lays out its own.
+        QString label;
+        const time_label* laid_out = nullptr;
+        int w = 0;
+        if (cache) {
+            auto found = std::find_if(cache->begin(), cache->end(), [t](const time_label& e) { return e.time_ms == t; });
+            if (found == cache->end()) {
+                label = format_time_label(QDateTime::fromMSecsSinceEpoch(t, m_zone), m_time_format);
+                QStaticText st(label);
+                st.setTextFormat(Qt::PlainText);
+                st.prepare(QTransform(), font);
+                used.push_back({t, st, fm.horizontalAdvance(label)});
+            } else {
+                used.push_back(*found);
+            }
+            laid_out = &used.back();
+            w = laid_out->width;
+        } else {
+            label = format_time_label(QDateTime::fromMSecsSinceEpoch(t, m_zone), m_time_format);
+            w = fm.horizontalAdvance(label);
+        }
+        if (x - w / 2 < l.whole.left() || x + w / 2 > l.whole.right())
+            continue;
+        p.setPen(colours.tick);
+        p.drawLine(x, l.plot.bottom() + 1, x, l.plot.bottom() + 3);
+        p.setPen(text);
+        const QRect box(x - w / 2 - 2, l.plot.bottom() + 3, w + 4, fm.height());
+        if (laid_out) {
+            const QSizeF size = laid_out->text.size();
+            p.drawStaticText(QPointF(box.left() + (box.width() - size.width()) / 2, box.top() + (box.height() - size.height()) / 2),
+                             laid_out->text);
+        } else {
+            p.drawText(box, Qt::AlignCenter, label);
+        }
+    }
+    if (cache)
+        *cache = std::move(used);
 }
 
 void trend_chart::bring_plot_up_to_date(const chart_layout& l)
@@ -439,10 +486,23 @@ void trend_chart::bring_plot_up_to_date(const chart_layout& l)
 
 void trend_chart::paintEvent(QPaintEvent*)
 {
-    const chart_layout l = layout_for(rect());
+    // Title, value labels, legend and ground change only with a setting or the size; at every
+    // refresh only the plot and the time axis move.
+    if (!m_frame_valid) {
+        m_layout = layout_for(rect());
+        const qreal ratio = devicePixelRatioF();
+        m_frame = QPixmap(size() * ratio);
+        m_frame.setDevicePixelRatio(ratio);
+        QPainter fp(&m_frame);
+        paint_still_frame(fp, m_layout, chart_palette::screen());
+        m_frame_valid = true;
+        m_time_labels.clear();
+    }
+    const chart_layout& l = m_layout;
     bring_plot_up_to_date(l);
     QPainter p(this);
-    paint_frame(p, l, chart_palette::screen());
+    p.drawPixmap(0, 0, m_frame);
+    paint_time_axis(p, l, chart_palette::screen(), &m_time_labels);
     p.drawPixmap(l.plot.topLeft(), m_plot);
     if (m_hold) {
         p.setFont(style::scale_font(font_px, true));
@@ -465,6 +525,7 @@ void trend_chart::render_chart(QPainter& painter, const QRect& target, const cha
 void trend_chart::resizeEvent(QResizeEvent*)
 {
     m_plot_valid = false;
+    m_frame_valid = false;
 }
 
 void trend_chart::mousePressEvent(QMouseEvent* event)

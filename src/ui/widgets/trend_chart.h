@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPixmap>
 #include <QRect>
+#include <QStaticText>
 #include <QString>
 #include <QStringList>
 #include <QTimeZone>
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace kestra::ui {
 
@@ -127,7 +129,17 @@ private:
     QList<placed_text> legend_labels_for(const chart_layout& l) const;
     std::optional<std::int64_t> right_column(const chart_layout& l) const;
     std::int64_t local_offset_ms(std::int64_t time_ms) const;
+    struct time_label {
+        std::int64_t time_ms = 0;
+        QStaticText text;
+        int width = 0;
+    };
+    using time_label_cache = std::vector<time_label>;
     void paint_frame(QPainter& p, const chart_layout& l, const chart_palette& colours) const;
+    void paint_still_frame(QPainter& p, const chart_layout& l, const chart_palette& colours) const;
+    // The time ticks and labels; with a cache, labels laid out at an earlier paint are reused
+    // and the cache keeps those of this one.
+    void paint_time_axis(QPainter& p, const chart_layout& l, const chart_palette& colours, time_label_cache* cache) const;
     // Paints columns first..last of the plot whose right edge is the column `newest` (none before
     // the first sample: then only the value grid).
     void paint_plot(QPainter& p, const chart_layout& l, std::optional<std::int64_t> newest,
@@ -156,6 +168,13 @@ private:
     std::optional<std::int64_t> m_painted_right;
     std::int64_t m_dirty_from = std::numeric_limits<std::int64_t>::max(); // first column changed since the last paint
     double m_painted_column_ms = 0.0;
+
+    // The cached still part of the chart, the layout it was painted for, and the time labels
+    // of the last paint.
+    QPixmap m_frame;
+    bool m_frame_valid = false;
+    chart_layout m_layout;
+    time_label_cache m_time_labels;
 };
 
 } // namespace kestra::ui
