@@ -1,5 +1,5 @@
-// Arbitrary bytes as a measurement log. The first byte picks how many bytes each read of the
-// device hands over, so line ends, CR LF pairs and long lines fall on every buffer border. The
+// Arbitrary bytes as a measurement log. The first byte (or, for a log as it is, the size)
+// picks how many bytes each read of the device hands over, so line ends, CR LF pairs and long lines fall on every buffer border. The
 // file must read the same in any slices, every line must be whole and dated within its period
 // and the day after, and the lines must export as CSV. Built as a libFuzzer target with clang;
 // with other compilers the seed corpus in fuzz/corpus/xlg replays as a test.
@@ -112,8 +112,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     [[maybe_unused]] static const bool quiet = (set_trace_enabled(false), true);
     if (size == 0)
         return 0;
-    const QByteArray file(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
-    const qint64 slice = 1 + data[0] % 64 * (data[0] >= 128 ? 97 : 1);
+    // A log as it is (the seed corpus, whose files begin with "<?xml") picks its slices by its
+    // size; anything else gives its first byte to the choice.
+    const bool whole_input = data[0] == '<';
+    const uint8_t pick = whole_input ? static_cast<uint8_t>(size) : data[0];
+    const size_t skip = whole_input ? 0 : 1;
+    const QByteArray file(reinterpret_cast<const char*>(data + skip), static_cast<qsizetype>(size - skip));
+    const qint64 slice = 1 + pick % 64 * (pick >= 128 ? 97 : 1);
 
     QByteArray whole_bytes = file;
     QBuffer whole(&whole_bytes);

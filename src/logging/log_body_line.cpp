@@ -1,5 +1,5 @@
 #include "logging/log_body_line.h"
-#include "platform/text_codec.h"
+#include "logging/log_text.h"
 #include <charconv>
 
 namespace kestra {
@@ -92,7 +92,7 @@ log_body_parse framed(std::string_view line, log_line& out, int& seconds)
             return log_body_parse::bad_time;
         rest.remove_prefix(1);
     }
-    out.text = from_cp1252(QByteArray(rest.data(), qsizetype(rest.size())));
+    out.text = log_text(rest);
     return log_body_parse::ok;
 }
 
