@@ -146,6 +146,9 @@ struct period_case {
     const char* second_stamp;
 };
 
+// The case's name in test output, not its bytes.
+void PrintTo(const period_case& c, std::ostream* os) { *os << c.name; }
+
 struct round_trip_test : round_trip_fixture, testing::WithParamInterface<period_case> {};
 
 TEST_P(round_trip_test, every_line_the_writer_wrote_reads_back_with_its_date_across_the_rotation)
@@ -312,6 +315,9 @@ struct body_case {
     std::vector<int64_t> skipped_lines;
 };
 
+// The case's name in test output, not its bytes.
+void PrintTo(const body_case& c, std::ostream* os) { *os << c.name; }
+
 struct body_test : testing::TestWithParam<body_case> {};
 
 TEST_P(body_test, reads_what_real_files_hold_and_names_the_lines_it_passes_over)
@@ -376,6 +382,9 @@ struct broken_case {
     QByteArray bytes;
     const char* message; // part of "file:line: text"
 };
+
+// The case's name in test output, not its bytes.
+void PrintTo(const broken_case& c, std::ostream* os) { *os << c.name; }
 
 struct broken_test : testing::TestWithParam<broken_case> {};
 
