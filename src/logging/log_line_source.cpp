@@ -4,7 +4,7 @@
 namespace kestra {
 
 log_line_source::log_line_source(QIODevice& in, size_t max_line, size_t chunk)
-    : in_(in), max_line_(max_line), chunk_(chunk), buffer_(std::make_unique_for_overwrite<char[]>(max_line + chunk)),
+    : in_(in), max_line_(max_line), buffer_(std::make_unique_for_overwrite<char[]>(max_line + chunk)),
       capacity_(max_line + chunk)
 {
 }

@@ -30,7 +30,6 @@ private:
 
     QIODevice& in_;
     size_t max_line_;
-    size_t chunk_;
     std::unique_ptr<char[]> buffer_; // not cleared: only what was read is looked at
     size_t capacity_;
     size_t begin_ = 0;
