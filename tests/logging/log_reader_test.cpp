@@ -419,6 +419,18 @@ INSTANTIATE_TEST_SUITE_P(
                     broken_case{"binary", QByteArray(100000, '\xff'), "fixture.xlg:1: not a measurement log"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(log_reader, a_header_without_logname_takes_the_location_from_the_file_name)
+{
+    QByteArray bytes = station_header();
+    const qsizetype at = bytes.indexOf("        <LOGNAME>");
+    bytes.remove(at, bytes.indexOf('\n', at) - at + 1);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    log_reader reader(buffer, QStringLiteral("/logs/Engine 3/20190625Or_Engine 3.xlg"));
+    ASSERT_TRUE(reader.ok()) << reader.error().message().toStdString();
+    EXPECT_EQ(reader.header().location(), QStringLiteral("Engine 3"));
+}
+
 TEST(log_reader, a_file_that_cannot_be_opened_names_the_file)
 {
     const read_back r = read_file(QStringLiteral("/nonexistent/20190625Or_X.xlg"));
