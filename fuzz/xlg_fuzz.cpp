@@ -1,5 +1,5 @@
-// Arbitrary bytes as a measurement log. The first byte picks how many bytes each read of the
-// device hands over, so line ends, CR LF pairs and long lines fall on every buffer border. The
+// Arbitrary bytes as a measurement log. The first byte (or, for a log as it is, the size)
+// picks how many bytes each read of the device hands over, so line ends, CR LF pairs and long lines fall on every buffer border. The
 // file must read the same in any slices, every line must be whole and dated within its period
 // and the day after, and the lines must export as CSV. Built as a libFuzzer target with clang;
 // with other compilers the seed corpus in fuzz/corpus/xlg replays as a test.
@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
+
 
 using namespace kestra;
 
@@ -57,46 +57,15 @@ private:
     qint64 at_ = 0;
 };
 
-struct read_result {
-    bool ok = false;
-    QString error;
-    std::vector<log_line> lines;
-    int64_t skipped = 0;
-    int64_t torn = 0;
-};
-
-read_result read_all(QIODevice& device, QIODevice* csv)
+// The checks every line must pass, whatever the bytes.
+void check_line(const log_line& line, log_time start, int64_t previous_line)
 {
-    log_reader reader(device, QStringLiteral("fuzz.xlg"));
-    read_result r;
-    r.ok = reader.ok();
-    if (!r.ok) {
-        r.error = reader.error().message();
-        return r;
-    }
-    std::optional<log_csv_export> table;
-    if (csv)
-        table.emplace(*csv, csv, csv);
-    const log_time start = reader.header().period_start();
-    int64_t previous_line = 0;
-    while (const log_line* line = reader.next()) {
-        check(line->line_number > previous_line, "line numbers do not increase", line->line_number);
-        previous_line = line->line_number;
-        check(line->at >= start && line->at < start + std::chrono::days{2}, "a line dated outside its period and the next day",
-              line->line_number);
-        if (line->kind == log_line_kind::linear)
-            check(line->value_count >= 1 && line->value_count <= log_linear_values, "a REC1 line with a wrong value count",
-                  line->line_number);
-        if (table)
-            table->add(log_merge::item{line, &reader, 0});
-        // Equality of the lines is checked by fields, the text only for comments and markers.
-        r.lines.push_back(*line);
-    }
-    if (table)
-        check(table->finish(), "the CSV could not be written");
-    r.skipped = reader.skipped_count();
-    r.torn = reader.torn_count();
-    return r;
+    check(line.line_number > previous_line, "line numbers do not increase", line.line_number);
+    check(line.at >= start && line.at < start + std::chrono::days{2}, "a line dated outside its period and the next day",
+          line.line_number);
+    if (line.kind == log_line_kind::linear)
+        check(line.value_count >= 1 && line.value_count <= log_linear_values, "a REC1 line with a wrong value count",
+              line.line_number);
 }
 
 bool same_line(const log_line& a, const log_line& b)
@@ -112,24 +81,45 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     [[maybe_unused]] static const bool quiet = (set_trace_enabled(false), true);
     if (size == 0)
         return 0;
-    const QByteArray file(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
-    const qint64 slice = 1 + data[0] % 64 * (data[0] >= 128 ? 97 : 1);
+    // A log as it is (the seed corpus, whose files begin with "<?xml") picks its slices by its
+    // size; anything else gives its first byte to the choice.
+    const bool whole_input = data[0] == '<';
+    const uint8_t pick = whole_input ? static_cast<uint8_t>(size) : data[0];
+    const size_t skip = whole_input ? 0 : 1;
+    const QByteArray file(reinterpret_cast<const char*>(data + skip), static_cast<qsizetype>(size - skip));
+    const qint64 slice = 1 + pick % 64 * (pick >= 128 ? 97 : 1);
 
     QByteArray whole_bytes = file;
     QBuffer whole(&whole_bytes);
     whole.open(QIODevice::ReadOnly);
+    sliced_device sliced(file, slice);
+    // Both read side by side, line by line, so nothing of the file is held.
+    log_reader a(whole, QStringLiteral("fuzz.xlg"));
+    log_reader b(sliced, QStringLiteral("fuzz.xlg"));
+    check(a.ok() == b.ok(), "the error depends on how the file is sliced");
+    if (!a.ok()) {
+        check(a.error().message() == b.error().message(), "the error depends on how the file is sliced");
+        return 0;
+    }
     QByteArray csv_bytes;
     QBuffer csv(&csv_bytes);
     csv.open(QIODevice::WriteOnly);
-    const read_result a = read_all(whole, &csv);
-
-    sliced_device sliced(file, slice);
-    const read_result b = read_all(sliced, nullptr);
-
-    check(a.ok == b.ok && a.error == b.error, "the error depends on how the file is sliced");
-    check(a.lines.size() == b.lines.size(), "the line count depends on how the file is sliced");
-    for (size_t i = 0; i < a.lines.size(); ++i)
-        check(same_line(a.lines[i], b.lines[i]), "a line reads differently in other slices", a.lines[i].line_number);
-    check(a.skipped == b.skipped && a.torn == b.torn, "passed-over lines depend on how the file is sliced");
+    log_csv_export table(csv, &csv, &csv);
+    const log_time start = a.header().period_start();
+    int64_t previous_line = 0;
+    for (;;) {
+        const log_line* x = a.next();
+        const log_line* y = b.next();
+        check((x == nullptr) == (y == nullptr), "the line count depends on how the file is sliced", previous_line);
+        if (!x)
+            break;
+        check_line(*x, start, previous_line);
+        check(same_line(*x, *y), "a line reads differently in other slices", x->line_number);
+        previous_line = x->line_number;
+        table.add(log_merge::item{x, &a, 0});
+    }
+    check(table.finish(), "the CSV could not be written");
+    check(a.skipped_count() == b.skipped_count() && a.torn_count() == b.torn_count(),
+          "passed-over lines depend on how the file is sliced");
     return 0;
 }

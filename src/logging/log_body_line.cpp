@@ -1,5 +1,5 @@
 #include "logging/log_body_line.h"
-#include "platform/text_codec.h"
+#include "logging/log_text.h"
 #include <charconv>
 
 namespace kestra {
@@ -92,7 +92,7 @@ log_body_parse framed(std::string_view line, log_line& out, int& seconds)
             return log_body_parse::bad_time;
         rest.remove_prefix(1);
     }
-    out.text = from_cp1252(QByteArray(rest.data(), qsizetype(rest.size())));
+    out.text = log_text(rest);
     return log_body_parse::ok;
 }
 
@@ -133,13 +133,15 @@ log_body_parse parse_log_body_line(std::string_view line, log_line& out, int& se
 
 size_t next_line_opening(std::string_view line)
 {
-    size_t best = std::string_view::npos;
-    for (const std::string_view opening : openings) {
-        const size_t at = line.find(opening, 1);
-        if (at < best)
-            best = at;
+    // One pass over the '<' only: looking for each opening over the whole rest again and again
+    // would make a long line full of one kind of opening cost its length squared.
+    for (size_t at = line.find('<', 1); at != std::string_view::npos; at = line.find('<', at + 1)) {
+        const std::string_view rest = line.substr(at);
+        for (const std::string_view opening : openings)
+            if (rest.starts_with(opening))
+                return at;
     }
-    return best;
+    return std::string_view::npos;
 }
 
 const char* log_body_parse_text(log_body_parse result)

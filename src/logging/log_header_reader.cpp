@@ -1,5 +1,5 @@
 #include "logging/log_header_reader.h"
-#include "platform/text_codec.h"
+#include "logging/log_text.h"
 
 namespace kestra {
 
@@ -32,7 +32,7 @@ log_header_reader::state log_header_reader::feed(std::string_view raw)
     const int number = ++header_.line_count;
     if (number > max_lines)
         return fail(QStringLiteral("no \"<LOG>\" line after %1 header lines").arg(max_lines));
-    const QString line = from_cp1252(QByteArray(raw.data(), qsizetype(raw.size())));
+    const QString line = log_text(raw);
     const QString t = line.trimmed();
     if (number == 1)
         return t.startsWith(QStringLiteral("<?xml")) ? state_

@@ -4,7 +4,8 @@
 namespace kestra {
 
 log_line_source::log_line_source(QIODevice& in, size_t max_line, size_t chunk)
-    : in_(in), max_line_(max_line), chunk_(chunk), buffer_(max_line + chunk)
+    : in_(in), max_line_(max_line), buffer_(std::make_unique_for_overwrite<char[]>(max_line + chunk)),
+      capacity_(max_line + chunk)
 {
 }
 
@@ -13,12 +14,12 @@ bool log_line_source::fill()
     if (at_end_)
         return false;
     if (begin_ > 0) {
-        std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+        std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
         end_ -= begin_;
         begin_ = 0;
     }
-    const size_t room = buffer_.size() - end_;
-    const qint64 got = in_.read(buffer_.data() + end_, qint64(room));
+    const size_t room = capacity_ - end_;
+    const qint64 got = in_.read(buffer_.get() + end_, qint64(room));
     if (got < 0)
         read_failed_ = true;
     if (got <= 0) {
@@ -35,7 +36,7 @@ bool log_line_source::next(std::string_view& line)
     too_long_ = false;
     size_t searched = 0;
     for (;;) {
-        const char* start = buffer_.data() + begin_;
+        const char* start = buffer_.get() + begin_;
         const size_t available = end_ - begin_;
         const void* found = searched < available ? std::memchr(start + searched, '\n', available - searched) : nullptr;
         if (found) {
@@ -67,7 +68,7 @@ bool log_line_source::next(std::string_view& line)
             consumed_ += int64_t(end_ - begin_);
             unterminated_ = true;
             too_long_ = too_long_ || end_ - begin_ >= max_line_;
-            line = too_long_ ? std::string_view() : std::string_view(buffer_.data() + begin_, end_ - begin_);
+            line = too_long_ ? std::string_view() : std::string_view(buffer_.get() + begin_, end_ - begin_);
             begin_ = end_;
             return true;
         }

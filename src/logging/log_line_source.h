@@ -2,7 +2,7 @@
 #include <QIODevice>
 #include <cstdint>
 #include <string_view>
-#include <vector>
+#include <memory>
 
 namespace kestra {
 
@@ -30,8 +30,8 @@ private:
 
     QIODevice& in_;
     size_t max_line_;
-    size_t chunk_;
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_; // not cleared: only what was read is looked at
+    size_t capacity_;
     size_t begin_ = 0;
     size_t end_ = 0;
     bool at_end_ = false;

@@ -1,5 +1,6 @@
 #include "logging/log_reader.h"
 #include "logging/log_body_line.h"
+#include <QFileInfo>
 
 namespace kestra {
 
@@ -63,6 +64,9 @@ void log_reader::read_header(QIODevice& in)
         fail(source_->line_number(), header_.error());
         return;
     }
+    // A header without LOGNAME still belongs to a location: the file's name says which.
+    if (header_.header().log_name.isEmpty())
+        header_.header().log_name = QFileInfo(name_).fileName();
     dating_.emplace(header_.header().period_start());
 }
 

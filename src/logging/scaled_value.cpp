@@ -9,7 +9,7 @@ scaled_value::scaled_value(double factor) : factor_(factor)
     double power = 1;
     for (int d = 0; d <= 9; ++d, power *= 10) {
         const double m = factor * power;
-        if (std::isfinite(m) && std::fabs(m) < 1e9 && std::fabs(m - std::round(m)) < 1e-9 * power) {
+        if (std::isfinite(m) && std::fabs(m) < 1e9 && std::fabs(m - std::round(m)) < 1e-6) {
             mantissa_ = static_cast<int64_t>(std::llround(m));
             decimals_ = d;
             return;

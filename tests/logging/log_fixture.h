@@ -7,6 +7,7 @@
 #include "logging/chart_presentation.h"
 #include "logging/measurement_log.h"
 #include "platform/clock.h"
+#include "read_back_check.h"
 #include "support/log_body.h"
 #include "support/stepping_clock.h"
 #include "support/temp_workdir.h"
@@ -27,6 +28,9 @@ struct log_fixture : ::testing::Test {
     chart_presentation_table charts;
     trace_capture traces;
     measurement_log log{ini, settings, globals, channels, clk, charts};
+
+    // Whatever the writer wrote in the test reads back.
+    void TearDown() override { expect_logs_read_back(dir.path()); }
 
     // Sensor system channel + 1 logs under <dir>/<location>/.
     void configure(int channel, const QString& location)

@@ -20,6 +20,9 @@ struct dating_case {
     std::vector<dated> lines;
 };
 
+// The case's name in test output, not its bytes.
+void PrintTo(const dating_case& c, std::ostream* os) { *os << c.name; }
+
 struct dating_test : testing::TestWithParam<dating_case> {};
 
 TEST_P(dating_test, each_time_of_day_gets_the_date_of_its_period_or_the_next_day_after_midnight)

@@ -146,6 +146,9 @@ struct period_case {
     const char* second_stamp;
 };
 
+// The case's name in test output, not its bytes.
+void PrintTo(const period_case& c, std::ostream* os) { *os << c.name; }
+
 struct round_trip_test : round_trip_fixture, testing::WithParamInterface<period_case> {};
 
 TEST_P(round_trip_test, every_line_the_writer_wrote_reads_back_with_its_date_across_the_rotation)
@@ -312,6 +315,9 @@ struct body_case {
     std::vector<int64_t> skipped_lines;
 };
 
+// The case's name in test output, not its bytes.
+void PrintTo(const body_case& c, std::ostream* os) { *os << c.name; }
+
 struct body_test : testing::TestWithParam<body_case> {};
 
 TEST_P(body_test, reads_what_real_files_hold_and_names_the_lines_it_passes_over)
@@ -377,6 +383,9 @@ struct broken_case {
     const char* message; // part of "file:line: text"
 };
 
+// The case's name in test output, not its bytes.
+void PrintTo(const broken_case& c, std::ostream* os) { *os << c.name; }
+
 struct broken_test : testing::TestWithParam<broken_case> {};
 
 TEST_P(broken_test, a_file_that_is_no_readable_log_gives_an_error_naming_file_and_line)
@@ -409,6 +418,18 @@ INSTANTIATE_TEST_SUITE_P(
                                 "fixture.xlg:9: header line not understood"},
                     broken_case{"binary", QByteArray(100000, '\xff'), "fixture.xlg:1: not a measurement log"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(log_reader, a_header_without_logname_takes_the_location_from_the_file_name)
+{
+    QByteArray bytes = station_header();
+    const qsizetype at = bytes.indexOf("        <LOGNAME>");
+    bytes.remove(at, bytes.indexOf('\n', at) - at + 1);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    log_reader reader(buffer, QStringLiteral("/logs/Engine 3/20190625Or_Engine 3.xlg"));
+    ASSERT_TRUE(reader.ok()) << reader.error().message().toStdString();
+    EXPECT_EQ(reader.header().location(), QStringLiteral("Engine 3"));
+}
 
 TEST(log_reader, a_file_that_cannot_be_opened_names_the_file)
 {

@@ -210,6 +210,9 @@ struct usage_case {
     const char* message; // in standard output (code 0) or standard error
 };
 
+// The case's name in test output, not its bytes.
+void PrintTo(const usage_case& c, std::ostream* os) { *os << c.name; }
+
 struct usage_test : xlg_fixture, testing::WithParamInterface<usage_case> {};
 
 TEST_P(usage_test, exit_codes)
