@@ -3,6 +3,7 @@
 // running into the rest of a torn one.
 #include "log_fixture.h"
 #include "logging/event_file.h"
+#include "logging/log_reader.h"
 #include "logging/write_failure_tracker.h"
 #include "support/file_size_limit.h"
 #include "support/recording_prompts.h"
@@ -85,6 +86,9 @@ namespace {
 struct full_log_disk : log_fixture {
     const QString a = QStringLiteral("A");
     QString notices_path() const { return dir.file(QStringLiteral("notices")); }
+    // The torn line is this test's subject: the reader passes over it (checked in the test)
+    // instead of reading the file whole.
+    void TearDown() override {}
 };
 } // namespace
 
@@ -114,6 +118,14 @@ TEST_F(full_log_disk, a_log_line_that_cannot_be_written_is_told_once_and_the_los
     EXPECT_EQ(body_of(file(a, "20190625")), QByteArray("<REC1> 14:03:27 7 0 0 0 0 </REC1>\r\n"
                                                        "<REC1> 14:\r\n"
                                                        "<REC1> 14:03:28 7 0 0 0 0 </REC1>\r\n"));
+    // Read back, both whole records come out and the torn one is passed over and named.
+    log_reader reader(path);
+    ASSERT_TRUE(reader.ok()) << reader.error().message().toStdString();
+    int records = 0;
+    while (reader.next())
+        ++records;
+    EXPECT_EQ(records, 2);
+    EXPECT_EQ(reader.skipped_count(), 1);
 }
 
 namespace {
