@@ -1,6 +1,7 @@
 // window_shots [--size WxH] DIR: the main window of a running station (two engines with
 // live-looking values, the second in main alarm) and its alarm window, saved as
-// DIR/main_window.png and DIR/alarm_window.png. --size sets the main window's size (default
+// DIR/main_window.png and DIR/alarm_window.png, and the alarm window over an open Setup dialog as
+// DIR/alarm_over_setup.png. --size sets the main window's size (default
 // 1280x1024), to see it at the smallest screen the station accepts or at a large one.
 #include "../save_widget_png.h"
 #include "link/commands.h"
@@ -11,10 +12,13 @@
 #include "ui/alarm/alarm_window.h"
 #include "ui/main/main_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -102,7 +106,28 @@ int main(int argc, char** argv)
     QTimer::singleShot(0, &app, [&] {
         ok = save_widget_png(window, out + QStringLiteral("/main_window.png"));
         ok = save_widget_png(window.alarm(), out + QStringLiteral("/alarm_window.png")) && ok;
-        app.quit();
+        // The alarm as the operator meets it while Setup is open: the dialog's own loop runs
+        // until the picture is taken.
+        QTimer::singleShot(300, &app, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            window.alarm().open_window();
+            QImage screen(window.size(), QImage::Format_RGB32);
+            screen.fill(Qt::darkGray);
+            QPainter painter(&screen);
+            for (QWidget* w : {static_cast<QWidget*>(&window), dialog, static_cast<QWidget*>(&window.alarm())})
+                if (w && w->isVisible())
+                    painter.drawPixmap(w->geometry().topLeft() - window.geometry().topLeft(), w->grab());
+            painter.end();
+            const QString path = out + QStringLiteral("/alarm_over_setup.png");
+            const bool saved = dialog && screen.save(path);
+            QTextStream(stderr) << (saved ? "wrote " : "could not write ") << path << '\n';
+            ok = saved && ok;
+            if (dialog)
+                dialog->close();
+            app.quit();
+        });
+        if (auto* setup = window.findChild<QAction*>(QStringLiteral("setup")))
+            setup->trigger();
     });
     app.exec();
     return ok ? 0 : 1;
