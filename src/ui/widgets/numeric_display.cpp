@@ -26,24 +26,35 @@ void numeric_display::set_unit(const QString& unit)
 
 void numeric_display::paintEvent(QPaintEvent*)
 {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(rect(), style::panel_background);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setPen(QPen(style::bezel, 1.0));
-    p.setBrush(style::display_background);
-    p.drawRoundedRect(box, 3, 3);
-
     const double value_px = std::clamp(height() * 0.62, 8.0, 40.0);
     const QFont unit_font = style::scale_font(value_px * 0.5, true);
     const double unit_w = m_unit.isEmpty() ? 0.0 : QFontMetricsF(unit_font).horizontalAdvance(m_unit) + 6.0;
     const QRectF inner = box.adjusted(4, 1, -4, -1);
 
-    p.setFont(unit_font);
-    p.setPen(is_active() ? style::dim_text : style::inactive_segments);
-    p.drawText(QRectF(inner.right() - unit_w, inner.top(), unit_w, inner.height() * 0.9),
-               Qt::AlignRight | Qt::AlignBottom, m_unit);
+    // The bezel and the unit change only with the size, the unit and the activity; six panels
+    // repaint their digits many times a second.
+    const qreal ratio = devicePixelRatioF();
+    if (m_ground.size() != size() * ratio || m_ground_unit != m_unit || m_ground_active != is_active()) {
+        m_ground = QPixmap(size() * ratio);
+        m_ground.setDevicePixelRatio(ratio);
+        m_ground_unit = m_unit;
+        m_ground_active = is_active();
+        QPainter g(&m_ground);
+        g.setRenderHint(QPainter::Antialiasing);
+        g.fillRect(rect(), style::panel_background);
+        g.setPen(QPen(style::bezel, 1.0));
+        g.setBrush(style::display_background);
+        g.drawRoundedRect(box, 3, 3);
+        g.setFont(unit_font);
+        g.setPen(is_active() ? style::dim_text : style::inactive_segments);
+        g.drawText(QRectF(inner.right() - unit_w, inner.top(), unit_w, inner.height() * 0.9),
+                   Qt::AlignRight | Qt::AlignBottom, m_unit);
+    }
 
+    QPainter p(this);
+    p.drawPixmap(0, 0, m_ground);
+    p.setRenderHint(QPainter::Antialiasing);
     QFont value_font = style::scale_font(value_px, true);
     value_font.setFamily(QStringLiteral("DejaVu Sans Mono"));
     p.setFont(value_font);

@@ -1,6 +1,7 @@
 #pragma once
 #include "ui/widgets/display_reading.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 namespace kestra::ui {
@@ -24,6 +25,10 @@ protected:
 
 private:
     QString m_unit;
+    // The still part (ground, bezel, unit) as last painted, and what it was painted for.
+    QPixmap m_ground;
+    QString m_ground_unit;
+    bool m_ground_active = true;
 };
 
 } // namespace kestra::ui

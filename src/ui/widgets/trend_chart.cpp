@@ -176,7 +176,17 @@ void trend_chart::append_sample(std::int64_t time_ms, const trend_history::value
         m_dirty_from = std::min(m_dirty_from, column_of(previous, m_painted_column_ms));
     // A held chart shows a fixed stretch of time that a later sample lies after.
     if (visible_change)
-        update();
+        update(moving_part());
+}
+
+QRect trend_chart::moving_part() const
+{
+    // Before the still part is painted for this size, everything is to be painted.
+    if (!m_frame_valid)
+        return rect();
+    const QRect& plot = m_layout.plot;
+    const QRect time_axis(0, plot.bottom() + 1, width(), height() - plot.bottom() - 1);
+    return plot.united(time_axis);
 }
 
 void trend_chart::set_hold(bool hold)

@@ -146,6 +146,8 @@ private:
                     std::int64_t first_column, std::int64_t last_column, const chart_palette& colours) const;
     void bring_plot_up_to_date(const chart_layout& l);
     void invalidate_plot();
+    // What a new sample changes on screen: the plot and the time axis under it.
+    QRect moving_part() const;
     int y_pixel(const QRect& plot, double value) const;
 
     trend_history m_history;
