@@ -1,4 +1,6 @@
 #include "mqtt/mqtt_connection.h"
+#include "mqtt/mqtt_topics.h"
+#include <cstring>
 #include "platform/trace.h"
 #include <QFileInfo>
 #include <mosquitto.h>
@@ -83,7 +85,8 @@ bool mqtt_connection::start()
             || failed("TLS name check", mosquitto_tls_insecure_set(client_, false)))
             return false;
     }
-    if (failed("last will", mosquitto_will_set(client_, will_topic_.constData(), 5, "false", 1, true)))
+    if (failed("last will", mosquitto_will_set(client_, will_topic_.constData(), static_cast<int>(std::strlen(offline_payload)),
+                                                    offline_payload, mqtt_qos, mqtt_topics::online.retained)))
         return false;
     supervise_.start();
     return connect_now();

@@ -37,7 +37,7 @@ bool mqtt_publisher::start(bool connect_to_broker)
            + QStringLiteral(", ") + QString::number(queue_.pending()) + QStringLiteral(" messages queued"));
     if (!connect_to_broker)
         return true;
-    connection_ = std::make_unique<mqtt_connection>(settings_, (root_ + QStringLiteral("online")).toUtf8());
+    connection_ = std::make_unique<mqtt_connection>(settings_, online_topic());
     connect(connection_.get(), &mqtt_connection::connected, this, &mqtt_publisher::handle_connected);
     connect(connection_.get(), &mqtt_connection::disconnected, this, &mqtt_publisher::handle_disconnected);
     connect(connection_.get(), &mqtt_connection::acknowledged, this, &mqtt_publisher::handle_acknowledged);
@@ -48,12 +48,19 @@ bool mqtt_publisher::start(bool connect_to_broker)
     return false;
 }
 
+void mqtt_publisher::publish(const mqtt_topic& topic, int system, const QByteArray& payload)
+{
+    publish(topic_suffix(topic, system), payload, topic.retained);
+}
+
+QByteArray mqtt_publisher::online_topic() const { return (root_ + topic_suffix(mqtt_topics::online)).toUtf8(); }
+
 void mqtt_publisher::publish(const QString& suffix, const QByteArray& payload, bool retain)
 {
     if (!opened_)
         return;
     const qint64 dropped_before = queue_.dropped();
-    queue_.append({(root_ + suffix).toUtf8(), payload, 1, retain});
+    queue_.append({(root_ + suffix).toUtf8(), payload, mqtt_qos, retain});
     if (queue_.dropped() != dropped_before && !drop_reported_) {
         drop_reported_ = true;
         report(QStringLiteral("MQTT: queue full (") + QString::number(queue_.capacity() / (1024 * 1024))
@@ -89,7 +96,7 @@ void mqtt_publisher::handle_connected()
         return;
     connected_ = true;
     if (connection_)
-        connection_->publish((root_ + QStringLiteral("online")).toUtf8(), "true", 1, true);
+        connection_->publish(online_topic(), online_payload, mqtt_qos, mqtt_topics::online.retained);
     QString text = QStringLiteral("MQTT broker ") + broker_name() + (ever_connected_ ? QStringLiteral(" found again, ") : QStringLiteral(" found, "))
                    + QString::number(queue_.pending()) + QStringLiteral(" messages queued");
     const qint64 dropped = queue_.dropped() - dropped_at_outage_start_;
@@ -140,7 +147,7 @@ void mqtt_publisher::stop()
     batch_timer_.stop();
     if (connection_) {
         if (connected_)
-            connection_->publish((root_ + QStringLiteral("online")).toUtf8(), "false", 1, true);
+            connection_->publish(online_topic(), offline_payload, mqtt_qos, mqtt_topics::online.retained);
         connection_->stop();
         connection_.reset();
     }

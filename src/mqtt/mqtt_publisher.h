@@ -1,6 +1,7 @@
 #pragma once
 #include "mqtt/disk_queue.h"
 #include "mqtt/mqtt_settings.h"
+#include "mqtt/mqtt_topics.h"
 #include <QObject>
 #include <QTimer>
 #include <deque>
@@ -31,6 +32,9 @@ public:
     bool start(bool connect_to_broker = true);
     // Queues one message to <root><suffix> (QoS 1) and sends what the link can take.
     void publish(const QString& suffix, const QByteArray& payload, bool retain = false);
+    // The same to one of the station's topics, retained as the topic is (system: 1..6 for a
+    // per-system topic).
+    void publish(const mqtt_topic& topic, int system, const QByteArray& payload);
     // A clean end: "online" goes "false" and the acknowledged position is saved.
     void stop();
 
@@ -57,6 +61,7 @@ private:
     void pump();
     void report(const QString& text);
     QString broker_name() const;
+    QByteArray online_topic() const;
 
     struct in_flight {
         int message_id;

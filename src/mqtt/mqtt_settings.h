@@ -1,10 +1,17 @@
 #pragma once
 #include <QString>
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace kestra {
 
 inline constexpr char mqtt_section[] = "MQTT";
+
+// Every key read from [MQTT], in the order the integrator's reference lists them.
+inline constexpr std::array<std::string_view, 12> mqtt_keys{
+    "enabled", "host", "port", "tls", "cafile", "certfile", "keyfile", "username", "password", "topic_prefix", "station", "queue_mb",
+};
 
 // The [MQTT] section of the settings file. A file without it (every file written before the
 // station published) leaves publishing off.
@@ -21,6 +28,8 @@ struct mqtt_settings {
     QString topic_prefix = QStringLiteral("kestra");
     QString station;  // empty in the file: the host name
     qint64 queue_bytes = qint64(512) * 1024 * 1024;
+
+    bool operator==(const mqtt_settings&) const = default;
 };
 
 // Reads [MQTT] from the settings file at ini_path. host_name stands in for a missing station.

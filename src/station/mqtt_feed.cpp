@@ -13,18 +13,13 @@ mqtt_feed::mqtt_feed(channel_log& log, curve_evaluation& curves, link_reports& r
 {
 }
 
-QString mqtt_feed::suffix(int channel, const char* leaf) const
-{
-    return QStringLiteral("sys") + QString::number(channel + 1) + QLatin1Char('/') + QLatin1String(leaf);
-}
-
 void mqtt_feed::write_log_record(int channel, int record_kind)
 {
     log_.write_log_record(channel, record_kind);
     // The topic carries the frames the log records, so a reader can hold one against the other.
     if (publisher_ && record_kind == record_linear && is_channel_index(channel)
         && channels_.at(channel).log_state == log_open)
-        publisher_->publish(suffix(channel, "measurement"), measurement_payload(channels_.at(channel), channel + 1, clock_.now()));
+        publisher_->publish(mqtt_topics::measurement, channel + 1, measurement_payload(channels_.at(channel), channel + 1, clock_.now()));
 }
 
 void mqtt_feed::disp_thermosignal(int channel)
@@ -48,7 +43,7 @@ void mqtt_feed::curve_done(int channel, bool angular)
     if (!complete[0] || !complete[1])
         return;
     complete = {false, false};
-    publisher_->publish(suffix(channel, "curves"), curves_payload(channels_.at(channel), channel + 1, clock_.now()));
+    publisher_->publish(mqtt_topics::curves, channel + 1, curves_payload(channels_.at(channel), channel + 1, clock_.now()));
 }
 
 void mqtt_feed::speed_limits(int channel, int32_t rated_speed, int32_t overspeed)
@@ -77,7 +72,7 @@ void mqtt_feed::parameters_decoded(int channel)
 {
     reports_.parameters_decoded(channel);
     if (publisher_ && is_channel_index(channel))
-        publisher_->publish(suffix(channel, "parameters"), parameters_payload(channels_.at(channel), channel + 1, clock_.now()), true);
+        publisher_->publish(mqtt_topics::parameters, channel + 1, parameters_payload(channels_.at(channel), channel + 1, clock_.now()));
 }
 
 void mqtt_feed::publish_status(int channel)
@@ -91,7 +86,7 @@ void mqtt_feed::publish_status(int channel)
     if (body == last)
         return;
     last = body;
-    publisher_->publish(suffix(channel, "status"), with_time(std::move(body), clock_.now()), true);
+    publisher_->publish(mqtt_topics::status, channel + 1, with_time(std::move(body), clock_.now()));
 }
 
 } // namespace kestra

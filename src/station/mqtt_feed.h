@@ -46,7 +46,6 @@ public:
 private:
     void curve_done(int channel, bool angular);
     void publish_status(int channel);
-    QString suffix(int channel, const char* leaf) const;
 
     channel_log& log_;
     curve_evaluation& curves_;

@@ -172,7 +172,7 @@ void station::start_publishing()
                                                   [this](const QString& text) { status_.append_stamped(clock_, text); });
     publisher_->start();
     feed_.set_publisher(publisher_.get());
-    events_.set_observer([this](const QString& line) { publisher_->publish(QStringLiteral("events"), line.toUtf8()); });
+    events_.set_observer([this](const QString& line) { publisher_->publish(mqtt_topics::events, 0, line.toUtf8()); });
 }
 
 void station::warn_if_settings_unreadable()
