@@ -1,9 +1,10 @@
 #pragma once
 // A measurement log as a saturated Evaluator line fills it, built from the writer's own line
 // forms: per second ten REC1 lines and the curve pairs the rest of the 38400 baud carries
-// (about one and a half), a comment now and then.
+// (about one and a half), a comment now and then; without curves, the ten REC1 lines alone.
 #include "logging/log_header.h"
 #include "logging/log_lines.h"
+#include "logging/log_naming.h"
 #include "platform/text_codec.h"
 #include <QByteArray>
 #include <QDateTime>
@@ -11,13 +12,15 @@
 
 namespace kestra::bench {
 
-inline QByteArray recorded_log(int seconds)
+inline QByteArray recorded_log(int seconds, const QDate& day = QDate(2019, 6, 25), bool with_curves = true,
+                               const QString& location = QStringLiteral("Engine 1"))
 {
     sensor_channel ch;
     ch.NUMZYL = 12;
+    ch.OVERSPEED = 828;
     log_header_context context;
-    context.log_name = QStringLiteral("20190625Or_Engine 1.xlg");
-    context.created = QDateTime(QDate(2019, 6, 25), QTime(0, 0));
+    context.log_name = log_file_name(day.toString(QStringLiteral("yyyyMMdd")), location);
+    context.created = QDateTime(day, QTime(0, 0));
     QByteArray out;
     for (const QString& line : log_header_lines(ch, context))
         out += line.toLatin1() + crlf;
@@ -36,6 +39,8 @@ inline QByteArray recorded_log(int seconds)
             ch.teff_ac = percent(random) / 4;
             append(log_record_line(ch, record_linear, time));
         }
+        if (!with_curves)
+            continue;
         for (int pair = 0; pair < 1 + s % 2; ++pair) {
             for (auto& p : ch.thermo_curve)
                 p = adc(random);
