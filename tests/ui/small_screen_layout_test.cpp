@@ -5,6 +5,7 @@
 #include "ui/widgets/trend_chart.h"
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 using namespace kestra;
@@ -72,6 +73,12 @@ TEST_F(window_fixture, on_the_smallest_screen_every_chart_keeps_its_labels_and_l
              {"dig_drehzahl(0)", "t_mv(0)", "dig_sens(0)", "dig_sens2(0)", "XYplot(0)", "Frame_message(0)"})
             EXPECT_LE(child<QWidget>(QString::fromLatin1(name))->geometry().bottom(), frame->contentsRect().bottom())
                 << name;
+        // Every panel button shows its whole caption and stays inside its frame.
+        for (const char* name : {"cmd_zoom_xy(0)", "Cmd_diagramm(0)", "Cmd_diagramm2(0)"}) {
+            auto* button = child<QPushButton>(QString::fromLatin1(name));
+            EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()) + 8, button->width()) << name;
+            EXPECT_LE(button->geometry().right(), frame->contentsRect().right()) << name;
+        }
     }
 }
 

@@ -18,9 +18,11 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace kestra {
@@ -44,7 +46,9 @@ QPushButton* small_button(const QString& text, const char* name, int slot, QWidg
     auto* b = new QPushButton(text, parent);
     b->setObjectName(indexed_name(name, slot));
     b->setFont(ui::role_font(b->font(), text_role::panel_button));
-    b->setFixedSize(124, 22);
+    // One width for the column, wide enough for its longest caption in the font at hand.
+    const int caption_width = QFontMetrics(b->font()).horizontalAdvance(QStringLiteral("Thermosignal difference"));
+    b->setFixedSize(std::max(124, caption_width + 14), 22);
     return b;
 }
 

@@ -11,7 +11,7 @@ struct role_size {
 };
 
 constexpr role_size role_sizes[] = {
-    {text_role::panel_label, 9, false},    {text_role::panel_caption, 9, false}, {text_role::panel_button, 8, false},
+    {text_role::panel_label, 9, false},    {text_role::panel_caption, 9, false}, {text_role::panel_button, 7, false},
     {text_role::status_text, 9, false},    {text_role::product_label, 0, true},  {text_role::alarm_headline, 28, true},
     {text_role::alarm_relay, 16, true},    {text_role::alarm_line, 12, true},    {text_role::about_product, 18, true},
 };
