@@ -2,9 +2,11 @@
 #include "platform/clock.h"
 #include <QDir>
 #include <QFileInfo>
-#include <QStorageInfo>
+#include <QFile>
 #include <algorithm>
 #include <vector>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 
 namespace kestra {
 
@@ -16,10 +18,15 @@ std::optional<storage_watch::free_space> probe_file_system(const QString& direct
     QDir existing(directory);
     while (!existing.exists() && !existing.isRoot())
         existing.setPath(QFileInfo(existing.path()).path());
-    const QStorageInfo info(existing);
-    if (!info.isValid() || !info.isReady())
+    // Asked of the file system itself: the mount table (what QStorageInfo reads) does not name
+    // the station's directories inside a chroot or a container.
+    const QByteArray path = QFile::encodeName(existing.absolutePath());
+    struct stat where {};
+    struct statvfs space {};
+    if (::stat(path.constData(), &where) != 0 || ::statvfs(path.constData(), &space) != 0)
         return std::nullopt;
-    return storage_watch::free_space{info.rootPath(), info.bytesAvailable()};
+    return storage_watch::free_space{QString::number(static_cast<qulonglong>(where.st_dev)),
+                                     static_cast<qint64>(space.f_bavail) * static_cast<qint64>(space.f_frsize)};
 }
 
 constexpr qint64 bytes_per_mb = 1024 * 1024;

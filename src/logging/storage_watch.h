@@ -18,7 +18,7 @@ public:
     static constexpr qint64 warning_interval_s = 3600;
 
     struct free_space {
-        QString volume; // the mount point, so directories on one file system give one warning
+        QString volume; // the file system (its device), so directories on one give one warning
         qint64 bytes_free = 0;
     };
     // Free space for an unprivileged writer in directory (or where it would be made); nullopt
