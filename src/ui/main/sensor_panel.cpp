@@ -22,7 +22,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <cmath>
 
 namespace kestra {
@@ -45,10 +44,14 @@ QPushButton* small_button(const QString& text, const char* name, int slot, QWidg
 {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(indexed_name(name, slot));
-    b->setFont(ui::role_font(b->font(), text_role::panel_button));
-    // One width for the column, wide enough for its longest caption in the font at hand.
-    const int caption_width = QFontMetrics(b->font()).horizontalAdvance(QStringLiteral("Thermosignal difference"));
-    b->setFixedSize(std::max(124, caption_width + 14), 22);
+    // The column has 124 px at the smallest screen; a caption wider than that in the fonts at
+    // hand gets a smaller type rather than a cut or a wider frame.
+    constexpr int width = 124;
+    QFont font = ui::role_font(b->font(), text_role::panel_button);
+    while (QFontMetrics(font).horizontalAdvance(text) + 14 > width && font.pointSizeF() > 5.5)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    b->setFont(font);
+    b->setFixedSize(width, 22);
     return b;
 }
 
