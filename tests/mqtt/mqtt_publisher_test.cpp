@@ -4,6 +4,7 @@
 #include "support/mqtt_subscriber.h"
 #include "support/temp_workdir.h"
 #include "support/trace_capture.h"
+#include <QHostInfo>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -194,9 +195,14 @@ TEST(tls_broker, the_broker_is_verified_against_the_configured_ca)
         {"another CA does not", QStringLiteral("127.0.0.1"), broker.other_ca_file(), false},
         {"nor does the system's store", QStringLiteral("127.0.0.1"), QString(), false},
     };
+    // A root without /etc/hosts (a bare chroot) cannot name localhost; the name check is then
+    // tried with the address alone.
+    const bool localhost_named = !QHostInfo::fromName(QStringLiteral("localhost")).addresses().isEmpty();
     int sent = 0;
     for (const case_& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.host == QLatin1String("localhost") && !localhost_named)
+            continue;
         temp_workdir dir;
         mqtt_settings s = settings_for(broker);
         s.tls = true;
