@@ -57,11 +57,13 @@ private:
     qint64 at_ = 0;
 };
 
-// The checks every line must pass, whatever the bytes.
+// The checks every line must pass, whatever the bytes. A line may go back before the hour of
+// its period (a clock put back stays on the period's day), never before the day.
 void check_line(const log_line& line, log_time start, int64_t previous_line)
 {
+    const log_time day = std::chrono::floor<std::chrono::days>(start);
     check(line.line_number > previous_line, "line numbers do not increase", line.line_number);
-    check(line.at >= start && line.at < start + std::chrono::days{2}, "a line dated outside its period and the next day",
+    check(line.at >= day && line.at < day + std::chrono::days{2}, "a line dated outside its period's day and the next",
           line.line_number);
     if (line.kind == log_line_kind::linear)
         check(line.value_count >= 1 && line.value_count <= log_linear_values, "a REC1 line with a wrong value count",

@@ -50,6 +50,10 @@ INSTANTIATE_TEST_SUITE_P(
         dating_case{"last_hour_of_the_day",
                     moment(25, 23, 0, 0),
                     {{seconds(23, 30, 0), moment(25, 23, 30, 0)}, {seconds(0, 0, 1), moment(26, 0, 0, 1)}}},
+        // The 23 o'clock file of a station whose clock was put back: its day, not the next.
+        dating_case{"before_the_hour_of_the_period",
+                    moment(25, 23, 0, 0),
+                    {{seconds(21, 1, 37), moment(25, 21, 1, 37)}, {seconds(19, 30, 0), moment(25, 19, 30, 0)}}},
         // A file opened just before midnight whose first line is the rotation's closing one.
         dating_case{"hour_file_whose_first_line_is_after_midnight",
                     moment(25, 23, 0, 0),
