@@ -24,7 +24,7 @@ const char* c_str(const QByteArray& bytes) { return bytes.isEmpty() ? nullptr : 
 } // namespace
 
 mqtt_connection::mqtt_connection(const mqtt_settings& settings, const QByteArray& will_topic, QObject* parent)
-    : QObject(parent), settings_(settings), will_topic_(will_topic)
+    : mqtt_link(parent), settings_(settings), will_topic_(will_topic)
 {
     init_library_once();
     client_ = mosquitto_new(nullptr, true, this);

@@ -1,8 +1,6 @@
 #pragma once
+#include "mqtt/mqtt_link.h"
 #include "mqtt/mqtt_settings.h"
-#include <QByteArray>
-#include <QObject>
-#include <QString>
 #include <QTimer>
 #include <atomic>
 #include <mutex>
@@ -15,8 +13,9 @@ namespace kestra {
 // The link to the broker through libmosquitto, whose network loop runs on its own thread and
 // reconnects by itself. Its callbacks arrive on that thread and leave it only as signals, which
 // reach their receivers through the receivers' event loop. Messages handed over and not yet
-// acknowledged stay with the library across a reconnection, which sends them again.
-class mqtt_connection : public QObject {
+// acknowledged stay with the library across a reconnection, which sends them again (after the
+// connected report has left, so anything handed over meanwhile may overtake them).
+class mqtt_connection final : public mqtt_link {
     Q_OBJECT
 public:
     // will_topic gets a retained "false" from the broker when the station goes away unasked.
@@ -27,11 +26,11 @@ public:
 
     // Starts connecting in the background. False (with the library's reason traced) when the
     // settings cannot be used at all (a certificate file that does not load, for instance).
-    bool start();
+    bool start() override;
     // The message id of a publication handed to the library, -1 when it refused it.
-    int publish(const QByteArray& topic, const QByteArray& payload, int qos, bool retain);
+    int publish(const QByteArray& topic, const QByteArray& payload, int qos, bool retain) override;
     // A clean end: the broker drops the last will; the loop thread ends.
-    void stop();
+    void stop() override;
 
     // The most messages handed over and not yet acknowledged.
     static constexpr int max_in_flight = 1000;
@@ -43,12 +42,6 @@ public:
 
     // The supervision's check (from its timer).
     void supervise_tick();
-
-signals:
-    void connected();
-    // reason: the library's text for why the link went or could not be made.
-    void disconnected(const QString& reason);
-    void acknowledged(int message_id);
 
 private:
     static void on_connect(mosquitto*, void* self, int rc);

@@ -37,10 +37,10 @@ bool mqtt_publisher::start(bool connect_to_broker)
            + QStringLiteral(", ") + QString::number(queue_.pending()) + QStringLiteral(" messages queued"));
     if (!connect_to_broker)
         return true;
-    connection_ = std::make_unique<mqtt_connection>(settings_, online_topic());
-    connect(connection_.get(), &mqtt_connection::connected, this, &mqtt_publisher::handle_connected);
-    connect(connection_.get(), &mqtt_connection::disconnected, this, &mqtt_publisher::handle_disconnected);
-    connect(connection_.get(), &mqtt_connection::acknowledged, this, &mqtt_publisher::handle_acknowledged);
+    connection_ = make_link_ ? make_link_(settings_, online_topic()) : std::make_unique<mqtt_connection>(settings_, online_topic());
+    connect(connection_.get(), &mqtt_link::connected, this, &mqtt_publisher::handle_connected);
+    connect(connection_.get(), &mqtt_link::disconnected, this, &mqtt_publisher::handle_disconnected);
+    connect(connection_.get(), &mqtt_link::acknowledged, this, &mqtt_publisher::handle_acknowledged);
     if (connection_->start())
         return true;
     report(QStringLiteral("MQTT broker ") + broker_name()
@@ -74,6 +74,11 @@ void mqtt_publisher::pump()
 {
     if (!connected_ || !connection_)
         return;
+    if (resend_pending_) {
+        if (!in_flight_.empty())
+            return;
+        resend_pending_ = false;
+    }
     while (in_flight_.size() < static_cast<size_t>(window)) {
         auto next = queue_.next();
         if (!next)
@@ -107,6 +112,7 @@ void mqtt_publisher::handle_connected()
     if (!in_flight_.empty())
         text += QStringLiteral(", ") + QString::number(in_flight_.size()) + QStringLiteral(" unacknowledged sent again");
     sent_again_ += static_cast<qint64>(in_flight_.size());
+    resend_pending_ = !in_flight_.empty();
     ever_connected_ = true;
     lost_reported_ = false;
     drop_reported_ = false;

@@ -10,7 +10,7 @@
 
 namespace kestra {
 
-class mqtt_connection;
+class mqtt_link;
 
 // Publishes the station's messages under "<prefix>/<station>/" and loses none of them: every
 // message goes to the disk queue first and leaves it only when the broker acknowledged it
@@ -22,6 +22,9 @@ class mqtt_publisher : public QObject {
 public:
     // Where the status text learns what the trace learns about the broker.
     using status_sink = std::function<void(const QString&)>;
+    // Makes the link start() uses (settings, the topic of the last will); by default the
+    // libmosquitto connection.
+    using link_factory = std::function<std::unique_ptr<mqtt_link>(const mqtt_settings&, const QByteArray& will_topic)>;
 
     // queue_directory: "mqtt-queue" in the working directory. Nothing connects before start().
     mqtt_publisher(mqtt_settings settings, const QString& queue_directory, status_sink status = {}, QObject* parent = nullptr);
@@ -30,6 +33,8 @@ public:
     // Opens the queue and starts connecting (false, traced, when either cannot be used;
     // messages are then dropped). connect_to_broker false: the queue only (tests).
     bool start(bool connect_to_broker = true);
+    // Before start(): the link to use instead of the libmosquitto connection.
+    void set_link_factory(link_factory make) { make_link_ = std::move(make); }
     // Queues one message to <root><suffix> (QoS 1) and sends what the link can take.
     void publish(const QString& suffix, const QByteArray& payload, bool retain = false);
     // The same to one of the station's topics, retained as the topic is (system: 1..6 for a
@@ -73,8 +78,12 @@ private:
     QString root_;
     status_sink status_;
     disk_queue queue_;
-    std::unique_ptr<mqtt_connection> connection_;
+    link_factory make_link_;
+    std::unique_ptr<mqtt_link> connection_;
     std::deque<in_flight> in_flight_;
+    // After a reconnection the link sends the unacknowledged messages again on its own; new ones
+    // wait until those are acknowledged, or they could reach the broker first.
+    bool resend_pending_ = false;
     QTimer index_timer_;
     QTimer batch_timer_;
     bool opened_ = false;

@@ -58,11 +58,13 @@ bool same_measurement(const measurement& logged, const measurement& sent)
 
 // System n's measurement messages walked against its log in arrival order: each must be the
 // next logged one, or a copy of one that arrived before (a QoS 1 duplicate, counted). Two
-// frames read in one chunk can share their millisecond and their values, so neither the time
-// nor the bytes alone name a message; the place in the log does.
+// frames read in one chunk can share their millisecond and their values, and a copy looks like
+// the next logged line when that line holds the same values in the same second: neither the
+// bytes nor the values name a message. So every reading is followed, as the places in the log
+// that the arrivals so far can have reached.
 struct log_walk {
-    size_t matched = 0; // log lines met in order
-    int duplicates = 0;
+    size_t matched = 0; // log lines met in order (the furthest reading)
+    size_t duplicates = 0;
     std::vector<measurement> arrived;
     bool out_of_order = false;
 };
@@ -71,21 +73,28 @@ log_walk walk_against_log(const std::vector<received_message>& all, int n, const
 {
     log_walk w;
     std::set<QByteArray> seen;
+    std::set<size_t> places{0};
     const QByteArray topic = "kestra/e2e/sys" + QByteArray::number(n) + "/measurement";
     for (const received_message& m : all) {
         if (m.topic != topic)
             continue;
         const measurement got = parsed_measurement(m.payload);
         w.arrived.push_back(got);
-        if (w.matched < log.size() && same_measurement(log[w.matched], got)) {
-            seen.insert(m.payload);
-            ++w.matched;
-        } else if (seen.count(m.payload)) {
-            ++w.duplicates;
-        } else {
+        const bool copy = !seen.insert(m.payload).second;
+        std::set<size_t> next;
+        for (const size_t at : places) {
+            if (at < log.size() && same_measurement(log[at], got))
+                next.insert(at + 1);
+            if (copy)
+                next.insert(at);
+        }
+        if (next.empty()) {
             w.out_of_order = true;
             return w;
         }
+        places = std::move(next);
+        w.matched = *places.rbegin();
+        w.duplicates = w.arrived.size() - w.matched;
     }
     return w;
 }
@@ -164,7 +173,7 @@ struct mqtt_end_to_end : simulated_station {
             SCOPED_TRACE("system " + std::to_string(n));
             const std::vector<measurement> log = log_measurements(log_of(n));
             const log_walk w = walk_against_log(all, n, log);
-            ::testing::Test::RecordProperty("duplicates_system_" + std::to_string(n), w.duplicates);
+            ::testing::Test::RecordProperty("duplicates_system_" + std::to_string(n), static_cast<int>(w.duplicates));
             ASSERT_FALSE(w.out_of_order) << "at " << w.matched << ":" << around(log, w.arrived, w.arrived.size() - 1);
             EXPECT_GE(w.matched, covered.at(n));
         }
