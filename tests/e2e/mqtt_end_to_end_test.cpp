@@ -179,19 +179,25 @@ struct mqtt_end_to_end : simulated_station {
         }
     }
     QString station_output() const { return QString::fromUtf8(standard_output()); }
+    // The station logging with its subscriber up to date, then the broker stopped and its loss
+    // reported.
+    void run_until_broker_lost()
+    {
+        start();
+        ASSERT_TRUE(wait_for_every_system_logging()) << state();
+        ASSERT_TRUE(wait_for_more_logged(10)) << state();
+        wait_for_catching_up();
+
+        broker.stop();
+        ASSERT_TRUE(wait_until([&] { return station_output().contains(QStringLiteral(" lost (")); })) << state();
+    }
 };
 
 } // namespace
 
 TEST_F(mqtt_end_to_end, every_measurement_arrives_in_log_order_over_a_broker_outage)
 {
-    start();
-    ASSERT_TRUE(wait_for_every_system_logging()) << state();
-    ASSERT_TRUE(wait_for_more_logged(10)) << state();
-    wait_for_catching_up();
-
-    broker.stop();
-    ASSERT_TRUE(wait_until([&] { return station_output().contains(QStringLiteral(" lost (")); })) << state();
+    ASSERT_NO_FATAL_FAILURE(run_until_broker_lost());
     ASSERT_TRUE(wait_for_more_logged(20)) << state();
     ASSERT_TRUE(broker.start());
     ASSERT_TRUE(wait_until([&] { return station_output().contains(QStringLiteral("found again")); })) << state();
@@ -237,13 +243,7 @@ TEST_F(mqtt_end_to_end, every_measurement_arrives_in_log_order_over_a_broker_out
 
 TEST_F(mqtt_end_to_end, a_station_restart_during_an_outage_loses_no_measurement)
 {
-    start();
-    ASSERT_TRUE(wait_for_every_system_logging()) << state();
-    ASSERT_TRUE(wait_for_more_logged(10)) << state();
-    wait_for_catching_up();
-
-    broker.stop();
-    ASSERT_TRUE(wait_until([&] { return station_output().contains(QStringLiteral(" lost (")); })) << state();
+    ASSERT_NO_FATAL_FAILURE(run_until_broker_lost());
     ASSERT_TRUE(wait_for_more_logged(10)) << state();
     signal_station(SIGTERM);
     start_station();

@@ -128,6 +128,11 @@ void evaluator::replug()
         say_(QStringLiteral("%1 is plugged in already, on %2").arg(name(), slave_path_));
         return;
     }
+    plug_in_again();
+}
+
+void evaluator::plug_in_again()
+{
     QString why;
     if (open_line(&why))
         say_(QStringLiteral("%1 back on %2: %1=%3").arg(name(), slave_path_, device()));
@@ -309,11 +314,7 @@ void evaluator::second_tick()
             // A trainer may have plugged it in, or asked to keep it out, meanwhile.
             if (plugged() || held_unplugged_)
                 return;
-            QString why;
-            if (open_line(&why))
-                say_(QStringLiteral("%1 back on %2: %1=%3").arg(name(), slave_path_, device()));
-            else
-                say_(QStringLiteral("%1 stays unplugged: %2").arg(name(), why));
+            plug_in_again();
         });
         return;
     }

@@ -53,6 +53,8 @@ public:
 
 private:
     void close_line();
+    // Opens the line again and says whether it came back.
+    void plug_in_again();
     void on_readable();
     void on_command(const QByteArray& line);
     void pace();
