@@ -93,6 +93,7 @@ void station::wire_ports(serial_port_factory factory)
 bool station::start_up(const start_up_hooks& hooks)
 {
     trace_line(QStringLiteral("Programmstart"));
+    lag_probe_.start();
     warn_if_settings_unreadable();
     load_settings(ini_, settings_, globals_, channels_);
     storage_ = read_storage_settings(ini_);
@@ -195,6 +196,10 @@ bool station::request_close(bool confirmed_by_system)
         return true;
     events_.write_event(events_.stamp(QStringLiteral("Kestra Data Logger software stopped !")));
     ending_ = !globals_.logging_active || confirmed_by_system || prompts_.ask_protected_stop();
+    if (ending_) {
+        lag_probe_.stop();
+        trace_line(lag_probe_.summary());
+    }
     return ending_;
 }
 

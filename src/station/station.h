@@ -12,6 +12,7 @@
 #include "logging/event_file.h"
 #include "logging/measurement_log.h"
 #include "logging/storage_watch.h"
+#include "platform/loop_lag_probe.h"
 #include "station/channel_control.h"
 #include "station/channel_hardware.h"
 #include "station/link_panel_reports.h"
@@ -139,6 +140,8 @@ public:
     chart_presentation_table& charts() { return charts_; }
     // The MQTT publisher; null while [MQTT] is not enabled.
     mqtt_publisher* publisher() { return publisher_.get(); }
+    // How late the event loop runs its timers, measured from the start-up on.
+    const loop_lag_probe& loop_lag() const { return lag_probe_; }
 
 signals:
     // One sample for the trend chart of a started slot, at a chart refresh tick.
@@ -190,6 +193,7 @@ private:
     std::array<QTimer, channel_count> watchdogs_;
     std::array<QTimer, channel_count> poll_timers_;
     std::array<QTimer, channel_count> reopen_timers_;
+    loop_lag_probe lag_probe_;
     int poll_step_ = 0;
     bool ending_ = false;
 };
