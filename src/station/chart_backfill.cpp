@@ -14,7 +14,6 @@
 #include <QMetaObject>
 #include <cmath>
 #include <limits>
-#include <utility>
 
 namespace kestra {
 
@@ -92,8 +91,6 @@ int64_t read_backfill(const backfill_job& job, size_t chunk_size, const std::fun
     // one far before it follows a step of the clock, and what came before moves back by the step.
     int64_t newest_ms = std::numeric_limits<int64_t>::min();
     int64_t next_due_ms = std::numeric_limits<int64_t>::min();
-    // A step not yet handed on with a point (the line after it was left out).
-    int64_t pending_shift_ms = 0;
     for (const QString& path : job.files) {
         if (stopped())
             break;
@@ -125,12 +122,12 @@ int64_t read_backfill(const backfill_job& job, size_t chunk_size, const std::fun
                 in_second = 0;
             }
             const int64_t time_ms = second_ms + std::min<int64_t>(in_second++, 9) * line_step_ms;
+            int64_t earlier_shift_ms = 0;
             if (newest_ms != std::numeric_limits<int64_t>::min() && newest_ms - time_ms > clock_judge::step_threshold_ms) {
-                const int64_t step_ms = time_ms - line_step_ms - newest_ms;
-                pending_shift_ms += step_ms;
-                newest_ms += step_ms;
-                if (next_due_ms != std::numeric_limits<int64_t>::min())
-                    next_due_ms += step_ms;
+                // What came before ends one sample before this line, which is then due.
+                earlier_shift_ms = time_ms - std::max<int64_t>(line_step_ms, job.sample_period_ms) - newest_ms;
+                newest_ms += earlier_shift_ms;
+                next_due_ms = time_ms;
             }
             if (time_ms < next_due_ms || time_ms < newest_ms)
                 continue;
@@ -145,7 +142,7 @@ int64_t read_backfill(const backfill_job& job, size_t chunk_size, const std::fun
                 v[static_cast<size_t>(i < 2 ? i : i + 1)].reset();
             backfill_point point;
             point.time_ms = time_ms;
-            point.earlier_shift_ms = std::exchange(pending_shift_ms, 0);
+            point.earlier_shift_ms = earlier_shift_ms;
             for (size_t t = 0; t < v.size(); ++t)
                 point.values[t] = as_float(v[t]);
             chunk.push_back(point);

@@ -298,20 +298,16 @@ TEST_F(backfill_fixture, a_repeated_hour_comes_back_twice_in_the_order_it_was_wr
     EXPECT_EQ(chart[0], ms(on(25, 10, 0, 10), -100) - (ms(on(25, 10, 59, 50)) - ms(on(25, 10, 0, 0))));
 }
 
-// With a chart refresh slower than the lines, the line after the step may be left out: the step
-// still reaches the chart with the next sample.
-TEST_F(backfill_fixture, a_step_reaches_the_chart_even_when_the_line_after_it_is_left_out)
+// With a chart refresh slower than the lines, the line right after the step still reaches the
+// chart: what came before ends one refresh period before it.
+TEST_F(backfill_fixture, with_a_slow_refresh_the_line_after_a_step_is_still_drawn)
 {
     start_at(on(25, 10, 0, 0));
     record(on(25, 10, 59, 59), 1);
     record(on(25, 10, 0, 0), 2);
     record(on(25, 10, 0, 0), 3);
-    record(on(25, 10, 0, 0), 4);
     const std::vector<backfill_point> points = read(job_at(on(25, 12, 0, 0), 250));
-    int64_t shifts = 0;
-    for (const backfill_point& p : points)
-        shifts += p.earlier_shift_ms;
     ASSERT_EQ(points.size(), 2u);
-    EXPECT_EQ(points[1].values[0], 4);
-    EXPECT_EQ(shifts, ms(on(25, 10, 0, 0), -100) - ms(on(25, 10, 59, 59)));
+    EXPECT_EQ(points[1].values[0], 2);
+    EXPECT_EQ(points[1].earlier_shift_ms, ms(on(25, 10, 0, 0), -250) - ms(on(25, 10, 59, 59)));
 }
