@@ -46,6 +46,39 @@ struct restart_fixture : ::testing::Test {
         });
     }
     void at(int day, int hour, int minute, int second) { clk.set(QDateTime(QDate(2019, 6, day), QTime(hour, minute, second))); }
+    struct timed_line {
+        int day, hour, minute, second;
+        int tsignal, speed;
+    };
+    // An earlier run of the station that logged these measurements, starting at the first.
+    void earlier_run(std::initializer_list<timed_line> lines)
+    {
+        const timed_line& first_line = *lines.begin();
+        at(first_line.day, first_line.hour, first_line.minute, first_line.second);
+        std::unique_ptr<station> first = make_station();
+        first->start_up();
+        first->control().start_channel(0);
+        ports[0]->receive(six_cylinder_parameter_frame());
+        for (const timed_line& l : lines) {
+            at(l.day, l.hour, l.minute, l.second);
+            ports[0]->receive(measurement(l.tsignal, l.speed));
+        }
+        first->request_close(true);
+    }
+    // The station with its window up and system 1 started.
+    void start_with_window(station& st, main_window& window)
+    {
+        st.start_up({nullptr, [&window] { window.set_up_panels(); }, nullptr});
+        st.control().start_channel(0);
+        ports[0]->receive(six_cylinder_parameter_frame());
+    }
+    // The refill, with a refresh while the logs are read: its sample waits for the old ones.
+    static bool refill_with_a_refresh(station& st, main_window& window)
+    {
+        window.refill_charts();
+        st.chart_refresh_tick();
+        return QTest::qWaitFor([&window] { return window.refill()->finished(); }, 10000);
+    }
     static int64_t ms(int day, int hour, int minute, int second)
     {
         return QDateTime(QDate(2019, 6, day), QTime(hour, minute, second)).toMSecsSinceEpoch();
@@ -56,32 +89,15 @@ struct restart_fixture : ::testing::Test {
 
 TEST_F(restart_fixture, the_chart_of_a_restarted_station_holds_the_earlier_run_before_its_live_samples)
 {
-    {
-        // The earlier run: a day-old record (out of the 24 h), two of this morning.
-        at(24, 13, 0, 0);
-        std::unique_ptr<station> first = make_station();
-        first->start_up();
-        first->control().start_channel(0);
-        ports[0]->receive(six_cylinder_parameter_frame());
-        ports[0]->receive(measurement(10, 700));
-        at(25, 9, 0, 1);
-        ports[0]->receive(measurement(41, 710));
-        at(25, 9, 30, 0);
-        ports[0]->receive(measurement(42, 720));
-        first->request_close(true);
-    }
+    // The earlier run: a day-old record (out of the 24 h), two of this morning.
+    earlier_run({{24, 13, 0, 0, 10, 700}, {25, 9, 0, 1, 41, 710}, {25, 9, 30, 0, 42, 720}});
 
     at(25, 14, 3, 27);
     std::unique_ptr<station> st = make_station();
     main_window window(*st);
-    st->start_up({nullptr, [&window] { window.set_up_panels(); }, nullptr});
-    st->control().start_channel(0);
-    ports[0]->receive(six_cylinder_parameter_frame());
+    start_with_window(*st, window);
     ports[0]->receive(measurement(50, 730));
-    window.refill_charts();
-    // A refresh while the logs are read: its sample waits for the old ones.
-    st->chart_refresh_tick();
-    ASSERT_TRUE(QTest::qWaitFor([&window] { return window.refill()->finished(); }, 10000));
+    ASSERT_TRUE(refill_with_a_refresh(*st, window));
 
     const ui::trend_history& h = window.panel(0).chart()->history();
     ASSERT_EQ(h.size(), 3u);
@@ -107,9 +123,7 @@ TEST_F(restart_fixture, the_charts_follow_a_step_of_the_clock)
 {
     std::unique_ptr<station> st = make_station();
     main_window window(*st);
-    st->start_up({nullptr, [&window] { window.set_up_panels(); }, nullptr});
-    st->control().start_channel(0);
-    ports[0]->receive(six_cylinder_parameter_frame());
+    start_with_window(*st, window);
     const ui::trend_history& h = window.panel(0).chart()->history();
     const auto refresh_for = [&](int samples) {
         for (int i = 0; i < samples; ++i) {
@@ -137,29 +151,13 @@ TEST_F(restart_fixture, the_charts_follow_a_step_of_the_clock)
 // and the refilled chart holds both passes in the order they were written, before the live one.
 TEST_F(restart_fixture, a_refilled_chart_keeps_both_passes_of_a_repeated_hour_in_order)
 {
-    {
-        at(25, 9, 0, 0);
-        std::unique_ptr<station> first = make_station();
-        first->start_up();
-        first->control().start_channel(0);
-        ports[0]->receive(six_cylinder_parameter_frame());
-        const std::pair<std::array<int, 3>, int> lines[] = {
-            {{9, 0, 1}, 41}, {{9, 30, 0}, 42}, {{9, 59, 50}, 43}, {{9, 0, 10}, 44}, {{9, 30, 0}, 45}};
-        for (const auto& [when, tsignal] : lines) {
-            at(25, when[0], when[1], when[2]);
-            ports[0]->receive(measurement(tsignal, 700));
-        }
-        first->request_close(true);
-    }
+    earlier_run({{25, 9, 0, 1, 41, 700}, {25, 9, 30, 0, 42, 700}, {25, 9, 59, 50, 43, 700},
+                 {25, 9, 0, 10, 44, 700}, {25, 9, 30, 0, 45, 700}});
     at(25, 14, 3, 27);
     std::unique_ptr<station> st = make_station();
     main_window window(*st);
-    st->start_up({nullptr, [&window] { window.set_up_panels(); }, nullptr});
-    st->control().start_channel(0);
-    ports[0]->receive(six_cylinder_parameter_frame());
-    window.refill_charts();
-    st->chart_refresh_tick();
-    ASSERT_TRUE(QTest::qWaitFor([&window] { return window.refill()->finished(); }, 10000));
+    start_with_window(*st, window);
+    ASSERT_TRUE(refill_with_a_refresh(*st, window));
 
     const ui::trend_history& h = window.panel(0).chart()->history();
     std::string seen;
