@@ -21,6 +21,7 @@ station::station(const QString& working_dir, const clock& clk, operator_prompts&
                  serial_port_factory ports)
     : QObject(parent),
       clock_(clk),
+      judge_(clk),
       prompts_(prompts),
       ini_(QDir(working_dir).filePath(settings_file_name()), QString::fromLatin1(application_title)),
       events_(clk, prompts),
@@ -32,12 +33,23 @@ station::station(const QString& working_dir, const clock& clk, operator_prompts&
       control_({globals_, channels_, menus_, status_, events_, log_, *this, prompts_, clk}),
       gateway_(ini_, settings_, globals_, channels_, tick_timer::mode::qt_timer, this),
       working_dir_(working_dir),
-      storage_watch_(clk)
+      storage_watch_(judge_),
+      retention_(judge_)
 {
     log_.set_notice_sink([this](const QString& text) { tell_storage(text, true); });
     events_.set_notice_sink([this](const QString& text) { tell_storage(text, false); });
     storage_timer_.setInterval(storage_check_ms);
     connect(&storage_timer_, &QTimer::timeout, this, &station::storage_tick);
+    retention_timer_.setInterval(retention_interval_ms);
+    connect(&retention_timer_, &QTimer::timeout, this, &station::retention_tick);
+    clock_check_timer_.setInterval(clock_check_ms);
+    connect(&clock_check_timer_, &QTimer::timeout, this, &station::clock_check_tick);
+    judge_.add_listener([this](const clock_step& step) {
+        const QString text = clock_step_text(step);
+        trace_line(text);
+        status_.append_stamped(clock_, text);
+        events_.write_event(events_.stamp(text));
+    });
     link_.set_channel_log(&feed_);
     link_.set_curve_evaluation(&feed_);
     connect(&chart_timer_, &QTimer::timeout, this, &station::chart_refresh_tick);
@@ -97,7 +109,7 @@ bool station::start_up(const start_up_hooks& hooks)
     warn_if_settings_unreadable();
     load_settings(ini_, settings_, globals_, channels_);
     storage_ = read_storage_settings(ini_);
-    log_.set_keep_days(storage_.keep_days);
+    clock_check_timer_.start();
     start_publishing();
     stop_logic_.SetPassword(settings_.passwd);
     menus_.setup_visible = true;
@@ -127,7 +139,21 @@ bool station::start_up(const start_up_hooks& hooks)
     gateway_.start_up();
     storage_tick();
     storage_timer_.start();
+    retention_tick();
+    retention_timer_.start();
     return true;
+}
+
+void station::retention_tick()
+{
+    if (storage_.keep_days <= 0)
+        return;
+    for (int n = 1; n <= std::min<int>(globals_.sensor_count, channel_count); ++n) {
+        const log_retention::outcome done =
+            retention_.run(log_directory(ini_, n), ini_.read_setting(sensor_key("location", n)), storage_.keep_days);
+        for (const QString& notice : done.notices)
+            status_.append_stamped(clock_, notice);
+    }
 }
 
 void station::storage_tick()
@@ -217,6 +243,8 @@ void station::stop_chart_timer() { chart_timer_.stop(); }
 
 void station::chart_refresh_tick()
 {
+    // A step since the last check moves the charts' times before a sample at the new time.
+    judge_.check();
     for (int i = 0; i < globals_.sensor_count && i < channel_count; ++i) {
         if (!globals_.channel_started[i])
             continue;

@@ -6,10 +6,12 @@
 #include "config/storage_settings.h"
 #include "channel/polar_evaluator.h"
 #include "config/password.h"
+#include "platform/clock_judge.h"
 #include "gateway/modbus_gateway.h"
 #include "link/evaluator_link.h"
 #include "logging/chart_presentation.h"
 #include "logging/event_file.h"
+#include "logging/log_retention.h"
 #include "logging/measurement_log.h"
 #include "logging/storage_watch.h"
 #include "platform/loop_lag_probe.h"
@@ -116,6 +118,16 @@ public:
     static constexpr int storage_check_ms = 60000;
     void storage_tick();
     const storage_settings& storage() const { return storage_; }
+    // The log retention ([Storage] keep_days): at start-up and then once a day, whether or not a
+    // channel logs. Its timer calls this every retention_interval_ms.
+    static constexpr int retention_interval_ms = 24 * 3600 * 1000;
+    void retention_tick();
+    // The wall clock against the monotonic one: a step is a status line and an event, and
+    // everything keeping time hears it (judge().add_listener). Its timer calls this every
+    // clock_check_ms.
+    static constexpr int clock_check_ms = 1000;
+    void clock_check_tick() { judge_.check(); }
+    clock_judge& judge() { return judge_; }
 
     // The time range applies to all six charts and to the log headers.
     void set_chart_span_days(double days) { charts_.set_time_span(days); }
@@ -165,6 +177,7 @@ private:
     QTimer& timer(std::array<QTimer, channel_count>& timers, int i);
 
     const clock& clock_;
+    clock_judge judge_;
     operator_prompts& prompts_;
     ini_store ini_;
     station_settings settings_;
@@ -189,6 +202,9 @@ private:
     storage_settings storage_;
     storage_watch storage_watch_;
     QTimer storage_timer_;
+    log_retention retention_;
+    QTimer retention_timer_;
+    QTimer clock_check_timer_;
     std::array<std::unique_ptr<serial_port>, channel_count> ports_;
     std::array<QTimer, channel_count> watchdogs_;
     std::array<QTimer, channel_count> poll_timers_;
