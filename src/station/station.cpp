@@ -2,6 +2,7 @@
 #include "config/com_port_keys.h"
 #include "config/number_text.h"
 #include "logging/log_directory.h"
+#include "logging/shared_log_file.h"
 #include "mqtt/mqtt_publisher.h"
 #include "mqtt/mqtt_settings.h"
 #include "platform/clock.h"
@@ -93,8 +94,9 @@ void station::wire_ports(serial_port_factory factory)
 bool station::start_up(const start_up_hooks& hooks)
 {
     trace_line(QStringLiteral("Programmstart"));
-    warn_if_settings_unreadable();
+    warn_about_settings_file();
     load_settings(ini_, settings_, globals_, channels_);
+    warn_if_logs_shared();
     storage_ = read_storage_settings(ini_);
     log_.set_keep_days(storage_.keep_days);
     start_publishing();
@@ -175,15 +177,34 @@ void station::start_publishing()
     events_.set_observer([this](const QString& line) { publisher_->publish(mqtt_topics::events, 0, line.toUtf8()); });
 }
 
-void station::warn_if_settings_unreadable()
+void station::warn_about_settings_file()
 {
     const QString reason = ini_.unreadable_reason();
-    if (reason.isEmpty())
+    if (reason.isEmpty()) {
+        // Read all the same, but an editor's UTF-8 is no text the station writes.
+        const QString encoding = ini_.encoding_warning();
+        if (!encoding.isEmpty()) {
+            trace_line(encoding);
+            prompts_.show_message(prompt_icon::warning, QString::fromLatin1(message_title), encoding);
+        }
         return;
+    }
     const QString text = QStringLiteral("The settings file ") + QDir::toNativeSeparators(ini_.file_path())
                          + QStringLiteral(" cannot be read (") + reason
                          + QStringLiteral("). The station runs with default settings and leaves the file as it is.");
     trace_line(text);
+    prompts_.show_message(prompt_icon::warning, QString::fromLatin1(message_title), text);
+}
+
+void station::warn_if_logs_shared()
+{
+    const auto shared = find_shared_log(ini_, std::clamp<int>(globals_.sensor_count, 0, channel_count));
+    if (!shared)
+        return;
+    const QString text = shared_log_text(*shared) + QStringLiteral(" Sensor ") + QString::number(shared->second)
+                         + QStringLiteral(" logs nothing until Setup gives it a location or a log path of its own.");
+    trace_line(text);
+    status_.append_stamped(clock_, text);
     prompts_.show_message(prompt_icon::warning, QString::fromLatin1(message_title), text);
 }
 
@@ -193,8 +214,22 @@ bool station::request_close(bool confirmed_by_system)
     // station ends once, with one stop event.
     if (ending_)
         return true;
+    // The stop password is being asked: the stop event of this request is written already. A
+    // stop from the system (a service stop, the session ending) ends the station without a second
+    // one; the operator's answer that comes back afterwards cannot take that back.
+    if (asking_stop_) {
+        ending_ = confirmed_by_system;
+        return ending_;
+    }
     events_.write_event(events_.stamp(QStringLiteral("Kestra Data Logger software stopped !")));
-    ending_ = !globals_.logging_active || confirmed_by_system || prompts_.ask_protected_stop();
+    if (!globals_.logging_active || confirmed_by_system) {
+        ending_ = true;
+        return true;
+    }
+    asking_stop_ = true;
+    const bool confirmed = prompts_.ask_protected_stop();
+    asking_stop_ = false;
+    ending_ = ending_ || confirmed;
     return ending_;
 }
 

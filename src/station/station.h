@@ -66,7 +66,8 @@ public:
 
     // The close request: writes the stop event; returns true when the process may end now.
     // A stop signal from the operating system is a confirmed stop: it asks nobody. Once the
-    // station is ending, further requests change nothing.
+    // station is ending, further requests change nothing; while the stop password is asked, a
+    // request from the system ends the station without a second stop event.
     bool request_close(bool confirmed_by_system = false);
     bool ending() const { return ending_; }
 
@@ -151,7 +152,8 @@ signals:
     void menus_changed();
 
 private:
-    void warn_if_settings_unreadable();
+    void warn_about_settings_file();
+    void warn_if_logs_shared();
     // A status line, and an event line unless the event file is what cannot be written.
     void tell_storage(const QString& text, bool as_event);
     QStringList watched_directories() const;
@@ -192,6 +194,7 @@ private:
     std::array<QTimer, channel_count> reopen_timers_;
     int poll_step_ = 0;
     bool ending_ = false;
+    bool asking_stop_ = false;
 };
 
 } // namespace kestra
