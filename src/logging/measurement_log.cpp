@@ -10,12 +10,14 @@
 #include "logging/log_header.h"
 #include "logging/log_lines.h"
 #include "logging/log_naming.h"
+#include "logging/shared_log_file.h"
 #include "platform/clock.h"
 #include "platform/file_append.h"
 #include "platform/text_codec.h"
 #include "platform/trace.h"
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 
 namespace kestra {
@@ -60,7 +62,7 @@ void measurement_log::createlog_at(int channel, const QDateTime& now)
     const QString logpath = ini_.read_setting(sensor_key("logpath", n));
     const QString location = ini_.read_setting(sensor_key("location", n));
     const QString directory = logpath + location;
-    const QString name = log_file_name(log.period, location);
+    const QString name = log_file_name(log.period, log_label(location, n));
     if (is_foreign_path(directory)) {
         trace_failure_once(channel, directory + name,
                            QStringLiteral("createlog : ") + directory + QStringLiteral(" is not a path of this machine"));
@@ -73,9 +75,19 @@ void measurement_log::createlog_at(int channel, const QDateTime& now)
         return;
     }
 
-    // One level only: a missing logpath is an installation fault that the trace reports; building
-    // a whole tree from a mistyped setting would scatter logs where nobody looks for them.
-    if (directory.isEmpty() || !QDir().mkdir(working_dir_path(ini_, directory)))
+    // The lower system keeps the file; two systems' lines in one file under one header could not
+    // be told apart any more.
+    if (const auto shared = shared_file(channel)) {
+        trace_failure_once(channel, directory + name,
+                           QStringLiteral("createlog : ") + shared_log_text(*shared) + QStringLiteral(" Sensor ")
+                               + QString::number(n) + QStringLiteral(" logs nothing."));
+        return;
+    }
+
+    // With its parents: a log path whose folder is not there yet (a new disk, a fresh install)
+    // would otherwise lose every line.
+    const QString place = working_dir_path(ini_, directory);
+    if (directory.isEmpty() || QFileInfo(place).isDir() || !QDir().mkpath(place))
         trace_line(QStringLiteral("createlog : Path exists"));
 
     log.name = name;
@@ -204,6 +216,14 @@ void measurement_log::rotate_if_due(int channel, const QDateTime& now)
     // its own period.
     if (channel >= count)
         rotate(channel, period, now);
+}
+
+std::optional<shared_log> measurement_log::shared_file(int channel) const
+{
+    const int count = std::clamp<int>(globals_.sensor_count, 0, channel_count);
+    if (channel == 0 || channel >= count)
+        return std::nullopt;
+    return shared_with_lower_system(ini_, channel + 1);
 }
 
 void measurement_log::rotate(int channel, const QString& period, const QDateTime& now)

@@ -1,6 +1,7 @@
 #pragma once
 #include "channel/sensor_channel.h"
 #include "logging/channel_log.h"
+#include "logging/shared_log_file.h"
 #include "logging/write_failure_tracker.h"
 #include <QDateTime>
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace kestra {
 
@@ -78,6 +80,8 @@ private:
     void trace_failure_once(int channel, const QString& path, const QString& text);
     static QString writer_name(int channel);
     void tell(const QString& notice) const;
+    // A lower configured system whose logs are the files of this channel's system.
+    std::optional<shared_log> shared_file(int channel) const;
 
     const ini_store& ini_;
     const station_settings& settings_;

@@ -54,7 +54,7 @@ QStringList backfill_files(const ini_store& ini, int channel, const QDateTime& n
         if (stamp == last)
             continue;
         last = stamp;
-        const QString name = log_file_name(stamp, location);
+        const QString name = log_file_name(stamp, log_label(location, n));
         files << working_dir_path(ini, directory.isEmpty() ? name : directory + QLatin1Char('/') + name);
     }
     return files;

@@ -2,6 +2,7 @@
 #include "config/com_port_keys.h"
 #include "config/number_text.h"
 #include "logging/log_directory.h"
+#include "logging/shared_log_file.h"
 #include "mqtt/mqtt_publisher.h"
 #include "mqtt/mqtt_settings.h"
 #include "platform/clock.h"
@@ -106,8 +107,9 @@ bool station::start_up(const start_up_hooks& hooks)
 {
     trace_line(QStringLiteral("Programmstart"));
     lag_probe_.start();
-    warn_if_settings_unreadable();
+    warn_about_settings_file();
     load_settings(ini_, settings_, globals_, channels_);
+    warn_if_logs_shared();
     storage_ = read_storage_settings(ini_);
     clock_check_timer_.start();
     start_publishing();
@@ -202,15 +204,34 @@ void station::start_publishing()
     events_.set_observer([this](const QString& line) { publisher_->publish(mqtt_topics::events, 0, line.toUtf8()); });
 }
 
-void station::warn_if_settings_unreadable()
+void station::warn_about_settings_file()
 {
     const QString reason = ini_.unreadable_reason();
-    if (reason.isEmpty())
+    if (reason.isEmpty()) {
+        // Read all the same, but an editor's UTF-8 is no text the station writes.
+        const QString encoding = ini_.encoding_warning();
+        if (!encoding.isEmpty()) {
+            trace_line(encoding);
+            prompts_.show_message(prompt_icon::warning, QString::fromLatin1(message_title), encoding);
+        }
         return;
+    }
     const QString text = QStringLiteral("The settings file ") + QDir::toNativeSeparators(ini_.file_path())
                          + QStringLiteral(" cannot be read (") + reason
                          + QStringLiteral("). The station runs with default settings and leaves the file as it is.");
     trace_line(text);
+    prompts_.show_message(prompt_icon::warning, QString::fromLatin1(message_title), text);
+}
+
+void station::warn_if_logs_shared()
+{
+    const auto shared = find_shared_log(ini_, std::clamp<int>(globals_.sensor_count, 0, channel_count));
+    if (!shared)
+        return;
+    const QString text = shared_log_text(*shared) + QStringLiteral(" Sensor ") + QString::number(shared->second)
+                         + QStringLiteral(" logs nothing until Setup gives it a location or a log path of its own.");
+    trace_line(text);
+    status_.append_stamped(clock_, text);
     prompts_.show_message(prompt_icon::warning, QString::fromLatin1(message_title), text);
 }
 
@@ -220,13 +241,38 @@ bool station::request_close(bool confirmed_by_system)
     // station ends once, with one stop event.
     if (ending_)
         return true;
-    events_.write_event(events_.stamp(QStringLiteral("Kestra Data Logger software stopped !")));
-    ending_ = !globals_.logging_active || confirmed_by_system || prompts_.ask_protected_stop();
-    if (ending_) {
-        lag_probe_.stop();
-        trace_line(lag_probe_.summary());
+    // The stop password is being asked: the stop event of this request is written already. A
+    // stop from the system (a service stop, the session ending) ends the station without a second
+    // one; the operator's answer that comes back afterwards cannot take that back.
+    if (asking_stop_) {
+        ending_ = confirmed_by_system;
+        if (ending_)
+            trace_lag_summary();
+        return ending_;
     }
+    events_.write_event(events_.stamp(QStringLiteral("Kestra Data Logger software stopped !")));
+    if (!globals_.logging_active || confirmed_by_system) {
+        ending_ = true;
+        trace_lag_summary();
+        return true;
+    }
+    asking_stop_ = true;
+    const bool confirmed = prompts_.ask_protected_stop();
+    asking_stop_ = false;
+    ending_ = ending_ || confirmed;
+    if (ending_)
+        trace_lag_summary();
     return ending_;
+}
+
+void station::trace_lag_summary()
+{
+    // A stop from the system during the stop-password question reaches this twice; the load tool
+    // reads one summary.
+    if (!lag_probe_.is_running())
+        return;
+    lag_probe_.stop();
+    trace_line(lag_probe_.summary());
 }
 
 void station::start_chart_timer()

@@ -69,7 +69,8 @@ public:
 
     // The close request: writes the stop event; returns true when the process may end now.
     // A stop signal from the operating system is a confirmed stop: it asks nobody. Once the
-    // station is ending, further requests change nothing.
+    // station is ending, further requests change nothing; while the stop password is asked, a
+    // request from the system ends the station without a second stop event.
     bool request_close(bool confirmed_by_system = false);
     bool ending() const { return ending_; }
 
@@ -166,7 +167,9 @@ signals:
     void menus_changed();
 
 private:
-    void warn_if_settings_unreadable();
+    void warn_about_settings_file();
+    void trace_lag_summary();
+    void warn_if_logs_shared();
     // A status line, and an event line unless the event file is what cannot be written.
     void tell_storage(const QString& text, bool as_event);
     QStringList watched_directories() const;
@@ -212,6 +215,7 @@ private:
     loop_lag_probe lag_probe_;
     int poll_step_ = 0;
     bool ending_ = false;
+    bool asking_stop_ = false;
 };
 
 } // namespace kestra

@@ -3,6 +3,7 @@
 #include "logging/log_fixture.h"
 #include "logging/log_lines.h"
 #include "station/chart_backfill.h"
+#include <QDir>
 #include <QCoreApplication>
 #include <QTest>
 #include <cmath>
@@ -195,6 +196,17 @@ TEST_F(backfill_fixture, the_files_of_every_period_that_meets_the_last_24_hours_
             expected << dir.path() + QStringLiteral("/Engine1/") + stamp + QStringLiteral("Or_Engine1.xlg");
         EXPECT_EQ(backfill_files(ini, 0, c.now, c.log_mode), expected) << c.log_mode << c.now.toString().toStdString();
     }
+}
+
+// A system without a location finds the files the log writer gives it.
+TEST_F(backfill_fixture, a_system_without_location_reads_its_own_files)
+{
+    ini.write_setting(sensor_key("logpath", 2), QStringLiteral("logs/"));
+    ini.write_setting(sensor_key("location", 2), QString());
+    QStringList files = backfill_files(ini, 1, on(26, 12, 0, 0), 0);
+    for (QString& f : files)
+        f = QDir::cleanPath(f);
+    EXPECT_EQ(files, (QStringList{dir.file(QStringLiteral("logs/20190625Or_Sensor2.xlg")), dir.file(QStringLiteral("logs/20190626Or_Sensor2.xlg"))}));
 }
 
 TEST_F(backfill_fixture, a_location_that_cannot_name_a_log_gives_no_files)

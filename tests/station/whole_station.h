@@ -22,10 +22,15 @@ struct whole_station : ::testing::Test {
 
     void make(const char* ini_text, const station::start_up_hooks& hooks = {})
     {
+        make_from(crlf_lines(ini_text), hooks);
+    }
+    // The settings file as these bytes.
+    void make_from(const QByteArray& ini_bytes, const station::start_up_hooks& hooks = {})
+    {
         // The relative evtpath lies in the station's working directory; the test process runs
         // elsewhere.
         QDir(dir.path()).mkdir(QStringLiteral("ev"));
-        dir.put(QStringLiteral("Kestra-Logger.ini"), crlf_lines(ini_text));
+        dir.put(QStringLiteral("Kestra-Logger.ini"), ini_bytes);
         st = std::make_unique<station>(dir.path(), clk, prompts, nullptr, [this](int slot) {
             auto p = std::make_unique<fake_serial_port>();
             ports[static_cast<size_t>(slot)] = p.get();
