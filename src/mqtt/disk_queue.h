@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include "platform/background_worker.h"
 #include <deque>
 #include <memory>
 #include <optional>
@@ -32,11 +33,12 @@ struct queue_position {
 // dropped.
 //
 // Durability: every record is handed to the operating system with one write() as it is
-// appended, so a crash of the station loses nothing written; the segment is synced to the disk
-// when it is full and the index whenever it is saved (the owner saves it about once a second
-// and at the end). A power cut may therefore lose the last second of messages and resend up to
-// a second of acknowledged ones: a sync per message would cost a disk flush ten times a second
-// per line for data that QoS 1 may deliver twice anyway.
+// appended, so a crash of the station loses nothing written. The data written is synced to the
+// disk at every sync_tick (the owner calls it once a second) and when a segment is full, the
+// index whenever it is saved; the flushes run on a thread of their own, so the caller never
+// waits on the disk. A power cut may therefore lose the last second or two of messages and
+// resend up to a second of acknowledged ones: a sync per message would cost a disk flush ten
+// times a second per line for data that QoS 1 may deliver twice anyway.
 class disk_queue {
 public:
     // segment_bytes 0: a 32nd of the capacity, between 64 KiB and 16 MiB.
@@ -63,10 +65,21 @@ public:
     void rewind();
     // The broker has the message that ends at end; messages are acknowledged in queue order.
     void acknowledge(queue_position end);
-    // Writes the acknowledged position to the index (atomically), when it moved.
+    // Writes the acknowledged position to the index (atomically), when it moved, and waits for
+    // it (the end of a run).
     void save_index();
+    // The once-a-second flush: the data appended since the last one and the acknowledged
+    // position go to the disk on the flushing thread.
+    void sync_tick();
+    // Returns once the flushes asked for so far are done (tests).
+    void wait_for_flushes() { flusher_.wait_idle(); }
 
-    // Messages not yet acknowledged, messages dropped since open, bytes on disk.
+    // Whether the last append failed, and the system's reason.
+    bool writing_fails() const { return write_failed_; }
+    const QString& write_error() const { return write_error_; }
+
+    // Messages not yet acknowledged, messages dropped since open (not queued, or removed
+    // unsent), bytes on disk.
     qint64 pending() const { return pending_; }
     qint64 dropped() const { return dropped_; }
     qint64 disk_bytes() const;
@@ -91,7 +104,9 @@ private:
     bool start_segment();
     void drop_oldest();
     bool open_reader(qint64 number, qint64 offset);
-    void trace_write_failure(const QString& text);
+    void fail_write(const QString& text, const QString& reason);
+    void flush_later(const QFile& file);
+    bool skip_damaged(segment& s);
 
     QString directory_;
     qint64 capacity_;
@@ -106,6 +121,10 @@ private:
     qint64 pending_ = 0;
     qint64 dropped_ = 0;
     bool write_failed_ = false;
+    QString write_error_;
+    bool unflushed_ = false;
+    // Last member: ends (running what is queued) before the files above close.
+    background_worker flusher_;
 };
 
 } // namespace kestra
