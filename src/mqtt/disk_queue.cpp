@@ -1,5 +1,6 @@
 #include "mqtt/disk_queue.h"
 #include "mqtt/crc32.h"
+#include "platform/free_space.h"
 #include "platform/trace.h"
 #include <QDir>
 #include <QSaveFile>
@@ -146,8 +147,40 @@ void disk_queue::flush_later(const QFile& file)
     });
 }
 
+void disk_queue::set_reserve(qint64 reserve_bytes, free_space_probe free_space)
+{
+    reserve_ = std::max<qint64>(0, reserve_bytes);
+    free_space_ = free_space ? std::move(free_space) : free_space_probe(&free_bytes);
+    probe_free_space();
+}
+
+void disk_queue::probe_free_space()
+{
+    if (reserve_ > 0)
+        free_estimate_ = free_space_(directory_);
+}
+
+bool disk_queue::make_room(qint64 size)
+{
+    if (reserve_ <= 0 || !free_estimate_)
+        return true;
+    while (*free_estimate_ - size < reserve_ && !segments_.empty() && segments_.front().size > 0) {
+        if (segments_.size() == 1 && !start_segment())
+            return false;
+        *free_estimate_ += segments_.front().size;
+        drop_oldest();
+        gave_way_ = true;
+    }
+    if (*free_estimate_ - size >= reserve_)
+        return true;
+    fail_write(QStringLiteral("MQTT queue: no room in ") + directory_,
+               QStringLiteral("less than %1 MB would stay free for the logs").arg(reserve_ / (1024 * 1024)));
+    return false;
+}
+
 void disk_queue::sync_tick()
 {
+    probe_free_space();
     if (writer_ && unflushed_)
         flush_later(*writer_);
     unflushed_ = false;
@@ -321,6 +354,10 @@ bool disk_queue::append(const queued_message& message)
         ++dropped_;
         return false;
     }
+    if (!make_room(size)) {
+        ++dropped_;
+        return false;
+    }
     while (!segments_.empty() && disk_bytes() + size > capacity_) {
         if (segments_.size() == 1 && !start_segment()) {
             ++dropped_;
@@ -344,6 +381,8 @@ bool disk_queue::append(const queued_message& message)
     }
     write_failed_ = false;
     unflushed_ = true;
+    if (free_estimate_)
+        *free_estimate_ -= size;
     tail.size += size;
     ++tail.records;
     ++pending_;

@@ -4,8 +4,10 @@
 #include <QString>
 #include "platform/background_worker.h"
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace kestra {
 
@@ -47,6 +49,13 @@ public:
     disk_queue(const disk_queue&) = delete;
     disk_queue& operator=(const disk_queue&) = delete;
 
+    // The queue gives way to the logs: it never grows into the last reserve_bytes of its file
+    // system; the oldest messages go first (counted as dropped), and a message that would still
+    // not fit is not queued. free_space asks the file system (at open and at every sync_tick,
+    // and counted down by what is appended in between); tests give their own.
+    using free_space_probe = std::function<std::optional<qint64>(const QString& directory)>;
+    void set_reserve(qint64 reserve_bytes, free_space_probe free_space = {});
+
     // Opens or creates the directory and reads what an earlier run left: the acknowledged
     // position and every record after it. A torn record at the end of the newest segment (a
     // crash mid-write) is cut off with a trace line. False (traced) when the directory cannot be
@@ -74,6 +83,8 @@ public:
     // Returns once the flushes asked for so far are done (tests).
     void wait_for_flushes() { flusher_.wait_idle(); }
 
+    // Whether messages were dropped to leave the reserve free since this was last asked.
+    bool take_gave_way() { return std::exchange(gave_way_, false); }
     // Whether the last append failed, and the system's reason.
     bool writing_fails() const { return write_failed_; }
     const QString& write_error() const { return write_error_; }
@@ -107,6 +118,8 @@ private:
     void fail_write(const QString& text, const QString& reason);
     void flush_later(const QFile& file);
     bool skip_damaged(segment& s);
+    bool make_room(qint64 size);
+    void probe_free_space();
 
     QString directory_;
     qint64 capacity_;
@@ -123,6 +136,10 @@ private:
     bool write_failed_ = false;
     QString write_error_;
     bool unflushed_ = false;
+    qint64 reserve_ = 0;
+    free_space_probe free_space_;
+    std::optional<qint64> free_estimate_;
+    bool gave_way_ = false;
     // Last member: ends (running what is queued) before the files above close.
     background_worker flusher_;
 };

@@ -60,9 +60,16 @@ void mqtt_publisher::publish(const QString& suffix, const QByteArray& payload, b
     if (!opened_)
         return;
     const qint64 dropped_before = queue_.dropped();
-    if (!queue_.append({(root_ + suffix).toUtf8(), payload, mqtt_qos, retain}) || write_failure_told_)
+    const bool queued = queue_.append({(root_ + suffix).toUtf8(), payload, mqtt_qos, retain});
+    if (!queued || write_failure_told_)
         tell_queue_failure(dropped_before);
-    else if (queue_.dropped() != dropped_before && !drop_reported_) {
+    if (queue_.take_gave_way()) {
+        if (!space_reported_) {
+            space_reported_ = true;
+            tell(QStringLiteral("MQTT: the queue gives way to the logs (") + queue_.directory()
+                 + QStringLiteral(" is short of free space), the oldest messages are dropped"));
+        }
+    } else if (queued && queue_.dropped() != dropped_before && !drop_reported_) {
         drop_reported_ = true;
         report(QStringLiteral("MQTT: queue full (") + QString::number(queue_.capacity() / (1024 * 1024))
                + QStringLiteral(" MB), the oldest messages are dropped"));
@@ -71,23 +78,24 @@ void mqtt_publisher::publish(const QString& suffix, const QByteArray& payload, b
         batch_timer_.start();
 }
 
+void mqtt_publisher::tell(const QString& text)
+{
+    report(text);
+    if (events_)
+        events_(text);
+}
+
 void mqtt_publisher::tell_queue_failure(qint64 dropped_before)
 {
     if (queue_.writing_fails() && !write_failure_told_) {
         write_failure_told_ = true;
         dropped_at_write_failure_ = dropped_before;
-        const QString text = QStringLiteral("MQTT: messages cannot be queued in ") + queue_.directory() + QStringLiteral(" (")
-                             + queue_.write_error() + QStringLiteral("), they are dropped");
-        report(text);
-        if (events_)
-            events_(text);
+        tell(QStringLiteral("MQTT: messages cannot be queued in ") + queue_.directory() + QStringLiteral(" (")
+             + queue_.write_error() + QStringLiteral("), they are dropped"));
     } else if (!queue_.writing_fails() && write_failure_told_) {
         write_failure_told_ = false;
-        const QString text = QStringLiteral("MQTT: messages are queued again, ")
-                             + QString::number(queue_.dropped() - dropped_at_write_failure_) + QStringLiteral(" dropped");
-        report(text);
-        if (events_)
-            events_(text);
+        tell(QStringLiteral("MQTT: messages are queued again, ") + QString::number(queue_.dropped() - dropped_at_write_failure_)
+             + QStringLiteral(" dropped"));
     }
 }
 
@@ -137,6 +145,7 @@ void mqtt_publisher::handle_connected()
     ever_connected_ = true;
     lost_reported_ = false;
     drop_reported_ = false;
+    space_reported_ = false;
     report(text);
     pump();
 }

@@ -36,6 +36,11 @@ public:
     // Where messages that could not be queued are told once per episode besides the status text
     // (the station's event file).
     void set_event_sink(status_sink events) { events_ = std::move(events); }
+    // The queue leaves this much of its file system to the logs ([Storage] min_free_mb).
+    void set_free_space_reserve(qint64 bytes, disk_queue::free_space_probe free_space = {})
+    {
+        queue_.set_reserve(bytes, std::move(free_space));
+    }
     // Before start(): the link to use instead of the libmosquitto connection.
     void set_link_factory(link_factory make) { make_link_ = std::move(make); }
     // Queues one message to <root><suffix> (QoS 1) and sends what the link can take.
@@ -71,6 +76,8 @@ private:
     void pump();
     void report(const QString& text);
     void tell_queue_failure(qint64 dropped_before);
+    // The status text and the event file.
+    void tell(const QString& text);
     QString broker_name() const;
     QByteArray online_topic() const;
 
@@ -103,6 +110,7 @@ private:
     bool write_failure_told_ = false;
     qint64 dropped_at_write_failure_ = 0;
     bool stopping_ = false;
+    bool space_reported_ = false;
     qint64 sent_again_ = 0;
 };
 

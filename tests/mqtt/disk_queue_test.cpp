@@ -238,3 +238,28 @@ TEST_F(queue_fixture, an_index_naming_no_segment_removes_nothing)
     EXPECT_EQ(trace.lines.size(), 1);
     EXPECT_EQ(drain(*q, true), range(0, 40));
 }
+
+TEST_F(queue_fixture, the_queue_gives_way_to_the_logs_oldest_first_and_counts_what_it_drops)
+{
+    const qint64 reserve = 2 * 1024 * 1024;
+    qint64 free_space = reserve + 3000;
+    auto q = open_queue();
+    q->set_reserve(reserve, [&](const QString&) { return std::optional<qint64>(free_space); });
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(q->append(message(i))) << i;
+    EXPECT_TRUE(q->take_gave_way());
+    EXPECT_FALSE(q->take_gave_way()) << "told once";
+    EXPECT_LE(q->disk_bytes(), 3000);
+    EXPECT_EQ(q->dropped() + q->pending(), 100);
+    const std::vector<int> kept = drain(*q, true);
+    EXPECT_EQ(kept, range(100 - static_cast<int>(kept.size()), 100)) << "the newest stay";
+
+    // With the reserve already gone, nothing is queued and the reason says why.
+    free_space = reserve - 10000; // more than the acknowledged segment left to free
+    q->sync_tick();
+    const qint64 dropped = q->dropped();
+    EXPECT_FALSE(q->append(message(100)));
+    EXPECT_EQ(q->dropped(), dropped + 1);
+    EXPECT_TRUE(q->writing_fails());
+    EXPECT_EQ(q->write_error(), QStringLiteral("less than 2 MB would stay free for the logs"));
+}
