@@ -17,11 +17,22 @@ loop_lag_probe::loop_lag_probe(QObject* parent) : QObject(parent)
 void loop_lag_probe::start()
 {
     monotonic_.start();
-    arm(0);
-    timer_.start(interval_ms);
+    running_ = true;
+    // Measuring begins with the loop's first turn: work before it (the start-up) is no lateness
+    // of the loop.
+    QTimer::singleShot(0, this, [this] {
+        if (!running_)
+            return;
+        arm(monotonic_.elapsed());
+        timer_.start(interval_ms);
+    });
 }
 
-void loop_lag_probe::stop() { timer_.stop(); }
+void loop_lag_probe::stop()
+{
+    running_ = false;
+    timer_.stop();
+}
 
 void loop_lag_probe::arm(qint64 now_ms)
 {

@@ -49,6 +49,7 @@ private:
     qint64 due_ms_ = 0;
     qint64 last_tick_ms_ = 0;
     qint64 worst_ = 0;
+    bool running_ = false;
     // The worst lag of each of the last minute's seconds, by second modulo the minute.
     std::array<second_max, minute_seconds> seconds_{};
 };

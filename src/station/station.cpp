@@ -199,6 +199,8 @@ void station::start_publishing()
                    + QStringLiteral(" holds the broker password and other users may read it (chmod 600 keeps it to the station)"));
     publisher_ = std::make_unique<mqtt_publisher>(mqtt, QDir(working_dir_).filePath(QStringLiteral("mqtt-queue")),
                                                   [this](const QString& text) { status_.append_stamped(clock_, text); });
+    publisher_->set_event_sink([this](const QString& text) { events_.write_event(events_.stamp(text)); });
+    publisher_->set_free_space_reserve(storage_.min_free_mb * 1024 * 1024);
     publisher_->start();
     feed_.set_publisher(publisher_.get());
     events_.set_observer([this](const QString& line) { publisher_->publish(mqtt_topics::events, 0, line.toUtf8()); });
