@@ -12,6 +12,7 @@
 #include "logging/event_file.h"
 #include "logging/measurement_log.h"
 #include "logging/storage_watch.h"
+#include "platform/line_read_pacer.h"
 #include "station/channel_control.h"
 #include "station/channel_hardware.h"
 #include "station/link_panel_reports.h"
@@ -186,6 +187,8 @@ private:
     storage_settings storage_;
     storage_watch storage_watch_;
     QTimer storage_timer_;
+    // Shared by the six lines so busy lines are read on one wake-up; outlives the ports.
+    line_read_pacer read_pacer_;
     std::array<std::unique_ptr<serial_port>, channel_count> ports_;
     std::array<QTimer, channel_count> watchdogs_;
     std::array<QTimer, channel_count> poll_timers_;
