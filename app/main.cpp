@@ -65,7 +65,7 @@ int run_headless(QCoreApplication& app, bool start_all)
     kestra::station st(QDir::currentPath(), clock, prompts);
     QObject::connect(&st.status(), &kestra::status_text::line_appended, &print_status_line);
     st.gateway().mirror_status_to_trace();
-    kestra::stop_signals stops;
+    kestra::stop_signals stops(kestra::stop_signals::hangup::stops);
     // Run as a service, the manager hears when the station is up, how many systems log, and a
     // ping from the event loop; connected first, so it hears of a stop before the stop work.
     kestra::service_notify service;
@@ -99,7 +99,11 @@ int run_windows(QApplication& app, bool start_all, const screenshot_request& sho
     kestra::session_end_watch session(st, &app);
 
     const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry().size() : QSize();
-    kestra::station::start_up_hooks hooks{[&] { return kestra::screen_check(screen, &window); },
+    // The small-screen warning waits for nobody: an unattended start logs as configured.
+    kestra::station::start_up_hooks hooks{[&] {
+                                              kestra::show_screen_warning(screen, &window);
+                                              return true;
+                                          },
                                           [&] { window.set_up_panels(); }, nullptr};
     if (!st.start_up(hooks))
         return 0;

@@ -19,11 +19,13 @@ QList<com_key_entry> configured_com_devices(const ini_store& ini)
     return out;
 }
 
-void pin_chosen_ports(const ini_store& ini, const QVector<discovered_port>& discovered, const QVector<int16_t>& chosen)
+QString pin_chosen_ports(const ini_store& ini, const QVector<discovered_port>& discovered, const QVector<int16_t>& chosen)
 {
+    settings_writes write{ini, {}};
     for (const discovered_port& p : discovered)
         if (!p.unpinned_path.isEmpty() && chosen.contains(p.number))
-            ini.write_setting(QStringLiteral("COM") + QString::number(p.number), p.unpinned_path);
+            write(QStringLiteral("COM") + QString::number(p.number), p.unpinned_path);
+    return write.failure;
 }
 
 } // namespace kestra

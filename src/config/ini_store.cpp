@@ -1,10 +1,13 @@
 #include "config/ini_store.h"
 #include "platform/text_codec.h"
 #include "platform/trace.h"
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QStringDecoder>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -19,10 +22,31 @@ struct raw_line {
     QByteArray text;
     QByteArray ending;
     QString decoded;
+    bool utf8 = false; // the line's bytes were read as UTF-8
 };
 
-std::vector<raw_line> split_lines(const QByteArray& bytes)
+const QByteArray utf8_bom("\xEF\xBB\xBF");
+
+bool has_bom(const QByteArray& bytes) { return bytes.startsWith(utf8_bom); }
+
+// Text an editor saved as UTF-8: bytes above 127 that are valid UTF-8 throughout. Windows-1252
+// text almost never is (an accented letter would have to be followed by one of 0x80..0xBF).
+std::optional<QString> as_utf8(const QByteArray& bytes)
 {
+    if (std::none_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+std::vector<raw_line> split_lines(const QByteArray& file)
+{
+    // A byte-order mark is no part of the first line: with it, the section header would not be
+    // found and every setting would read as missing.
+    const QByteArray bytes = has_bom(file) ? file.mid(utf8_bom.size()) : file;
     // The file is decoded once: a converter per line costs more than all the rest of a read.
     // Windows-1252 gives one character per byte, so a line's text sits where its bytes do.
     const QString whole = from_cp1252(bytes);
@@ -30,7 +54,12 @@ std::vector<raw_line> split_lines(const QByteArray& bytes)
     const auto line_at = [&](qsizetype start, qsizetype length) {
         raw_line l;
         l.text = bytes.mid(start, length);
-        l.decoded = aligned ? whole.mid(start, length) : from_cp1252(l.text);
+        if (const auto utf8 = as_utf8(l.text)) {
+            l.decoded = *utf8;
+            l.utf8 = true;
+        } else {
+            l.decoded = aligned ? whole.mid(start, length) : from_cp1252(l.text);
+        }
         return l;
     };
     std::vector<raw_line> lines;
@@ -235,10 +264,30 @@ QByteArray ini_write_setting(const QByteArray& file, const QString& section, con
         }
     }
 
+    // The file is written as Windows-1252 throughout: without the byte-order mark, and a line
+    // read as UTF-8 in the code page when it holds it (else as it was, nothing lost).
     QByteArray out;
     for (const auto& l : lines)
-        out += l.text + l.ending;
+        out += (l.utf8 && first_char_outside_cp1252(l.decoded).isEmpty() ? to_cp1252(l.decoded) : l.text) + l.ending;
     return out;
+}
+
+QStringList ini_encoding_notes(const QByteArray& file)
+{
+    QStringList notes;
+    if (has_bom(file))
+        notes << QStringLiteral("it starts with a UTF-8 byte-order mark, which is skipped");
+    const auto lines = split_lines(file);
+    QStringList utf8_lines;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!lines[i].utf8)
+            continue;
+        const auto kl = parse_key_line(lines[i].decoded);
+        utf8_lines << QStringLiteral("line ") + QString::number(i + 1) + (kl ? QStringLiteral(" (") + kl->key + QLatin1Char(')') : QString());
+    }
+    if (!utf8_lines.isEmpty())
+        notes << QStringLiteral("UTF-8 text is read as such in ") + utf8_lines.join(QStringLiteral(", "));
+    return notes;
 }
 
 QStringList ini_keys(const QByteArray& file, const QString& section)
@@ -278,7 +327,7 @@ bool ini_store::write_setting(const QString& key, const QString& value) const
     if (!file.unreadable.isEmpty()) {
         trace_line(QStringLiteral("settings: ") + key + QStringLiteral(" not written, ") + path_
                    + QStringLiteral(" cannot be read: ") + file.unreadable);
-        return false;
+        return fail_write(QStringLiteral("it cannot be read: ") + file.unreadable);
     }
     const QByteArray out = ini_write_setting(file.bytes, section_, key, value);
     if (file.exists && out == file.bytes)
@@ -287,15 +336,39 @@ bool ini_store::write_setting(const QString& key, const QString& value) const
     // Write-then-rename: a crash leaves either the old or the new file, never half of one.
     QSaveFile save(path_);
     if (!save.open(QIODevice::WriteOnly))
-        return false;
+        return fail_write(save.errorString());
     if (save.write(out) != out.size()) {
+        const QString reason = save.errorString();
         save.cancelWriting();
-        return false;
+        return fail_write(reason);
     }
-    return save.commit();
+    if (!save.commit())
+        return fail_write(save.errorString());
+    return true;
+}
+
+bool ini_store::fail_write(const QString& reason) const
+{
+    write_failure_ = reason;
+    return false;
+}
+
+QString settings_not_saved_text(const QString& file_path, const QString& reason)
+{
+    return QStringLiteral("The settings could not be saved in ") + QDir::toNativeSeparators(file_path) + QStringLiteral(" (")
+           + reason + QStringLiteral("). They hold until the station ends; at the next start it reads the file as it is.");
 }
 
 QString ini_store::unreadable_reason() const { return read_file(path_).unreadable; }
+
+QString ini_store::encoding_warning() const
+{
+    const QStringList notes = ini_encoding_notes(read_file(path_).bytes);
+    if (notes.isEmpty())
+        return QString();
+    return QStringLiteral("The settings file ") + QDir::toNativeSeparators(path_) + QStringLiteral(" is not plain Windows-1252 text: ")
+           + notes.join(QStringLiteral("; ")) + QStringLiteral(". The station writes it in Windows-1252 from the next change on.");
+}
 
 QStringList ini_store::keys() const { return ini_keys(read_file(path_).bytes, section_); }
 

@@ -7,7 +7,9 @@ namespace kestra {
 
 // The settings file: one section of key=value lines, read and written with the profile
 // semantics the station has always relied on. There is no cache: every read goes to the file
-// and every write replaces the file atomically, keeping all other bytes as they were.
+// and every write replaces the file atomically, keeping all other bytes as they were; only a
+// UTF-8 byte-order mark is dropped and lines an editor saved as UTF-8 (read as such) go back
+// in Windows-1252 where it holds their characters.
 class ini_store {
 public:
     // file_path: the INI file, fixed as an absolute path now so that a later change of the
@@ -25,8 +27,16 @@ public:
     // but cannot be read is never written (a trace says so): its settings would be lost.
     bool write_setting(const QString& key, const QString& value) const;
 
+    // Why the last write_setting that returned false could not write (the system's reason);
+    // empty before any failure.
+    const QString& write_failure() const { return write_failure_; }
+
     // Why the file exists but cannot be read; empty when it can be read or does not exist.
     QString unreadable_reason() const;
+
+    // A warning naming what was read other than as Windows-1252 (a UTF-8 byte-order mark, the
+    // lines of UTF-8 text); empty for a plain file.
+    QString encoding_warning() const;
 
     // Keys of the section, in file order, as spelled in the file (first of duplicates only).
     QStringList keys() const;
@@ -36,9 +46,27 @@ public:
     static constexpr int max_value_length = 69;
 
 private:
+    bool fail_write(const QString& reason) const;
+
     QString path_;
     QString section_;
+    mutable QString write_failure_;
 };
+
+// A series of writes that is told once: the reason of the first write that failed, empty while
+// every one went through.
+struct settings_writes {
+    const ini_store& ini;
+    QString failure;
+    void operator()(const QString& key, const QString& value)
+    {
+        if (!ini.write_setting(key, value) && failure.isEmpty())
+            failure = ini.write_failure();
+    }
+};
+
+// The one message for settings that did not reach the file: they hold until the station ends.
+QString settings_not_saved_text(const QString& file_path, const QString& reason);
 
 // What the store does between reading the file and replacing it, on the file's bytes: the same
 // answers as the members above for a file holding `file`, and the bytes write_setting would
@@ -46,6 +74,8 @@ private:
 QString ini_read_setting(const QByteArray& file, const QString& section, const QString& key);
 QStringList ini_keys(const QByteArray& file, const QString& section);
 QByteArray ini_write_setting(const QByteArray& file, const QString& section, const QString& key, const QString& value);
+// What encoding_warning names, one note each.
+QStringList ini_encoding_notes(const QByteArray& file);
 
 // The application title names the file and its section.
 inline constexpr char application_title[] = "Kestra-Logger";

@@ -105,16 +105,19 @@ void modbus_gateway::set_field(QString tcp_setup_fields::*field, const QString& 
     fields_.*field = text;
 }
 
-void modbus_gateway::save_parameters()
+QString modbus_gateway::save_parameters()
 {
     client_.close_socket();
-    save_tcp_settings(fields_, settings_, ini_);
+    const QString failure = save_tcp_settings(fields_, settings_, ini_);
     emit setup_changed();
     if (settings_.IPAutoC == 1)
         client_.auto_connect();
     else
         client_.TCP_disconnect(); // the closed socket is also shown as closed
+    return failure;
 }
+
+const QString& modbus_gateway::settings_file() const { return ini_.file_path(); }
 
 void modbus_gateway::set_auto_connect(bool on)
 {

@@ -44,8 +44,9 @@ public:
     tcp_setup_fields& fields() { return fields_; }
     // The window reports a typed field text back.
     void set_field(QString tcp_setup_fields::*field, const QString& text);
-    // "Save parameters".
-    void save_parameters();
+    // "Save parameters". Returns why the settings file could not take them, empty when it did.
+    QString save_parameters();
+    const QString& settings_file() const;
     // The check boxes: automatic connection, linear data, per-cylinder data, system status.
     void set_auto_connect(bool on);
     void set_linear_enabled(bool on);

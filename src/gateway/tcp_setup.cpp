@@ -55,29 +55,31 @@ uint16_t port_of(const QString& port_text)
     return (v >= 0 && v <= max_ip_port) ? static_cast<uint16_t>(v) : 0;
 }
 
-void save_tcp_settings(tcp_setup_fields& f, station_settings& s, const ini_store& ini)
+QString save_tcp_settings(tcp_setup_fields& f, station_settings& s, const ini_store& ini)
 {
-    ini.write_setting(QStringLiteral("IPAdr"), f.Txt_IPadr);
+    settings_writes write{ini, {}};
+    write(QStringLiteral("IPAdr"), f.Txt_IPadr);
     s.IPAdr = f.Txt_IPadr;
 
     s.IPport = static_cast<uint16_t>(clamp_field(f.Txt_IPport, 0, max_ip_port));
-    ini.write_setting(QStringLiteral("IPPort"), f.Txt_IPport);
+    write(QStringLiteral("IPPort"), f.Txt_IPport);
 
     // The register base alone is stored as the number in Str form, not as the typed text.
     const double reg_base = clamp_field_value(f.Txt_regbase, 0, max_reg_base);
     s.REGBase = round_to<int32_t>(reg_base);
-    ini.write_setting(QStringLiteral("REGBase"), str_form(reg_base));
+    write(QStringLiteral("REGBase"), str_form(reg_base));
 
     s.REGNumber = static_cast<int16_t>(clamp_field(f.Txt_regnumber, 0, max_reg_number));
-    ini.write_setting(QStringLiteral("REGNumber"), f.Txt_regnumber);
+    write(QStringLiteral("REGNumber"), f.Txt_regnumber);
 
-    ini.write_setting(QStringLiteral("IPAutoC"), str_int(s.IPAutoC));
-    ini.write_setting(QStringLiteral("IpenaTRS"), str_int(s.IPenaTRS));
-    ini.write_setting(QStringLiteral("Ippolar"), str_int(s.IPpolar));
-    ini.write_setting(QStringLiteral("Ipsysstat"), str_int(s.IPsysstat));
+    write(QStringLiteral("IPAutoC"), str_int(s.IPAutoC));
+    write(QStringLiteral("IpenaTRS"), str_int(s.IPenaTRS));
+    write(QStringLiteral("Ippolar"), str_int(s.IPpolar));
+    write(QStringLiteral("Ipsysstat"), str_int(s.IPsysstat));
 
     s.Sendbase = clamp_field(f.Txt_sendbase, 0, max_send_base);
-    ini.write_setting(QStringLiteral("Sendbase"), f.Txt_sendbase);
+    write(QStringLiteral("Sendbase"), f.Txt_sendbase);
+    return write.failure;
 }
 
 int refresh_entry_of(uint8_t IPRefresh)

@@ -44,8 +44,9 @@ int32_t clamp_field(QString& field, int32_t lo, int32_t hi);
 uint16_t port_of(const QString& port_text);
 
 // "Save parameters" without the socket: clamps the fields, writes the keys and takes the
-// values into the in-memory settings.
-void save_tcp_settings(tcp_setup_fields& fields, station_settings& settings, const ini_store& ini);
+// values into the in-memory settings. Returns why the file could not take them (the first
+// failure), empty when it did.
+QString save_tcp_settings(tcp_setup_fields& fields, station_settings& settings, const ini_store& ini);
 
 // The "Data refresh" entry (0 slow, 1 medium, 2 fast) IPRefresh checks; -1 for none.
 int refresh_entry_of(uint8_t IPRefresh);

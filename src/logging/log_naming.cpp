@@ -15,9 +15,14 @@ QString log_period_stamp(const QDateTime& t, int16_t log_mode)
     return stamp;
 }
 
-QString log_file_name(const QString& period_stamp, const QString& location)
+QString log_file_name(const QString& period_stamp, const QString& label)
 {
-    return period_stamp + QStringLiteral("Or_") + location + QStringLiteral(".xlg");
+    return period_stamp + QStringLiteral("Or_") + label + QStringLiteral(".xlg");
+}
+
+QString log_label(const QString& location, int n)
+{
+    return location.isEmpty() ? QStringLiteral("Sensor") + QString::number(n) : location;
 }
 
 bool is_usable_location(const QString& location)

@@ -10,13 +10,14 @@
 #include "logging/log_header.h"
 #include "logging/log_lines.h"
 #include "logging/log_naming.h"
-#include "logging/log_retention.h"
+#include "logging/shared_log_file.h"
 #include "platform/clock.h"
 #include "platform/file_append.h"
 #include "platform/text_codec.h"
 #include "platform/trace.h"
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 
 namespace kestra {
@@ -61,7 +62,7 @@ void measurement_log::createlog_at(int channel, const QDateTime& now)
     const QString logpath = ini_.read_setting(sensor_key("logpath", n));
     const QString location = ini_.read_setting(sensor_key("location", n));
     const QString directory = logpath + location;
-    const QString name = log_file_name(log.period, location);
+    const QString name = log_file_name(log.period, log_label(location, n));
     if (is_foreign_path(directory)) {
         trace_failure_once(channel, directory + name,
                            QStringLiteral("createlog : ") + directory + QStringLiteral(" is not a path of this machine"));
@@ -74,9 +75,19 @@ void measurement_log::createlog_at(int channel, const QDateTime& now)
         return;
     }
 
-    // One level only: a missing logpath is an installation fault that the trace reports; building
-    // a whole tree from a mistyped setting would scatter logs where nobody looks for them.
-    if (directory.isEmpty() || !QDir().mkdir(working_dir_path(ini_, directory)))
+    // The lower system keeps the file; two systems' lines in one file under one header could not
+    // be told apart any more.
+    if (const auto shared = shared_file(channel)) {
+        trace_failure_once(channel, directory + name,
+                           QStringLiteral("createlog : ") + shared_log_text(*shared) + QStringLiteral(" Sensor ")
+                               + QString::number(n) + QStringLiteral(" logs nothing."));
+        return;
+    }
+
+    // With its parents: a log path whose folder is not there yet (a new disk, a fresh install)
+    // would otherwise lose every line.
+    const QString place = working_dir_path(ini_, directory);
+    if (directory.isEmpty() || QFileInfo(place).isDir() || !QDir().mkpath(place))
         trace_line(QStringLiteral("createlog : Path exists"));
 
     log.name = name;
@@ -176,6 +187,7 @@ bool measurement_log::begin_line(int channel, const QDateTime& now)
 {
     if (!is_channel_index(channel) || channels_.at(channel).log_state != log_open)
         return false;
+    files_.at(channel).last_line = now;
     rotate_if_due(channel, now);
     reopen_if_lost(channel, now);
     return true;
@@ -197,7 +209,6 @@ void measurement_log::rotate_if_due(int channel, const QDateTime& now)
     const QString period = log_period_stamp(now, settings_.log_mode);
     if (files_.at(channel).period == period)
         return;
-    const bool new_day = files_.at(channel).period.left(8) != period.left(8);
     const int count = std::clamp<int>(globals_.sensor_count, 0, channel_count);
     for (int i = 0; i < count; ++i)
         rotate(i, period, now);
@@ -205,16 +216,14 @@ void measurement_log::rotate_if_due(int channel, const QDateTime& now)
     // its own period.
     if (channel >= count)
         rotate(channel, period, now);
-    if (new_day)
-        remove_expired_logs_of(count, now.date());
 }
 
-void measurement_log::remove_expired_logs_of(int count, const QDate& today)
+std::optional<shared_log> measurement_log::shared_file(int channel) const
 {
-    if (keep_days_ <= 0)
-        return;
-    for (int i = 0; i < count; ++i)
-        remove_expired_logs(log_directory(ini_, i + 1), ini_.read_setting(sensor_key("location", i + 1)), today, keep_days_);
+    const int count = std::clamp<int>(globals_.sensor_count, 0, channel_count);
+    if (channel == 0 || channel >= count)
+        return std::nullopt;
+    return shared_with_lower_system(ini_, channel + 1);
 }
 
 void measurement_log::rotate(int channel, const QString& period, const QDateTime& now)

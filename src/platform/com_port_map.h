@@ -18,7 +18,7 @@ struct discovered_port {
     QString device;      // the system's name (/dev/ttyUSB0), or the device of a COM key
     QString description; // what the system says it is ("FT232R USB UART"); may be empty
     // Set when discovery alone gave the number (no COM key names the device and it is no built-in
-    // ttyS): the path that opens it, its /dev/serial/by-id/ link when it has one so that a replug
+    // ttyS under its own number): the path that opens it, its /dev/serial/by-id/ link when it has one so that a replug
     // onto another ttyUSB number finds it again. A COM<n> key naming this path pins the number.
     QString unpinned_path;
 };

@@ -61,59 +61,84 @@ QVector<discovered_port> build_serial_port_list(const port_enumeration& system_p
                                                 const std::function<QString(const QString&)>& canonical_path)
 {
     QVector<discovered_port> list;
-    if (!system_ports.ok) {
-        trace_line(QStringLiteral("get_serial_port: Cannot Access to Registry"));
-        trace_line(system_ports.error_text);
-        return list;
-    }
-    static const QRegularExpression tty_s(QStringLiteral("^/dev/ttyS([0-9]+)$"));
     const auto valid = [](int n) { return n > 0 && n <= INT16_MAX; };
-
     QSet<int> taken;
     for (const com_key_entry& k : com_keys)
         taken.insert(k.port_number);
     QVector<bool> key_reported(com_keys.size(), false);
-    int highest_built_in = 0;
-    QVector<const present_serial_device*> unnumbered;
-    for (const present_serial_device& d : system_ports.devices) {
-        const QString canonical = canonical_path(d.name);
-        int number = 0;
-        for (qsizetype i = 0; i < com_keys.size(); ++i) {
-            if (!key_names(com_keys[i], d, canonical, canonical_path))
+
+    if (!system_ports.ok) {
+        trace_line(QStringLiteral("get_serial_port: Cannot Access to Registry"));
+        trace_line(system_ports.error_text);
+    } else {
+        static const QRegularExpression tty_s(QStringLiteral("^/dev/ttyS([0-9]+)$"));
+        int highest_built_in = 0;
+        QVector<const present_serial_device*> unnumbered;
+        // A built-in port whose own number a COM key holds for another device, with that number.
+        QVector<std::pair<int, const present_serial_device*>> displaced;
+        for (const present_serial_device& d : system_ports.devices) {
+            const QString canonical = canonical_path(d.name);
+            int number = 0;
+            for (qsizetype i = 0; i < com_keys.size(); ++i) {
+                if (!key_names(com_keys[i], d, canonical, canonical_path))
+                    continue;
+                key_reported[i] = true;
+                if (!number)
+                    number = com_keys[i].port_number;
+            }
+            if (!number) {
+                const auto m = tty_s.match(d.name);
+                if (m.hasMatch()) {
+                    const int own = m.captured(1).toInt() + 1;
+                    highest_built_in = std::max(highest_built_in, own);
+                    // Under a key's number the built-in port would share its row, and opening
+                    // that number would open the key's device, never this port.
+                    if (taken.contains(own)) {
+                        displaced.append({own, &d});
+                        continue;
+                    }
+                    number = own;
+                }
+            }
+            if (!number) {
+                unnumbered.append(&d);
                 continue;
-            key_reported[i] = true;
-            if (!number)
-                number = com_keys[i].port_number;
-        }
-        if (!number) {
-            const auto m = tty_s.match(d.name);
-            if (m.hasMatch()) {
-                number = m.captured(1).toInt() + 1;
-                highest_built_in = std::max(highest_built_in, number);
+            }
+            if (valid(number)) {
+                taken.insert(number);
+                list.append({static_cast<int16_t>(number), d.name, d.description, QString()});
             }
         }
-        if (!number) {
-            unnumbered.append(&d);
-            continue;
-        }
-        if (valid(number)) {
+
+        // Only once every built-in port that keeps its own number holds it, so a moved port never
+        // pushes another one off its number.
+        std::stable_sort(displaced.begin(), displaced.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [own, d] : displaced) {
+            int number = own;
+            while (taken.contains(number))
+                ++number;
+            if (!valid(number))
+                break;
             taken.insert(number);
-            list.append({static_cast<int16_t>(number), d.name, d.description, QString()});
+            highest_built_in = std::max(highest_built_in, number);
+            list.append({static_cast<int16_t>(number), d->name, d->description, d->name});
+        }
+
+        std::stable_sort(unnumbered.begin(), unnumbered.end(),
+                         [](const present_serial_device* a, const present_serial_device* b) { return identity(*a) < identity(*b); });
+        int next = highest_built_in + 1;
+        for (const present_serial_device* d : unnumbered) {
+            while (taken.contains(next))
+                ++next;
+            if (!valid(next))
+                break;
+            taken.insert(next);
+            list.append({static_cast<int16_t>(next), d->name, d->description, identity(*d)});
         }
     }
 
-    std::stable_sort(unnumbered.begin(), unnumbered.end(),
-                     [](const present_serial_device* a, const present_serial_device* b) { return identity(*a) < identity(*b); });
-    int next = highest_built_in + 1;
-    for (const present_serial_device* d : unnumbered) {
-        while (taken.contains(next))
-            ++next;
-        if (!valid(next))
-            break;
-        taken.insert(next);
-        list.append({static_cast<int16_t>(next), d->name, d->description, identity(*d)});
-    }
-
+    // A key's device opens by its path whatever the system reports, so it is offered even when
+    // the system's list could not be read.
     for (qsizetype i = 0; i < com_keys.size(); ++i) {
         const com_key_entry& k = com_keys[i];
         if (!key_reported[i] && !canonical_path(k.device).isEmpty() && valid(k.port_number))

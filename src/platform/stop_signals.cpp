@@ -15,7 +15,7 @@ extern "C" void on_stop_signal(int sig)
 }
 } // namespace
 
-stop_signals::stop_signals(QObject* parent) : QObject(parent)
+stop_signals::stop_signals(hangup on_hangup, QObject* parent) : QObject(parent), hangup_stops_(on_hangup == hangup::stops)
 {
     if (::pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
@@ -36,6 +36,8 @@ stop_signals::stop_signals(QObject* parent) : QObject(parent)
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    if (hangup_stops_)
+        sigaction(SIGHUP, &action, nullptr);
 }
 
 stop_signals::~stop_signals()
@@ -45,6 +47,8 @@ stop_signals::~stop_signals()
     const auto after = stopping_ ? SIG_IGN : SIG_DFL;
     std::signal(SIGTERM, after);
     std::signal(SIGINT, after);
+    if (hangup_stops_)
+        std::signal(SIGHUP, after);
 }
 
 } // namespace kestra

@@ -9,7 +9,12 @@ namespace kestra {
 class stop_signals : public QObject {
     Q_OBJECT
 public:
-    explicit stop_signals(QObject* parent = nullptr);
+    // Whether SIGHUP stops the station as well: a station without windows that was started from a
+    // terminal or an SSH session gets it when that session drops, and would otherwise end without
+    // its stop event.
+    enum class hangup { left_alone, stops };
+
+    explicit stop_signals(hangup on_hangup = hangup::left_alone, QObject* parent = nullptr);
     ~stop_signals() override;
 
 signals:
@@ -19,6 +24,7 @@ signals:
 private:
     QSocketNotifier* notifier_ = nullptr;
     bool stopping_ = false;
+    bool hangup_stops_ = false;
 };
 
 } // namespace kestra

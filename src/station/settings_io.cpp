@@ -113,24 +113,26 @@ void load_settings(const ini_store& ini, station_settings& s, station_globals& g
     s.IPRefresh = read_typed<uint8_t>(ini, key("IPRefresh"));
 }
 
-void var_save(const ini_store& ini, const station_settings& s, const station_globals& g, const sensor_channel_table& channels)
+QString var_save(const ini_store& ini, const station_settings& s, const station_globals& g, const sensor_channel_table& channels)
 {
-    ini.write_setting(key("upd_periode"), str_int(g.update_period));
-    ini.write_setting(key("max_sensors"), str_int(g.sensor_count));
-    ini.write_setting(key("speedbar_mode"), str_int(s.speedbar_mode));
-    ini.write_setting(key("eventfile_ena"), str_int(s.eventfile_ena_saved));
-    ini.write_setting(key("evtpath"), s.evtpath);
-    ini.write_setting(key("autostart"), s.autostart_enabled ? QStringLiteral("1") : QStringLiteral("0"));
+    settings_writes write{ini, {}};
+    write(key("upd_periode"), str_int(g.update_period));
+    write(key("max_sensors"), str_int(g.sensor_count));
+    write(key("speedbar_mode"), str_int(s.speedbar_mode));
+    write(key("eventfile_ena"), str_int(s.eventfile_ena_saved));
+    write(key("evtpath"), s.evtpath);
+    write(key("autostart"), s.autostart_enabled ? QStringLiteral("1") : QStringLiteral("0"));
     const int count = std::clamp<int>(g.sensor_count, 0, channel_count);
     for (int n = 1; n <= count; ++n) {
         const sensor_channel& ch = channels.at(n - 1);
-        ini.write_setting(sensor_key("comport", n), str_int(g.com_ports.at(n - 1)));
-        ini.write_setting(sensor_key("location", n), ch.location);
-        ini.write_setting(sensor_key("logpath", n), ch.log_path);
-        ini.write_setting(sensor_key("text_almrel1", n), ch.relay_text1);
-        ini.write_setting(sensor_key("text_almrel2", n), ch.relay_text2);
-        ini.write_setting(sensor_key("tstsig_visible", n), str_int(ch.tstsig_visible ? 1 : 0));
+        write(sensor_key("comport", n), str_int(g.com_ports.at(n - 1)));
+        write(sensor_key("location", n), ch.location);
+        write(sensor_key("logpath", n), ch.log_path);
+        write(sensor_key("text_almrel1", n), ch.relay_text1);
+        write(sensor_key("text_almrel2", n), ch.relay_text2);
+        write(sensor_key("tstsig_visible", n), str_int(ch.tstsig_visible ? 1 : 0));
     }
+    return write.failure;
 }
 
 } // namespace kestra

@@ -22,8 +22,9 @@ double read_real_setting(const ini_store& ini, const QString& key);
 void load_settings(const ini_store& ini, station_settings& settings, station_globals& globals,
                    sensor_channel_table& channels);
 
-// Writes the subset the setup dialog owns back to the file.
-void var_save(const ini_store& ini, const station_settings& settings, const station_globals& globals,
+// Writes the subset the setup dialog owns back to the file. Returns why the file could not take
+// them (the first failure), empty when it did.
+QString var_save(const ini_store& ini, const station_settings& settings, const station_globals& globals,
               const sensor_channel_table& channels);
 
 } // namespace kestra

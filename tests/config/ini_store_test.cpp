@@ -124,10 +124,53 @@ TEST_F(ini_fixture, lists_keys_in_file_order)
     EXPECT_EQ(ini.keys(), (QStringList{QStringLiteral("COM3"), QStringLiteral("max_sensors")}));
 }
 
-TEST_F(ini_fixture, write_to_an_unwritable_place_reports_failure)
+TEST_F(ini_fixture, write_to_an_unwritable_place_reports_failure_with_the_reason)
 {
     ini_store nowhere(dir.file(QStringLiteral("missing/dir/Kestra-Logger.ini")), QStringLiteral("Kestra-Logger"));
+    EXPECT_TRUE(nowhere.write_failure().isEmpty());
     EXPECT_FALSE(nowhere.write_setting(QStringLiteral("a"), QStringLiteral("1")));
+    EXPECT_FALSE(nowhere.write_failure().isEmpty());
+    settings_writes writes{nowhere, {}};
+    writes(QStringLiteral("a"), QStringLiteral("1"));
+    writes(QStringLiteral("b"), QStringLiteral("2"));
+    EXPECT_EQ(writes.failure, nowhere.write_failure());
+    EXPECT_EQ(settings_not_saved_text(QStringLiteral("/x/Kestra-Logger.ini"), QStringLiteral("Permission denied")),
+              QStringLiteral("The settings could not be saved in /x/Kestra-Logger.ini (Permission denied). They hold until "
+                             "the station ends; at the next start it reads the file as it is."));
+}
+
+// An editor's "UTF-8 with BOM": without the skip the section header is not found, every setting
+// reads as missing and the next write appends a second section that the first one shadows.
+TEST_F(ini_fixture, a_byte_order_mark_is_skipped_named_and_dropped_at_the_next_write)
+{
+    dir.put(QStringLiteral("Kestra-Logger.ini"), QByteArray("\xEF\xBB\xBF") + crlf_lines("[Kestra-Logger]\nmax_sensors=2\npasswd=secret\n"));
+    EXPECT_EQ(ini.read_setting(QStringLiteral("max_sensors")), QStringLiteral("2"));
+    EXPECT_EQ(ini.keys(), (QStringList{QStringLiteral("max_sensors"), QStringLiteral("passwd")}));
+    EXPECT_TRUE(ini.encoding_warning().contains(QStringLiteral("it starts with a UTF-8 byte-order mark, which is skipped")))
+        << ini.encoding_warning().toStdString();
+    ASSERT_TRUE(ini.write_setting(QStringLiteral("max_sensors"), QStringLiteral("3")));
+    EXPECT_EQ(file(), crlf_lines("[Kestra-Logger]\nmax_sensors=3\npasswd=secret\n"));
+    EXPECT_TRUE(ini.encoding_warning().isEmpty());
+}
+
+TEST_F(ini_fixture, utf8_lines_are_read_as_such_named_and_written_back_in_windows_1252)
+{
+    // "Süd" and "€" in UTF-8; the snowman has no Windows-1252 byte and keeps its own.
+    dir.put(QStringLiteral("Kestra-Logger.ini"),
+            crlf_lines("[Kestra-Logger]\nlocation 1=Motor S\xC3\xBC" "d\ntext_almrel1 1=\xE2\x82\xAC 5\n"
+                       "location 2=Caf\xE9\ntext_almrel2 1=\xE2\x98\x83\n"));
+    EXPECT_EQ(ini.read_setting(QStringLiteral("location 1")), QStringLiteral("Motor Süd"));
+    EXPECT_EQ(ini.read_setting(QStringLiteral("text_almrel1 1")), QStringLiteral("€ 5"));
+    EXPECT_EQ(ini.read_setting(QStringLiteral("location 2")), QStringLiteral("Café")) << "Windows-1252 stays Windows-1252";
+    EXPECT_EQ(ini.read_setting(QStringLiteral("text_almrel2 1")), QString(QChar(0x2603)));
+    EXPECT_TRUE(ini.encoding_warning().contains(
+        QStringLiteral("UTF-8 text is read as such in line 2 (location 1), line 3 (text_almrel1 1), line 5 (text_almrel2 1)")))
+        << ini.encoding_warning().toStdString();
+
+    ASSERT_TRUE(ini.write_setting(QStringLiteral("max_sensors"), QStringLiteral("2")));
+    EXPECT_EQ(file(), crlf_lines("[Kestra-Logger]\nlocation 1=Motor S\xFC" "d\ntext_almrel1 1=\x80 5\nlocation 2=Caf\xE9\n"
+                                 "text_almrel2 1=\xE2\x98\x83\nmax_sensors=2\n"));
+    EXPECT_EQ(ini.read_setting(QStringLiteral("location 1")), QStringLiteral("Motor Süd"));
 }
 
 // A settings file that is there but cannot be read is not an absent one: writing would replace

@@ -51,7 +51,7 @@ struct headless_station : ::testing::Test {
 struct stop_by_signals : headless_station, ::testing::WithParamInterface<std::pair<int, int>> {};
 
 // A service manager's SIGTERM is often followed at once by a SIGINT: still one stop line and a
-// clean end.
+// clean end. SIGHUP (the SSH session the station was started from drops) is a stop as well.
 TEST_P(stop_by_signals, writes_the_start_line_and_one_stop_line)
 {
     QDir(dir.path()).mkdir(QStringLiteral("ev"));
@@ -69,7 +69,7 @@ TEST_P(stop_by_signals, writes_the_start_line_and_one_stop_line)
 
 INSTANTIATE_TEST_SUITE_P(headless_station, stop_by_signals,
                          ::testing::Values(std::pair{SIGTERM, 0}, std::pair{SIGINT, 0}, std::pair{SIGTERM, SIGINT},
-                                           std::pair{SIGINT, SIGTERM}));
+                                           std::pair{SIGINT, SIGTERM}, std::pair{SIGHUP, 0}, std::pair{SIGHUP, SIGTERM}));
 
 TEST_F(headless_station, a_hand_written_settings_file_comes_out_corrected_and_otherwise_identical)
 {

@@ -28,6 +28,16 @@ struct record_fixture : log_fixture {
         }
     }
     QByteArray body() const { return body_of(file(engine, "20190625")); }
+    // Systems 1 and 2 start and write a REC1 line each, system 2's with tsignal 99.
+    void both_log_a_line()
+    {
+        globals.sensor_count = 2;
+        channels[1].tsignal = 99;
+        start_logging(0);
+        start_logging(1);
+        log.write_log_record(0, 1);
+        log.write_log_record(1, 1);
+    }
 };
 
 QByteArray curve_line(const char* tag, int first, int step)
@@ -146,20 +156,30 @@ TEST_F(record_fixture, an_existing_directory_is_traced_as_the_system_always_did)
     EXPECT_EQ(traces.lines, QStringList{QStringLiteral("createlog : Path exists")});
 }
 
+TEST_F(record_fixture, a_missing_log_path_is_created_with_its_parents)
+{
+    ini.write_setting(QStringLiteral("logpath 1"), dir.path() + QStringLiteral("/new disk/logs/"));
+    start_logging(0);
+    log.write_log_record(0, 1);
+    EXPECT_TRUE(body_of(dir.get(QStringLiteral("new disk/logs/Engine1/20190625Or_Engine1.xlg"))).startsWith("<REC1> 14:03:27 "));
+    EXPECT_FALSE(traces.lines.contains(QStringLiteral("createlog : Path exists")));
+}
+
 TEST_F(record_fixture, a_directory_that_cannot_be_created_is_traced_once_and_skipped)
 {
-    // Only one level is created: a log path whose parent is missing stays missing.
-    ini.write_setting(QStringLiteral("logpath 1"), dir.path() + QStringLiteral("/missing/"));
+    // A file stands where a folder of the log path should be.
+    dir.put(QStringLiteral("blocked"), "x");
+    ini.write_setting(QStringLiteral("logpath 1"), dir.path() + QStringLiteral("/blocked/missing/"));
     start_logging(0);
     log.write_log_record(0, 1);
     channels[0].log_state = log_requested;
     log.createlog(0);
-    const QString path = dir.path() + QStringLiteral("/missing/Engine1/20190625Or_Engine1.xlg");
+    const QString path = dir.path() + QStringLiteral("/blocked/missing/Engine1/20190625Or_Engine1.xlg");
     EXPECT_EQ(traces.lines.count(QStringLiteral("createlog : Path exists")), 2);
     ASSERT_EQ(traces.lines.filter(path).size(), 1) << traces.lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(traces.lines.filter(path).first().startsWith(QStringLiteral("createlog : ") + path + QLatin1Char(' ')));
     EXPECT_EQ(log.open_file(0), nullptr);
-    EXPECT_FALSE(QDir(dir.file(QStringLiteral("missing"))).exists());
+    EXPECT_EQ(dir.get(QStringLiteral("blocked")), QByteArray("x"));
 }
 
 TEST_F(record_fixture, a_file_that_cannot_be_opened_is_traced_and_the_station_goes_on)
@@ -240,5 +260,44 @@ TEST_F(record_fixture, without_logpath_and_location_the_log_goes_into_the_workin
     log.write_log_record(0, 1);
     log.close_log(0);
     QDir::setCurrent(previous);
-    EXPECT_TRUE(body_of(dir.get(QStringLiteral("20190625Or_.xlg"))).startsWith("<REC1> 14:03:27 "));
+    EXPECT_TRUE(body_of(dir.get(QStringLiteral("20190625Or_Sensor1.xlg"))).startsWith("<REC1> 14:03:27 "));
+}
+
+// Without locations two systems in one log path used to write one file under one header.
+TEST_F(record_fixture, systems_without_a_location_get_files_of_their_own)
+{
+    for (int c : {0, 1}) {
+        ini.write_setting(sensor_key("logpath", c + 1), QStringLiteral("logs/"));
+        ini.write_setting(sensor_key("location", c + 1), QString());
+    }
+    both_log_a_line();
+    const QByteArray first = dir.get(QStringLiteral("logs/20190625Or_Sensor1.xlg"));
+    const QByteArray second = dir.get(QStringLiteral("logs/20190625Or_Sensor2.xlg"));
+    EXPECT_TRUE(first.contains("<LOGNAME> 20190625Or_Sensor1.xlg </LOGNAME>"));
+    EXPECT_EQ(body_of(first), QByteArray("<REC1> 14:03:27 12 750 300 5 -6 </REC1>\r\n"));
+    EXPECT_EQ(body_of(second), QByteArray("<REC1> 14:03:27 99 0 0 0 0 </REC1>\r\n"));
+}
+
+// Two systems whose settings name one file, however the path is spelled: the lower system keeps
+// it, the other writes nothing and the trace names both.
+TEST_F(record_fixture, a_system_whose_file_is_a_lower_systems_writes_nothing)
+{
+    QDir(dir.path()).mkdir(QStringLiteral("logs"));
+    ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("logs")), dir.file(QStringLiteral("linked"))));
+    ini.write_setting(QStringLiteral("logpath 1"), QStringLiteral("logs/"));
+    for (const char* other : {"logs/", "./logs/", "linked/", "logs/Engine1/../"}) {
+        traces.lines.clear();
+        ini.write_setting(QStringLiteral("logpath 2"), QString::fromLatin1(other));
+        ini.write_setting(QStringLiteral("location 2"), engine);
+        both_log_a_line();
+        EXPECT_EQ(log.open_file(1), nullptr) << other;
+        const QStringList told = traces.lines.filter(QStringLiteral("Sensor 1 and Sensor 2 would write their measurement logs"));
+        ASSERT_EQ(told.size(), 1) << other << traces.lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(told.front().contains(QStringLiteral("Or_Engine1.xlg"))) << told.front().toStdString();
+        log.close_log(0);
+        log.close_log(1);
+    }
+    const QByteArray kept = dir.get(QStringLiteral("logs/Engine1/20190625Or_Engine1.xlg"));
+    EXPECT_EQ(body_of(kept).count("<REC1>"), 4);
+    EXPECT_FALSE(kept.contains(" 99 "));
 }

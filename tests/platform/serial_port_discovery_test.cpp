@@ -88,7 +88,16 @@ INSTANTIATE_TEST_SUITE_P(
                        {dev("/dev/ttyS0"), dev("/dev/ttyUSB0", prolific)},
                        {{2, QStringLiteral("/missing/usb-absent")}, {3, QStringLiteral("/dev/pts/4")}},
                        {"1 /dev/ttyS0", "3 /dev/pts/4",
-                        QStringLiteral("4 /dev/ttyUSB0 -> ") + QString::fromLatin1(prolific)}}),
+                        QStringLiteral("4 /dev/ttyUSB0 -> ") + QString::fromLatin1(prolific)}},
+        // Under the key's number the port would be a second "COM1" that opens the adapter.
+        discovery_case{"a_built_in_port_under_a_keys_number_takes_the_next_free_one",
+                       {dev("/dev/ttyS0"), dev("/dev/ttyS1"), dev("/dev/ttyUSB0", ftdi)},
+                       {{1, ftdi_path}, {3, QStringLiteral("/missing/usb-absent")}},
+                       {"1 /dev/ttyUSB0", "2 /dev/ttyS1", "4 /dev/ttyS0 -> /dev/ttyS0"}},
+        discovery_case{"usb_comes_after_a_moved_built_in_port",
+                       {dev("/dev/ttyS0"), dev("/dev/ttyUSB1", prolific)}, {{1, QStringLiteral("/dev/pts/2")}},
+                       {"1 /dev/pts/2", "2 /dev/ttyS0 -> /dev/ttyS0",
+                        QStringLiteral("3 /dev/ttyUSB1 -> ") + QString::fromLatin1(prolific)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
@@ -99,10 +108,12 @@ TEST(serial_port_discovery, sorts_ascending_and_keeps_duplicates)
     port_enumeration e;
     e.devices = {dev("/dev/ttyS9"), dev("/dev/ttyS2"), dev("/dev/ttyS0"), dev("/dev/ttyUSB0"), dev("/dev/ttyACM0")};
     const QList<com_key_entry> keys{{3, QStringLiteral("/dev/ttyUSB0")}, {7, QStringLiteral("/dev/pts/4")},
-                                    {8, QStringLiteral("/missing/dev")}, {10, QStringLiteral("/dev/pts/5")}};
-    EXPECT_EQ(numbers(build_serial_port_list(e, keys, same_path)), v({1, 3, 3, 7, 10, 10, 11}));
-    EXPECT_EQ(trace.lines.mid(0, 2), (QStringList{QStringLiteral("/dev/ttyS9"), QStringLiteral("COM10")}));
-    EXPECT_EQ(trace.lines.size(), 14);
+                                    {8, QStringLiteral("/missing/dev")}, {10, QStringLiteral("/dev/pts/5")},
+                                    {10, QStringLiteral("/dev/pts/6")}};
+    // ttyS2 and ttyS9 give up 3 and 10 to the keys and take 4 and 11.
+    EXPECT_EQ(numbers(build_serial_port_list(e, keys, same_path)), v({1, 3, 4, 7, 10, 10, 11, 12}));
+    EXPECT_EQ(trace.lines.mid(0, 2), (QStringList{QStringLiteral("/dev/ttyS0"), QStringLiteral("COM1")}));
+    EXPECT_EQ(trace.lines.size(), 16);
 }
 
 TEST(serial_port_discovery, a_device_keeps_its_number_whatever_the_report_order)
@@ -133,15 +144,19 @@ TEST(serial_port_discovery, no_ports_give_an_empty_list)
     EXPECT_TRUE(build_serial_port_list(port_enumeration{}, {}, same_path).isEmpty());
 }
 
-TEST(serial_port_discovery, a_failed_enumeration_traces_and_gives_an_empty_list)
+TEST(serial_port_discovery, a_failed_enumeration_traces_and_still_lists_the_keys_devices)
 {
     kestra::test::trace_capture trace;
     port_enumeration e;
     e.ok = false;
     e.error_text = QStringLiteral("/sys/class/tty: No such file or directory");
     e.devices = {dev("/dev/ttyS0")};
-    EXPECT_TRUE(build_serial_port_list(e, {{3, QStringLiteral("/dev/pts/1")}}, same_path).isEmpty());
-    EXPECT_EQ(trace.lines, (QStringList{QStringLiteral("get_serial_port: Cannot Access to Registry"), e.error_text}));
+    EXPECT_EQ(described(build_serial_port_list(
+                  e, {{3, QStringLiteral("/dev/pts/1")}, {2, QStringLiteral("/missing/usb")}, {1, QStringLiteral("/dev/pts/0")}},
+                  same_path)),
+              (QStringList{"1 /dev/pts/0", "3 /dev/pts/1"}));
+    EXPECT_EQ(trace.lines.mid(0, 2), (QStringList{QStringLiteral("get_serial_port: Cannot Access to Registry"), e.error_text}));
+    EXPECT_TRUE(build_serial_port_list(e, {}, same_path).isEmpty());
 }
 
 TEST(serial_port_discovery, by_id_links_are_found_for_device_files)

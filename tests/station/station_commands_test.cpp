@@ -5,6 +5,7 @@
 #include "support/scoped_current_dir.h"
 #include "whole_station.h"
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -49,6 +50,29 @@ TEST_F(whole_station, closing_while_logging_asks_unless_the_system_stops_the_sta
     EXPECT_TRUE(st->request_close(true));
     EXPECT_EQ(prompts.stop_questions, 1);
     EXPECT_EQ(events().count(QStringLiteral("##;06-25-2019;14:03:27;Kestra Data Logger software stopped !")), 2);
+}
+
+TEST_F(whole_station, a_system_stop_while_the_password_is_asked_ends_the_station_with_one_stop_event)
+{
+    for (const bool operator_answer : {false, true}) {
+        std::string ini = std::string(two_systems) + "autostart=1\n";
+        make(ini.c_str());
+        prompts.stop_answer = operator_answer;
+        bool second_close = true;
+        bool system_stop = false;
+        prompts.while_asking_stop = [&] {
+            second_close = st->request_close();
+            system_stop = st->request_close(true);
+        };
+        EXPECT_TRUE(st->request_close()) << "operator answer " << operator_answer;
+        EXPECT_FALSE(second_close) << "the window's second close while the dialog is open decides nothing";
+        EXPECT_TRUE(system_stop);
+        EXPECT_TRUE(st->ending());
+        EXPECT_EQ(events().count(QStringLiteral("##;06-25-2019;14:03:27;Kestra Data Logger software stopped !")), 1);
+        prompts.while_asking_stop = nullptr;
+        st.reset();
+        QFile::remove(dir.file(QStringLiteral("ev/KS_all_events.txt")));
+    }
 }
 
 TEST_F(whole_station, stop_requests_after_the_confirmed_one_write_no_second_stop_event)
@@ -112,6 +136,36 @@ TEST_F(whole_station, a_settings_file_that_cannot_be_read_is_reported_and_left_a
     EXPECT_EQ(prompts.messages[0].icon, prompt_icon::warning);
     EXPECT_TRUE(prompts.messages[0].text.contains(QStringLiteral("cannot be read"))) << prompts.messages[0].text.toStdString();
     EXPECT_TRUE(QFileInfo(dir.file(QStringLiteral("Kestra-Logger.ini"))).isDir());
+}
+
+// Saved by an editor as "UTF-8 with BOM": read whole (autostart, the systems), and said.
+TEST_F(whole_station, a_settings_file_with_a_byte_order_mark_runs_as_configured_and_is_named)
+{
+    make_from(QByteArray("\xEF\xBB\xBF") + crlf_lines((std::string(two_systems) + "autostart=1\ntext_almrel1 1=\xC3\x96l\n").c_str()));
+    EXPECT_EQ(st->globals().sensor_count, 2);
+    EXPECT_TRUE(st->globals().logging_active);
+    EXPECT_EQ(st->channels()[0].relay_text1, QStringLiteral("Öl"));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].icon, prompt_icon::warning);
+    EXPECT_TRUE(prompts.messages[0].text.contains(QStringLiteral("byte-order mark")));
+    EXPECT_TRUE(prompts.messages[0].text.contains(QStringLiteral("(text_almrel1 1)"))) << prompts.messages[0].text.toStdString();
+}
+
+TEST_F(whole_station, two_systems_on_one_log_file_are_told_at_start_and_the_second_writes_none)
+{
+    QDir(dir.path()).mkdir(QStringLiteral("logs"));
+    make("[Kestra-Logger]\nmax_sensors= 2\ncomport 1= 3\ncomport 2= 4\neventfile_ena= 1\nevtpath=ev/\n"
+         "location 1=Engine1\nlocation 2=Engine1\nlogpath 1=logs/\nlogpath 2=./logs/\nautostart=1\n");
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    const QString told = prompts.messages[0].text;
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Sensor 1 and Sensor 2 would write their measurement logs into the same files (")))
+        << told.toStdString();
+    EXPECT_TRUE(told.endsWith(QStringLiteral("Sensor 2 logs nothing until Setup gives it a location or a log path of its own.")));
+    EXPECT_TRUE(st->status().text().contains(told));
+    st->logs().createlog(0);
+    st->logs().createlog(1);
+    EXPECT_NE(st->logs().open_file(0), nullptr);
+    EXPECT_EQ(st->logs().open_file(1), nullptr);
 }
 
 TEST_F(whole_station, relative_log_and_event_paths_lie_in_the_working_directory_not_the_current_one)

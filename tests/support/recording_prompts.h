@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/operator_prompts.h"
 #include <QStringList>
+#include <functional>
 
 namespace kestra::test {
 
@@ -19,6 +20,9 @@ public:
     bool ask_protected_stop() override
     {
         ++stop_questions;
+        // What arrives while the dialog is open (a stop signal, the session's end).
+        if (while_asking_stop)
+            while_asking_stop();
         return stop_answer;
     }
     bool ask_inhibit_restart(int slot, const QString& system) override
@@ -31,6 +35,7 @@ public:
     std::vector<message> messages;
     QStringList inhibit_restart_systems;
     int stop_questions = 0;
+    std::function<void()> while_asking_stop;
     bool stop_answer = false;
     std::vector<int> inhibit_restart_questions;
     bool inhibit_restart_answer = false;

@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -212,6 +213,23 @@ TEST(screen_check, passes_from_1272_by_937)
     EXPECT_EQ(screen_warning_text(QSize(1024, 768)),
               QStringLiteral("Resolution is actual 1024 x 768dots\nScreen does not fulfil the minimum requirements !\n\n"
                              "It must have at least 1280 x 1024 dots !"));
+}
+
+// The warning holds up nothing: it is open while the start-up goes on, and its answer comes later.
+TEST_F(window_fixture, the_small_screen_warning_waits_for_nobody_and_cancel_closes_the_window)
+{
+    EXPECT_EQ(show_screen_warning(QSize(1272, 937), window.get()), nullptr);
+    window->show();
+    for (const auto button : {QMessageBox::Ok, QMessageBox::Cancel}) {
+        QMessageBox* box = show_screen_warning(QSize(1024, 768), window.get());
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_EQ(box->windowModality(), Qt::NonModal);
+        EXPECT_EQ(box->text(), screen_warning_text(QSize(1024, 768)));
+        EXPECT_FALSE(st->ending());
+        box->button(button)->click();
+        EXPECT_EQ(st->ending(), button == QMessageBox::Cancel);
+    }
 }
 
 #include "ui/diagrams/cylinder_bar_window.h"

@@ -121,6 +121,44 @@ TEST_F(setup_fixture, sensor_count_then_cancel_keeps_the_count_and_ok_saves)
     EXPECT_EQ(ini.read_setting(QStringLiteral("comport 2")), QStringLiteral("2"));
 }
 
+// However the paths are spelled: the two systems' lines would interleave under one header.
+TEST_F(setup_fixture, two_rows_naming_one_log_file_are_refused_with_both_systems_named)
+{
+    auto w = open();
+    child<QLineEdit>(*w, "Text_sensor_loc(1)")->setText(QStringLiteral("Engine 1"));
+    child<QLineEdit>(*w, "Text_logfile_path(0)")->setText(QStringLiteral("logs/"));
+    child<QLineEdit>(*w, "Text_logfile_path(1)")->setText(dir.path() + QStringLiteral("/logs/"));
+    child<QPushButton>(*w, "cmd_OK")->click();
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].icon, prompt_icon::warning);
+    EXPECT_TRUE(prompts.messages[0].text.startsWith(QStringLiteral("Sensor 1 and Sensor 2 would write their measurement logs")))
+        << prompts.messages[0].text.toStdString();
+    EXPECT_NE(w->result(), QDialog::Accepted);
+    EXPECT_FALSE(QFile::exists(ini.file_path())) << "nothing is saved";
+    EXPECT_EQ(channels[1].location, QStringLiteral("Engine 2"));
+
+    // Two systems without a location share a log path without sharing a file.
+    child<QLineEdit>(*w, "Text_sensor_loc(0)")->setText(QString());
+    child<QLineEdit>(*w, "Text_sensor_loc(1)")->setText(QString());
+    child<QPushButton>(*w, "cmd_OK")->click();
+    EXPECT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(w->result(), QDialog::Accepted);
+}
+
+TEST_F(setup_fixture, a_save_the_file_cannot_take_is_said_once_and_the_values_hold)
+{
+    const ini_store nowhere(dir.file(QStringLiteral("gone/Kestra-Logger.ini")), QStringLiteral("Kestra-Logger"));
+    setup_dialog w(setup_dialog::parts{globals, settings, channels, nowhere, menus, prompts, nullptr,
+                                       [](QWidget*, const QString&) { return QString(); }, nullptr});
+    w.findChild<QLineEdit*>(QStringLiteral("Text_sensor_loc(0)"))->setText(QStringLiteral("Engine A"));
+    w.findChild<QPushButton*>(QStringLiteral("cmd_OK"))->click();
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].icon, prompt_icon::critical);
+    EXPECT_EQ(prompts.messages[0].text, settings_not_saved_text(nowhere.file_path(), nowhere.write_failure()));
+    EXPECT_TRUE(prompts.messages[0].text.contains(dir.file(QStringLiteral("gone/Kestra-Logger.ini"))));
+    EXPECT_EQ(channels[0].location, QStringLiteral("Engine A"));
+}
+
 TEST_F(setup_fixture, locations_never_become_paths)
 {
     auto w = open();

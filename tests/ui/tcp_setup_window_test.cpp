@@ -149,3 +149,26 @@ TEST_F(tcp_window_fixture, the_data_refresh_entry_in_force_stays_checked_when_ch
     EXPECT_FALSE(rate("medium")->isChecked());
     EXPECT_EQ(gateway->checked_refresh(), 2);
 }
+
+// A settings file that cannot be written (its folder gone, a read-only or full disk) is said
+// once, with the system's reason; the values hold for this run.
+TEST_F(tcp_window_fixture, a_save_the_file_cannot_take_is_said_once_with_the_reason)
+{
+    const ini_store nowhere(dir.file(QStringLiteral("gone/Kestra-Logger.ini")), QStringLiteral("Kestra-Logger"));
+    modbus_gateway lost(nowhere, settings, globals, channels, tick_timer::mode::manual);
+    lost.start_up();
+    tcp_setup_window w(lost, prompts);
+    auto* port = w.findChild<QLineEdit*>(QStringLiteral("Txt_IPport"));
+    port->setText(QStringLiteral("1502"));
+    emit port->textEdited(port->text());
+    w.findChild<QPushButton*>(QStringLiteral("Cmd_save"))->click();
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].icon, prompt_icon::critical);
+    EXPECT_EQ(prompts.messages[0].text, settings_not_saved_text(nowhere.file_path(), nowhere.write_failure()));
+    EXPECT_FALSE(nowhere.write_failure().isEmpty());
+    EXPECT_EQ(settings.IPport, 1502);
+
+    prompts.messages.clear();
+    window->findChild<QPushButton*>(QStringLiteral("Cmd_save"))->click();
+    EXPECT_TRUE(prompts.messages.empty()) << "a save that went through says nothing";
+}

@@ -5,6 +5,8 @@
 #include "config/com_port_keys.h"
 #include "config/station_settings.h"
 #include "config/typed_text_check.h"
+#include "logging/shared_log_file.h"
+#include "platform/operator_prompts.h"
 #include "station/menu_model.h"
 #include "station/settings_io.h"
 #include "ui/config/evaluator_param_page.h"
@@ -18,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -355,10 +358,28 @@ bool setup_dialog::typed_texts_refused()
     return true;
 }
 
+bool setup_dialog::logs_shared()
+{
+    QVector<log_place> places;
+    for (int i = 0; i < setup_sensor_count_ && i < channel_count; ++i)
+        places.append({log_path_fields_[i]->text(), location_fields_[i]->text()});
+    const auto shared = find_shared_log(QFileInfo(p_.ini.file_path()).absolutePath(), places);
+    if (!shared)
+        return false;
+    p_.prompts.show_message(prompt_icon::warning, QString::fromLatin1(message_title),
+                            shared_log_text(*shared)
+                                + QStringLiteral(" Give each system a location or a log path of its own."));
+    tab_widget_->setCurrentIndex(0);
+    location_fields_[shared->second - 1]->setFocus();
+    return true;
+}
+
 bool setup_dialog::save_parameter()
 {
     // Nothing is taken while one text would be stored changed.
     if (typed_texts_refused())
+        return false;
+    if (logs_shared())
         return false;
     p_.globals.sensor_count = setup_sensor_count_;
     for (int i = 0; i < channel_count; ++i) {
@@ -372,11 +393,17 @@ bool setup_dialog::save_parameter()
     }
     p_.menus.mark_changed();
     p_.settings.evtpath = event_path_field_->text();
-    var_save(p_.ini, p_.settings, p_.globals, p_.channels);
+    QString failure = var_save(p_.ini, p_.settings, p_.globals, p_.channels);
     QVector<int16_t> chosen;
     for (int i = 0; i < p_.globals.sensor_count && i < channel_count; ++i)
         chosen << p_.globals.com_ports[i];
-    pin_chosen_ports(p_.ini, p_.globals.serial_port_list, chosen);
+    const QString pin_failure = pin_chosen_ports(p_.ini, p_.globals.serial_port_list, chosen);
+    if (failure.isEmpty())
+        failure = pin_failure;
+    // The values are taken all the same: the station runs with them until it ends.
+    if (!failure.isEmpty())
+        p_.prompts.show_message(prompt_icon::critical, QString::fromLatin1(message_title),
+                                settings_not_saved_text(p_.ini.file_path(), failure));
     if (p_.saved)
         p_.saved();
     return true;

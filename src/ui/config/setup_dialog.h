@@ -58,7 +58,8 @@ public:
     // Fills the first tab from the station as it is.
     void setup_frame_commport();
     // False, with a message naming the character, while a typed text cannot be stored as it
-    // stands; nothing is taken then.
+    // stands, or naming both systems while two would write into one log file; nothing is taken
+    // then. A settings file that cannot take the values is said; they hold for this run.
     bool save_parameter();
 
     int16_t setup_sensor_count() const { return setup_sensor_count_; }
@@ -72,6 +73,8 @@ private:
     void toggle_xy_item(QAction* item, const char* key, int trace);
     void enable_rows();
     bool typed_texts_refused();
+    // True, with a message naming both systems, while two rows would write into one log file.
+    bool logs_shared();
 
     parts p_;
     int16_t setup_sensor_count_ = 0;

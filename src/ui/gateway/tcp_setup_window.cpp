@@ -82,8 +82,12 @@ tcp_setup_window::tcp_setup_window(modbus_gateway& gateway, operator_prompts& pr
     auto* disconnect_button = button(QStringLiteral("Disconnect"), "cmd_discon", connection_frame);
     auto* close_button = button(QStringLiteral("close"), "Cmd_close", this);
     connect(save_button, &QPushButton::clicked, this, [this] {
-        if (!typed_texts_refused())
-            gateway_.save_parameters();
+        if (typed_texts_refused())
+            return;
+        const QString failure = gateway_.save_parameters();
+        if (!failure.isEmpty())
+            prompts_.show_message(prompt_icon::critical, QString::fromLatin1(message_title),
+                                  settings_not_saved_text(gateway_.settings_file(), failure));
     });
     connect(Connect, &QPushButton::clicked, this, [this] { gateway_.connect_command(); });
     connect(disconnect_button, &QPushButton::clicked, this, [this] { gateway_.disconnect_command(); });

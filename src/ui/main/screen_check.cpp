@@ -1,4 +1,5 @@
 #include "ui/main/screen_check.h"
+#include "platform/trace.h"
 #include <QMessageBox>
 
 namespace kestra {
@@ -12,13 +13,22 @@ QString screen_warning_text(QSize screen)
                                                              "It must have at least 1280 x 1024 dots !");
 }
 
-bool screen_check(QSize screen, QWidget* parent)
+QMessageBox* show_screen_warning(QSize screen, QWidget* window)
 {
     if (screen_large_enough(screen))
-        return true;
-    QMessageBox box(QMessageBox::Information, QStringLiteral("WARNING !"), screen_warning_text(screen),
-                    QMessageBox::Ok | QMessageBox::Cancel, parent);
-    return box.exec() == QMessageBox::Ok;
+        return nullptr;
+    trace_line(screen_warning_text(screen).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("WARNING !"), screen_warning_text(screen),
+                                QMessageBox::Ok | QMessageBox::Cancel, window);
+    box->setObjectName(QStringLiteral("screen_warning"));
+    box->setWindowModality(Qt::NonModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QMessageBox::finished, window, [box, window] {
+        if (box->clickedButton() == box->button(QMessageBox::Cancel))
+            window->close();
+    });
+    box->show();
+    return box;
 }
 
 } // namespace kestra

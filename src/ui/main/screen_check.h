@@ -2,6 +2,7 @@
 #include <QSize>
 #include <QString>
 
+class QMessageBox;
 class QWidget;
 
 namespace kestra {
@@ -10,7 +11,10 @@ namespace kestra {
 bool screen_large_enough(QSize screen);
 QString screen_warning_text(QSize screen);
 
-// Asks the operator on a small screen: true to go on (OK), false to end (Cancel).
-bool screen_check(QSize screen, QWidget* parent);
+// On a small screen: the warning with OK and Cancel, shown without holding anything up, so an
+// unattended start logs at once as configured. OK only closes the warning; Cancel asks `window`
+// to close as its close button does, under the same protected stop while channels log. Returns
+// the warning (deleted when closed), or null when the screen is large enough.
+QMessageBox* show_screen_warning(QSize screen, QWidget* window);
 
 } // namespace kestra
