@@ -78,7 +78,8 @@ void station::wire_ports(serial_port_factory factory)
 {
     if (!factory) {
         factory = [this](int) -> std::unique_ptr<serial_port> {
-            return std::make_unique<qt_serial_port>([this](int n) { return com_device_path(configured_com_devices(ini_), n, globals_.serial_port_list); });
+            return std::make_unique<qt_serial_port>([this](int n) { return com_device_path(configured_com_devices(ini_), n, globals_.serial_port_list); },
+                                                    &read_pacer_);
         };
     }
     for (int c = 0; c < channel_count; ++c) {

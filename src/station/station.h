@@ -14,6 +14,7 @@
 #include "logging/log_retention.h"
 #include "logging/measurement_log.h"
 #include "logging/storage_watch.h"
+#include "platform/line_read_pacer.h"
 #include "platform/loop_lag_probe.h"
 #include "station/channel_control.h"
 #include "station/channel_hardware.h"
@@ -208,6 +209,8 @@ private:
     log_retention retention_;
     QTimer retention_timer_;
     QTimer clock_check_timer_;
+    // Shared by the six lines so busy lines are read on one wake-up; outlives the ports.
+    line_read_pacer read_pacer_;
     std::array<std::unique_ptr<serial_port>, channel_count> ports_;
     std::array<QTimer, channel_count> watchdogs_;
     std::array<QTimer, channel_count> poll_timers_;
