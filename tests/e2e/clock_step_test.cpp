@@ -54,6 +54,10 @@ TEST_F(clock_step, a_clock_set_two_months_ahead_is_said_and_removes_no_log)
     env.insert(QStringLiteral("FAKETIME_TIMESTAMP_FILE"), dir.file(QStringLiteral("faketime")));
     env.insert(QStringLiteral("FAKETIME_NO_CACHE"), QStringLiteral("1"));
     env.insert(QStringLiteral("FAKETIME_DONT_FAKE_MONOTONIC"), QStringLiteral("1"));
+    // Under the sanitizers the preloaded library comes before their runtime, which is harmless here.
+    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), (asan.isEmpty() ? QString() : asan + QLatin1Char(':'))
+                                                   + QStringLiteral("verify_asan_link_order=0"));
     logger.setProcessEnvironment(env);
     extra_settings = "[Storage]\nkeep_days=30\n";
     start();
