@@ -172,3 +172,26 @@ TEST_F(restart_fixture, a_refilled_chart_keeps_both_passes_of_a_repeated_hour_in
     }
     EXPECT_EQ(h.time_at(3), ms(25, 9, 0, 10));
 }
+
+// The clock set back an hour while the logs are still being read: the old samples handed over
+// afterwards move with the chart as the live ones do, so the live sample still comes last.
+TEST_F(restart_fixture, a_step_while_the_logs_are_read_moves_what_is_still_to_come)
+{
+    earlier_run({{25, 9, 0, 1, 41, 700}, {25, 9, 30, 0, 42, 700}});
+    at(25, 14, 3, 27);
+    std::unique_ptr<station> st = make_station();
+    main_window window(*st);
+    start_with_window(*st, window);
+    window.refill_charts();
+    // Nothing read is handed over before the event loop runs.
+    clk.step_wall_ms(-3'600'000);
+    st->clock_check_tick();
+    st->chart_refresh_tick();
+    ASSERT_TRUE(QTest::qWaitFor([&window] { return window.refill()->finished(); }, 10000));
+
+    const ui::trend_history& h = window.panel(0).chart()->history();
+    ASSERT_EQ(h.size(), 3u);
+    EXPECT_EQ(h.time_at(0), ms(25, 8, 0, 1));
+    EXPECT_EQ(h.time_at(1), ms(25, 8, 30, 0));
+    EXPECT_EQ(h.time_at(2), ms(25, 13, 3, 27));
+}
