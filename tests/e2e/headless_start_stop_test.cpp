@@ -1,5 +1,8 @@
-// The station program itself, started headless in a working directory and stopped by a signal.
+// The station program itself, started in a working directory (headless, or with windows on the
+// offscreen platform) and stopped by a signal.
+#include "support/pty_pair.h"
 #include "support/temp_workdir.h"
+#include <QProcessEnvironment>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
@@ -18,10 +21,10 @@ struct headless_station : ::testing::Test {
     temp_workdir dir;
     QProcess process;
 
-    void start()
+    void start(const QStringList& arguments = {QStringLiteral("--headless")})
     {
         process.setWorkingDirectory(dir.path());
-        process.start(QStringLiteral(KESTRA_LOGGER_PATH), {QStringLiteral("--headless")});
+        process.start(QStringLiteral(KESTRA_LOGGER_PATH), arguments);
         ASSERT_TRUE(process.waitForStarted(10000));
     }
     // A real process writes the file; wait for it with a deadline that only bounds a failure.
@@ -86,4 +89,28 @@ TEST_F(headless_station, a_hand_written_settings_file_comes_out_corrected_and_ot
     QByteArray expected = ini;
     expected.replace("adc_offset=459", "adc_offset=479");
     EXPECT_EQ(dir.get(QStringLiteral("Kestra-Logger.ini")), expected);
+}
+
+// With windows on a screen below 1280 x 1024 (the offscreen platform's is 800 x 800): the warning
+// is shown, but an unattended start logs as configured without anybody clicking it away.
+TEST_F(headless_station, a_start_with_windows_on_a_small_screen_logs_without_waiting_for_a_click)
+{
+    kestra::test::pty_pair evaluator;
+    ASSERT_TRUE(evaluator.ok());
+    QDir(dir.path()).mkdir(QStringLiteral("ev"));
+    dir.put(QStringLiteral("Kestra-Logger.ini"),
+            crlf_lines("[Kestra-Logger]\nmax_sensors= 1\ncomport 1= 1\nlocation 1=Engine1\nautostart=1\n"
+                       "eventfile_ena=1\nevtpath=ev/\n")
+                + "COM1=" + evaluator.slave_path().toUtf8() + "\r\n");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    start({});
+    ASSERT_TRUE(wait_for_lines(QStringLiteral("ev/KS_all_events.txt"), 2)) << dir.get(QStringLiteral("ev/KS_all_events.txt")).toStdString();
+    stop(SIGTERM);
+    const QList<QByteArray> events = dir.get(QStringLiteral("ev/KS_all_events.txt")).split('\n');
+    ASSERT_GE(events.size(), 3);
+    EXPECT_TRUE(events[0].endsWith(";Kestra Logger software started !\r"));
+    EXPECT_TRUE(events[1].endsWith(";SRE 1 Measure started \r"));
+    EXPECT_TRUE(events[2].endsWith(";Kestra Data Logger software stopped !\r"));
 }

@@ -2,6 +2,7 @@
 // reaching the widgets, refresh, hold, zoom, the thermosignal label switch, the inhibit restart,
 // the alarm window and the menus.
 #include "main_window_fixture.h"
+#include "support/trace_capture.h"
 #include "ui/alarm/alarm_window.h"
 #include "ui/main/main_window.h"
 #include "ui/main/print_selection_dialog.h"
@@ -216,19 +217,22 @@ TEST(screen_check, passes_from_1272_by_937)
 }
 
 // The warning holds up nothing: it is open while the start-up goes on, and its answer comes later.
-TEST_F(window_fixture, the_small_screen_warning_waits_for_nobody_and_cancel_closes_the_window)
+// Cancel closes the window as its close button does (the main window then runs the shutdown rule).
+TEST(screen_check, the_small_screen_warning_waits_for_nobody_and_cancel_closes_the_window)
 {
-    EXPECT_EQ(show_screen_warning(QSize(1272, 937), window.get()), nullptr);
-    window->show();
+    kestra::test::trace_capture trace;
+    QWidget window;
+    window.show();
+    EXPECT_EQ(show_screen_warning(QSize(1272, 937), &window), nullptr);
     for (const auto button : {QMessageBox::Ok, QMessageBox::Cancel}) {
-        QMessageBox* box = show_screen_warning(QSize(1024, 768), window.get());
+        QMessageBox* box = show_screen_warning(QSize(1024, 768), &window);
         ASSERT_NE(box, nullptr);
         EXPECT_TRUE(box->isVisible());
         EXPECT_EQ(box->windowModality(), Qt::NonModal);
         EXPECT_EQ(box->text(), screen_warning_text(QSize(1024, 768)));
-        EXPECT_FALSE(st->ending());
+        EXPECT_TRUE(window.isVisible());
         box->button(button)->click();
-        EXPECT_EQ(st->ending(), button == QMessageBox::Cancel);
+        EXPECT_EQ(window.isVisible(), button == QMessageBox::Ok);
     }
 }
 
