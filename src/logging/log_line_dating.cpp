@@ -20,14 +20,15 @@ log_time log_line_dating::at(int seconds_of_day)
     std::array<utc_time, 2> found;
     const int n = zone_.instants(at, found);
     utc_time instant;
-    if (n == 0)
-        instant = zone_.earliest(at);
-    else if (n == 1 || !last_instant_ || found[0] >= *last_instant_)
-        instant = found[0];
-    else
-        instant = found[1];
+    if (n == 0) {
+        // A time the clock skipped: a clock not yet put forward wrote it, in the offset before.
+        offset_ = zone_.offset_at(zone_.earliest(at) - std::chrono::seconds{1});
+        instant = utc_time{at.time_since_epoch() - offset_};
+    } else {
+        instant = n == 1 || !last_instant_ || found[0] >= *last_instant_ ? found[0] : found[1];
+        offset_ = at.time_since_epoch() - instant.time_since_epoch();
+    }
     last_instant_ = instant;
-    offset_ = n == 0 ? zone_.offset_at(instant) : at.time_since_epoch() - instant.time_since_epoch();
     return at;
 }
 
