@@ -52,11 +52,12 @@ QByteArray measurement_payload(const sensor_channel& ch, int n, const QDateTime&
     // Names and units as the log header's entry types T2, T3, T6, T7, T8 give them.
     QJsonObject speed = value(ch.speed, ch.speed_unit);
     speed.insert(QStringLiteral("scale"), ch.speed_scale);
-    o.insert(QStringLiteral("values"), QJsonObject{{QStringLiteral("Tsignal"), value(ch.tsignal, QStringLiteral("% alarm"))},
+    const QString percent_alarm = QString::fromLatin1(percent_alarm_unit);
+    o.insert(QStringLiteral("values"), QJsonObject{{QStringLiteral("Tsignal"), value(ch.tsignal, percent_alarm)},
                                                    {QStringLiteral("Speed"), speed},
                                                    {QStringLiteral("Tvoltage"), value(ch.tvoltage, QStringLiteral("mV x50"))},
-                                                   {QStringLiteral("Teff DC"), value(ch.teff_dc, QStringLiteral("%alarm"))},
-                                                   {QStringLiteral("Teff AC"), value(ch.teff_ac, QStringLiteral("%alarm"))}});
+                                                   {QStringLiteral("Teff DC"), value(ch.teff_dc, percent_alarm)},
+                                                   {QStringLiteral("Teff AC"), value(ch.teff_ac, percent_alarm)}});
     return compact(o);
 }
 
@@ -74,12 +75,13 @@ QByteArray curves_payload(const sensor_channel& ch, int n, const QDateTime& time
     return compact(o);
 }
 
-QJsonObject status_body(const sensor_channel& ch, int n, const published_lamps& lamps, bool alarm_latched)
+QJsonObject status_body(const sensor_channel& ch, int n, const published_lamps& lamps, bool alarm_latched, bool stopped)
 {
     QJsonObject o;
     o.insert(QStringLiteral("system"), n);
     o.insert(QStringLiteral("location"), ch.location);
-    o.insert(QStringLiteral("connected"), ch.connected);
+    o.insert(QStringLiteral("connected"), ch.connected && !stopped);
+    o.insert(QStringLiteral("stopped"), stopped);
     o.insert(QStringLiteral("status_word1"), ch.status_word1);
     o.insert(QStringLiteral("status_word2"), ch.status_word2);
     o.insert(QStringLiteral("firmware"), ch.status_fw);
@@ -100,6 +102,29 @@ QByteArray with_time(QJsonObject body, const QDateTime& time)
 {
     body.insert(QStringLiteral("time"), iso_time_with_offset(time));
     return compact(body);
+}
+
+QByteArray online_body(qint64 queued, qint64 dropped, bool dropping)
+{
+    return compact(QJsonObject{{QStringLiteral("dropped"), dropped},
+                               {QStringLiteral("online"), true},
+                               {QStringLiteral("queue"), dropping ? QStringLiteral("dropping") : QStringLiteral("ok")},
+                               {QStringLiteral("queued"), queued}});
+}
+
+QByteArray event_payload(const QString& line, const QDateTime& time)
+{
+    return compact(QJsonObject{{QStringLiteral("event"), line}, {QStringLiteral("time"), iso_time_with_offset(time)}});
+}
+
+QByteArray marked_queued(const QByteArray& payload, const QDateTime& queued)
+{
+    QJsonDocument doc = QJsonDocument::fromJson(payload);
+    if (!doc.isObject())
+        return payload;
+    QJsonObject o = doc.object();
+    o.insert(QStringLiteral("queued"), iso_time_with_offset(queued));
+    return compact(o);
 }
 
 QByteArray parameters_payload(const sensor_channel& ch, int n, const QDateTime& time)

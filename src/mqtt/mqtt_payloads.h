@@ -29,8 +29,18 @@ QByteArray measurement_payload(const sensor_channel& ch, int n, const QDateTime&
 QByteArray curves_payload(const sensor_channel& ch, int n, const QDateTime& time);
 // Status words, lamps, alarm and inhibit state and whether the Evaluator is heard; without the
 // time, so that the owner can publish it only when something changed.
-QJsonObject status_body(const sensor_channel& ch, int n, const published_lamps& lamps, bool alarm_latched);
+// stopped: the operator stopped the system's channel (nothing is heard from it then).
+QJsonObject status_body(const sensor_channel& ch, int n, const published_lamps& lamps, bool alarm_latched, bool stopped = false);
 QByteArray with_time(QJsonObject body, const QDateTime& time);
+// "online" while connected: true, with what waits in the queue, what it dropped since the start,
+// and whether it drops now ("dropping") or not ("ok").
+QByteArray online_body(qint64 queued, qint64 dropped, bool dropping);
+// One line of the event file, unchanged, with its time.
+QByteArray event_payload(const QString& line, const QDateTime& time);
+// A JSON payload marked as sent from the backlog: "queued" holds when it was queued.
+QByteArray marked_queued(const QByteArray& payload, const QDateTime& queued);
+// The unit of a thermosignal value, one spelling everywhere.
+inline constexpr char percent_alarm_unit[] = "% alarm";
 // The last parameter set the Evaluator sent.
 QByteArray parameters_payload(const sensor_channel& ch, int n, const QDateTime& time);
 

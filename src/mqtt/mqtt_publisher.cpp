@@ -1,5 +1,7 @@
 #include "mqtt/mqtt_publisher.h"
 #include "mqtt/mqtt_connection.h"
+#include "mqtt/mqtt_payloads.h"
+#include "platform/clock.h"
 #include "platform/trace.h"
 #include <algorithm>
 
@@ -60,7 +62,9 @@ void mqtt_publisher::publish(const QString& suffix, const QByteArray& payload, b
     if (!opened_)
         return;
     const qint64 dropped_before = queue_.dropped();
-    const bool queued = queue_.append({(root_ + suffix).toUtf8(), payload, mqtt_qos, retain});
+    // What waits for the broker says so, or a dashboard could take an hour-old status for now.
+    const QByteArray body = !connected_ && clock_ ? marked_queued(payload, clock_->now()) : payload;
+    const bool queued = queue_.append({(root_ + suffix).toUtf8(), body, mqtt_qos, retain});
     if (!queued || write_failure_told_)
         tell_queue_failure(dropped_before);
     if (queue_.take_gave_way()) {
@@ -73,6 +77,7 @@ void mqtt_publisher::publish(const QString& suffix, const QByteArray& payload, b
         drop_reported_ = true;
         report(QStringLiteral("MQTT: queue full (") + QString::number(queue_.capacity() / (1024 * 1024))
                + QStringLiteral(" MB), the oldest messages are dropped"));
+        publish_online();
     }
     if (connected_ && !batch_timer_.isActive())
         batch_timer_.start();
@@ -83,6 +88,15 @@ void mqtt_publisher::tell(const QString& text)
     report(text);
     if (events_)
         events_(text);
+    // A subscriber sees the queue's state change too.
+    publish_online();
+}
+
+void mqtt_publisher::publish_online()
+{
+    if (connected_ && connection_ && !stopping_)
+        connection_->publish(online_topic(), online_body(queue_.pending(), queue_.dropped(), write_failure_told_), mqtt_qos,
+                             mqtt_topics::online.retained);
 }
 
 void mqtt_publisher::tell_queue_failure(qint64 dropped_before)
@@ -129,8 +143,7 @@ void mqtt_publisher::handle_connected()
     if (connected_)
         return;
     connected_ = true;
-    if (connection_)
-        connection_->publish(online_topic(), online_payload, mqtt_qos, mqtt_topics::online.retained);
+    publish_online();
     QString text = QStringLiteral("MQTT broker ") + broker_name() + (ever_connected_ ? QStringLiteral(" found again, ") : QStringLiteral(" found, "))
                    + QString::number(queue_.pending()) + QStringLiteral(" messages queued");
     const qint64 dropped = queue_.dropped() - dropped_at_outage_start_;

@@ -10,6 +10,7 @@
 
 namespace kestra {
 
+class clock;
 class mqtt_link;
 
 // Publishes the station's messages under "<prefix>/<station>/" and loses none of them: every
@@ -41,6 +42,8 @@ public:
     {
         queue_.set_reserve(bytes, std::move(free_space));
     }
+    // With a clock, a message queued while the broker is away says when, in "queued".
+    void set_clock(const clock* clk) { clock_ = clk; }
     // Before start(): the link to use instead of the libmosquitto connection.
     void set_link_factory(link_factory make) { make_link_ = std::move(make); }
     // Queues one message to <root><suffix> (QoS 1) and sends what the link can take.
@@ -76,8 +79,9 @@ private:
     void pump();
     void report(const QString& text);
     void tell_queue_failure(qint64 dropped_before);
-    // The status text and the event file.
+    // The status text, the event file and "online".
     void tell(const QString& text);
+    void publish_online();
     QString broker_name() const;
     QByteArray online_topic() const;
 
@@ -111,6 +115,7 @@ private:
     qint64 dropped_at_write_failure_ = 0;
     bool stopping_ = false;
     bool space_reported_ = false;
+    const clock* clock_ = nullptr;
     qint64 sent_again_ = 0;
 };
 

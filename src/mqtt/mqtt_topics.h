@@ -5,9 +5,8 @@
 
 namespace kestra {
 
-// What "online" says: online_payload once connected, offline_payload as the last will and at a
-// clean end.
-inline constexpr char online_payload[] = "true";
+// What "online" says as the last will and at a clean end (the JSON literal false); once
+// connected it says true with the queue's state (online_body).
 inline constexpr char offline_payload[] = "false";
 
 // Every message goes out with this QoS: the disk queue lets one go only when the broker has

@@ -22,6 +22,23 @@ void mqtt_feed::write_log_record(int channel, int record_kind)
         publisher_->publish(mqtt_topics::measurement, channel + 1, measurement_payload(channels_.at(channel), channel + 1, clock_.now()));
 }
 
+void mqtt_feed::createlog(int channel)
+{
+    log_.createlog(channel);
+    if (is_channel_index(channel))
+        stopped_[static_cast<size_t>(channel)] = false;
+}
+
+void mqtt_feed::close_log(int channel)
+{
+    log_.close_log(channel);
+    if (!is_channel_index(channel))
+        return;
+    stopped_[static_cast<size_t>(channel)] = true;
+    shown_[static_cast<size_t>(channel)] = status_display{};
+    publish_status(channel);
+}
+
 void mqtt_feed::disp_thermosignal(int channel)
 {
     curves_.disp_thermosignal(channel);
@@ -54,8 +71,11 @@ void mqtt_feed::speed_limits(int channel, int32_t rated_speed, int32_t overspeed
 void mqtt_feed::status_shown(int channel, const status_display& shown)
 {
     reports_.status_shown(channel, shown);
-    if (is_channel_index(channel))
+    if (is_channel_index(channel)) {
         shown_[static_cast<size_t>(channel)] = shown;
+        // A status frame is heard only from a started channel.
+        stopped_[static_cast<size_t>(channel)] = false;
+    }
     publish_status(channel);
 }
 
@@ -81,7 +101,8 @@ void mqtt_feed::publish_status(int channel)
         return;
     const status_display& s = shown_[static_cast<size_t>(channel)];
     const published_lamps lamps{s.alarm_lamp, s.prealarm_lamp, s.ready_lamp, s.inhibit_active, s.inhibit_remaining};
-    QJsonObject body = status_body(channels_.at(channel), channel + 1, lamps, globals_.alarm_latched.at(channel));
+    QJsonObject body = status_body(channels_.at(channel), channel + 1, lamps, globals_.alarm_latched.at(channel),
+                                   stopped_[static_cast<size_t>(channel)]);
     QJsonObject& last = last_status_[static_cast<size_t>(channel)];
     if (body == last)
         return;

@@ -24,11 +24,12 @@ public:
     void set_publisher(mqtt_publisher* publisher) { publisher_ = publisher; }
 
     // channel_log
-    void createlog(int channel) override { log_.createlog(channel); }
+    void createlog(int channel) override;
     void write_log_record(int channel, int record_kind) override;
     void write_log_comment(int channel, const QString& text) override { log_.write_log_comment(channel, text); }
     void write_log_marker(int channel, const QString& text) override { log_.write_log_marker(channel, text); }
-    void close_log(int channel) override { log_.close_log(channel); }
+    // The channel stops: its retained status says so.
+    void close_log(int channel) override;
 
     // curve_evaluation
     void disp_thermosignal(int channel) override;
@@ -59,6 +60,7 @@ private:
     std::array<std::array<bool, 2>, channel_count> curve_complete_{};
     std::array<status_display, channel_count> shown_{};
     std::array<QJsonObject, channel_count> last_status_{};
+    std::array<bool, channel_count> stopped_{};
 };
 
 } // namespace kestra

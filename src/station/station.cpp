@@ -3,6 +3,7 @@
 #include "config/number_text.h"
 #include "logging/log_directory.h"
 #include "logging/shared_log_file.h"
+#include "mqtt/mqtt_payloads.h"
 #include "mqtt/mqtt_publisher.h"
 #include "mqtt/mqtt_settings.h"
 #include "platform/clock.h"
@@ -31,7 +32,7 @@ station::station(const QString& working_dir, const clock& clk, operator_prompts&
       evaluator_(channels_, globals_, settings_),
       feed_(log_, evaluator_, link_reports_, channels_, globals_, clk),
       link_(channels_, globals_, feed_, events_),
-      control_({globals_, channels_, menus_, status_, events_, log_, *this, prompts_, clk}),
+      control_({globals_, channels_, menus_, status_, events_, feed_, *this, prompts_, clk}),
       gateway_(ini_, settings_, globals_, channels_, tick_timer::mode::qt_timer, this),
       working_dir_(working_dir),
       storage_watch_(judge_),
@@ -202,9 +203,10 @@ void station::start_publishing()
                                                   [this](const QString& text) { status_.append_stamped(clock_, text); });
     publisher_->set_event_sink([this](const QString& text) { events_.write_event(events_.stamp(text)); });
     publisher_->set_free_space_reserve(storage_.min_free_mb * 1024 * 1024);
+    publisher_->set_clock(&clock_);
     publisher_->start();
     feed_.set_publisher(publisher_.get());
-    events_.set_observer([this](const QString& line) { publisher_->publish(mqtt_topics::events, 0, line.toUtf8()); });
+    events_.set_observer([this](const QString& line) { publisher_->publish(mqtt_topics::events, 0, event_payload(line, clock_.now())); });
 }
 
 void station::warn_about_settings_file()

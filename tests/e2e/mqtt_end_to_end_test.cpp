@@ -234,9 +234,13 @@ TEST_F(mqtt_end_to_end, every_measurement_arrives_in_log_order_over_a_broker_out
         EXPECT_TRUE(log_of(n).contains(' ' + points.join(' ').toLatin1() + "  </REC2>")) << state();
         const QByteArray started = ";SRE " + QByteArray::number(n) + " Measure started ";
         bool published_start = false;
-        for (const received_message& m : all)
-            if (m.topic == "kestra/e2e/events" && m.payload.contains(started))
-                published_start = ev.contains(m.payload + "\r\n");
+        for (const received_message& m : all) {
+            if (m.topic != "kestra/e2e/events")
+                continue;
+            const QByteArray line = QJsonDocument::fromJson(m.payload).object().value(QStringLiteral("event")).toString().toUtf8();
+            if (line.contains(started))
+                published_start = ev.contains(line + "\r\n");
+        }
         EXPECT_TRUE(published_start) << state();
     }
 }

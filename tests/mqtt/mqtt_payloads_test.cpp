@@ -49,7 +49,7 @@ TEST(mqtt_payloads, a_measurement_carries_the_rec1_values_with_the_log_header_un
     EXPECT_EQ(o.value(QStringLiteral("time")).toString(), QStringLiteral("2026-01-02T03:04:05.000+00:00"));
     const QJsonObject v = o.value(QStringLiteral("values")).toObject();
     const std::tuple<const char*, int, const char*> expected[] = {
-        {"Tsignal", 41, "% alarm"}, {"Speed", 742, "RPM /10"}, {"Tvoltage", 1234, "mV x50"}, {"Teff DC", -7, "%alarm"}, {"Teff AC", 12, "%alarm"},
+        {"Tsignal", 41, "% alarm"}, {"Speed", 742, "RPM /10"}, {"Tvoltage", 1234, "mV x50"}, {"Teff DC", -7, "% alarm"}, {"Teff AC", 12, "% alarm"},
     };
     for (const auto& [name, value, unit] : expected) {
         const QJsonObject e = v.value(QLatin1String(name)).toObject();

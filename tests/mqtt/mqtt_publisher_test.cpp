@@ -1,12 +1,17 @@
+#include "mqtt/mqtt_connection.h"
 #include "mqtt/mqtt_publisher.h"
 #include "support/await_io.h"
 #include "support/mosquitto_broker.h"
 #include "support/mqtt_subscriber.h"
 #include "support/temp_workdir.h"
 #include "support/trace_capture.h"
+#include <QElapsedTimer>
 #include <QHostInfo>
 #include <gtest/gtest.h>
+#include <csignal>
 #include <set>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace kestra;
 using namespace kestra::test;
@@ -146,7 +151,7 @@ TEST_F(broker_fixture, a_station_restart_during_the_outage_sends_what_the_first_
     ::testing::Test::RecordProperty("duplicates", a.duplicates);
 }
 
-TEST_F(broker_fixture, online_is_retained_true_and_false_after_a_clean_end)
+TEST_F(broker_fixture, online_is_retained_true_with_the_queue_state_and_false_after_a_clean_end)
 {
     {
         auto pub = make_publisher(settings_for(broker));
@@ -157,7 +162,8 @@ TEST_F(broker_fixture, online_is_retained_true_and_false_after_a_clean_end)
     EXPECT_EQ(sub.messages().back().payload, "false");
     EXPECT_TRUE(sub.messages().back().retained);
     auto pub = make_publisher(settings_for(broker));
-    ASSERT_TRUE(await_io([&] { return !sub.messages().empty() && sub.messages().back().payload == "true"; }, long_wait_ms));
+    ASSERT_TRUE(await_io([&] { return !sub.messages().empty() && sub.messages().back().payload.startsWith("{\"dropped\":0,\"online\":true,\"queue\":\"ok\""); }, long_wait_ms))
+        << (sub.messages().empty() ? std::string() : sub.messages().back().payload.toStdString());
 }
 
 TEST_F(broker_fixture, a_wrong_password_connects_nowhere_and_is_never_traced)
@@ -241,4 +247,75 @@ TEST(mqtt_publisher_settings, unusable_tls_files_are_reported_and_messages_stay_
     mqtt_publisher again(s, dir.file(QStringLiteral("mqtt-queue")));
     again.start();
     EXPECT_EQ(again.queued(), 1);
+}
+
+TEST_F(broker_fixture, a_station_killed_after_a_burst_has_every_message_delivered_after_its_restart)
+{
+    mqtt_subscriber sub(subscriber_for(broker), QStringLiteral("kestra/test/#"));
+    ASSERT_TRUE(await_io([&] { return sub.subscribed(); }, long_wait_ms));
+    broker.stop();
+    constexpr int burst = 1000;
+    // The first run in a process of its own, killed without warning as soon as its burst is
+    // queued: what write() handed to the operating system is the queue's promise.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t first = ::fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        mqtt_publisher pub(settings_for(broker), queue_dir());
+        pub.start(false);
+        publish(pub, 0, burst);
+        const char done = 1;
+        [[maybe_unused]] const auto written = ::write(ready[1], &done, 1);
+        for (;;)
+            ::pause();
+    }
+    char done = 0;
+    ASSERT_EQ(::read(ready[0], &done, 1), 1);
+    ::kill(first, SIGKILL);
+    ::waitpid(first, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+
+    ASSERT_TRUE(broker.start());
+    auto second = make_publisher(settings_for(broker));
+    EXPECT_EQ(second->queued(), burst);
+    ASSERT_TRUE(all_arrived(sub, burst));
+    EXPECT_EQ(sort_arrivals(numbers(sub)).first_arrivals, upto(burst));
+}
+
+TEST_F(broker_fixture, a_stop_hands_the_broker_what_is_queued_within_its_grace)
+{
+    mqtt_subscriber sub(subscriber_for(broker), QStringLiteral("kestra/test/#"));
+    ASSERT_TRUE(await_io([&] { return sub.subscribed(); }, long_wait_ms));
+    auto pub = make_publisher(settings_for(broker));
+    ASSERT_TRUE(await_io([&] { return pub->broker_connected(); }, long_wait_ms));
+    // Published and stopped in one go, as the stop event is: no turn of the event loop between.
+    publish(*pub, 0, 50);
+    QElapsedTimer stopping;
+    stopping.start();
+    pub.reset();
+    EXPECT_LT(stopping.elapsed(), mqtt_connection::stop_grace_ms + 1000);
+    ASSERT_TRUE(all_arrived(sub, 50));
+    EXPECT_EQ(sort_arrivals(numbers(sub)).first_arrivals, upto(50));
+    ASSERT_TRUE(await_io([&] { return !sub.messages().empty() && sub.messages().back().payload == "false"; }, long_wait_ms));
+    EXPECT_EQ(sub.messages().back().topic, QByteArray("kestra/test/online"));
+}
+
+TEST_F(broker_fixture, a_message_the_library_keeps_without_a_connection_is_handed_over_and_delivered_once)
+{
+    mqtt_subscriber sub(subscriber_for(broker), QStringLiteral("kestra/test/#"));
+    ASSERT_TRUE(await_io([&] { return sub.subscribed(); }, long_wait_ms));
+    mqtt_connection link(settings_for(broker), "kestra/test/online");
+    std::vector<int> acknowledged;
+    QObject::connect(&link, &mqtt_link::acknowledged, [&](int id) { acknowledged.push_back(id); });
+    // Not connected yet: the library answers "no connection" but keeps a QoS 1 message.
+    const int kept = link.publish("kestra/test/sys1/measurement", "7", 1, false);
+    EXPECT_GT(kept, 0);
+    EXPECT_EQ(link.publish("kestra/test/sys1/measurement", "8", 0, false), -1) << "QoS 0 is not kept";
+    ASSERT_TRUE(link.start());
+    ASSERT_TRUE(await_io([&] { return !acknowledged.empty(); }, long_wait_ms));
+    EXPECT_EQ(acknowledged, std::vector<int>{kept});
+    ASSERT_TRUE(await_io([&] { return !numbers(sub).empty(); }, long_wait_ms));
+    EXPECT_EQ(numbers(sub), std::vector<int>{7});
 }

@@ -125,8 +125,8 @@ std::map<QString, QByteArray> generated_examples()
         {topic_suffix(mqtt_topics::curves, example_system), curves_payload(ch, example_system, example_time)},
         {topic_suffix(mqtt_topics::status, example_system), with_time(status_body(ch, example_system, lamps, false), example_time)},
         {topic_suffix(mqtt_topics::parameters, example_system), parameters_payload(ch, example_system, example_time)},
-        {topic_suffix(mqtt_topics::events), event_line},
-        {topic_suffix(mqtt_topics::online), QByteArray(online_payload)},
+        {topic_suffix(mqtt_topics::events), event_payload(QString::fromUtf8(event_line), example_time)},
+        {topic_suffix(mqtt_topics::online), online_body(0, 0, false)},
         {topic_suffix(mqtt_topics::online) + QStringLiteral(", last will"), QByteArray(offline_payload)},
     };
 }

@@ -3,10 +3,13 @@
 // here in order.
 #include "station/mqtt_feed.h"
 #include "channel/station_globals.h"
+#include "mqtt/mqtt_payloads.h"
 #include "mqtt/mqtt_publisher.h"
 #include "platform/clock.h"
 #include "support/recording_link_sinks.h"
 #include "support/temp_workdir.h"
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
 using namespace kestra;
@@ -46,16 +49,24 @@ struct feed_fixture : ::testing::Test {
         ASSERT_TRUE(publisher->start(false));
         feed.set_publisher(publisher.get());
     }
-    // The topics published so far, in order (the publisher is ended to read its queue).
-    QStringList published()
+    // The messages published so far, in order (the publisher is ended to read its queue).
+    std::vector<queued_message> messages()
     {
         feed.set_publisher(nullptr);
         publisher.reset();
         disk_queue q(queue_dir(), qint64(512) * 1024 * 1024);
         q.open();
-        QStringList topics;
+        std::vector<queued_message> all;
         while (auto m = q.next())
-            topics << QString::fromUtf8(m->first.topic) + (m->first.retain ? QStringLiteral(" retained") : QString());
+            all.push_back(m->first);
+        return all;
+    }
+    // Their topics.
+    QStringList published()
+    {
+        QStringList topics;
+        for (const queued_message& m : messages())
+            topics << QString::fromUtf8(m.topic) + (m.retain ? QStringLiteral(" retained") : QString());
         return topics;
     }
 };
@@ -136,4 +147,32 @@ TEST_F(feed_fixture, without_a_publisher_it_only_passes_calls_on)
     feed.parameters_decoded(0);
     EXPECT_TRUE(published().isEmpty());
     EXPECT_EQ(log.calls.size(), 1);
+}
+
+TEST_F(feed_fixture, a_stopped_channel_says_so_in_its_retained_status_until_it_is_heard_again)
+{
+    channels.at(1).connected = true;
+    feed.status_shown(1, status_display{});
+    feed.close_log(1);
+    feed.close_log(1); // stopping all channels again changes nothing
+    feed.createlog(1);
+    feed.status_shown(1, status_display{});
+    std::vector<std::pair<bool, bool>> connected_stopped;
+    for (const queued_message& m : messages()) {
+        const QJsonObject o = QJsonDocument::fromJson(m.payload).object();
+        connected_stopped.emplace_back(o.value(QStringLiteral("connected")).toBool(), o.value(QStringLiteral("stopped")).toBool());
+    }
+    EXPECT_EQ(connected_stopped, (std::vector<std::pair<bool, bool>>{{true, false}, {false, true}, {true, false}}));
+}
+
+TEST_F(feed_fixture, what_waits_for_the_broker_says_when_it_was_queued)
+{
+    publisher->set_clock(&clk);
+    channels.at(0).log_state = log_open;
+    feed.write_log_record(0, 1);
+    const std::vector<queued_message> all = messages();
+    ASSERT_EQ(all.size(), 1u);
+    const QJsonObject o = QJsonDocument::fromJson(all[0].payload).object();
+    EXPECT_EQ(o.value(QStringLiteral("queued")).toString(), iso_time_with_offset(clk.now()));
+    EXPECT_EQ(o.value(QStringLiteral("time")).toString(), iso_time_with_offset(clk.now()));
 }
