@@ -220,7 +220,7 @@ bool qt_serial_port::read_gathered()
         return false;
     bool more = false;
 #ifdef Q_OS_UNIX
-    // One read per tick: what a tick gathers at 38400 baud (about 77 bytes) fits many times over.
+    // One read per tick: what a tick gathers at 38400 baud (under 200 bytes) fits many times over.
     char bytes[4096];
     const ssize_t n = ::read(static_cast<int>(port_.handle()), bytes, sizeof bytes);
     if (n > 0)

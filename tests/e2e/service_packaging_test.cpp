@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <optional>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
@@ -166,4 +167,47 @@ TEST(service_packaging, the_desktop_entry_passes_desktop_file_validate)
     const run_result r = run(validate, {QStringLiteral(KESTRA_SOURCE_DIR "/packaging/kestra-logger.desktop")});
     EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
     EXPECT_EQ((r.out + r.err).trimmed(), QString());
+}
+
+namespace {
+
+// Runs the package's postinst with the given arguments where systemd seems to run (a private
+// /run with /run/systemd/system, in a mount namespace of its own) and every command it may call
+// replaced by one that notes its arguments; returns those notes, or nothing when no namespace
+// could be made.
+std::optional<QStringList> postinst_calls(const QStringList& args)
+{
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    if (unshare.isEmpty())
+        return std::nullopt;
+    temp_workdir dir;
+    QDir(dir.path()).mkdir(QStringLiteral("bin"));
+    for (const char* name : {"systemctl", "deb-systemd-invoke", "systemd-sysusers", "systemd-tmpfiles", "adduser", "install"}) {
+        const QString stub = QStringLiteral("bin/") + QLatin1String(name);
+        dir.put(stub, QByteArray("#!/bin/sh\necho \"") + name + " $*\" >> \"" + dir.file(QStringLiteral("calls")).toUtf8() + "\"\n");
+        QFile::setPermissions(dir.file(stub), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QString script = QStringLiteral("mount -t tmpfs tmpfs /run && mkdir -p /run/systemd/system && PATH=") + dir.file(QStringLiteral("bin"))
+                           + QStringLiteral(":$PATH exec sh ") + QStringLiteral(KESTRA_SOURCE_DIR "/packaging/postinst ") + args.join(QLatin1Char(' '));
+    const run_result r = run(unshare, {QStringLiteral("--mount"), QStringLiteral("--map-root-user"), QStringLiteral("sh"), QStringLiteral("-c"), script});
+    if (r.exit_code != 0)
+        return std::nullopt;
+    return QString::fromUtf8(dir.get(QStringLiteral("calls"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+// An upgrade restarts a running station on the new program (try-restart leaves a stopped one
+// stopped); a first installation starts nothing, since the station is not set up yet.
+TEST(service_packaging, an_upgrade_restarts_a_running_service_and_a_first_installation_starts_none)
+{
+    const std::optional<QStringList> upgrade = postinst_calls({QStringLiteral("configure"), QStringLiteral("2.08")});
+    if (!upgrade)
+        GTEST_SKIP() << "no mount namespace can be made here";
+    EXPECT_TRUE(upgrade->contains(QStringLiteral("systemctl --system daemon-reload"))) << upgrade->join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(upgrade->filter(QStringLiteral("kestra-logger.service")), QStringList{QStringLiteral("deb-systemd-invoke try-restart kestra-logger.service")});
+
+    const std::optional<QStringList> first = postinst_calls({QStringLiteral("configure")});
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->filter(QStringLiteral("kestra-logger.service")).isEmpty()) << first->join(QLatin1Char('\n')).toStdString();
 }
