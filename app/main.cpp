@@ -4,8 +4,11 @@
 #include "gateway/modbus_gateway.h"
 #include "platform/clock.h"
 #include "platform/operator_prompts.h"
+#include "platform/service_notify.h"
 #include "platform/stop_signals.h"
+#include "platform/time_zone_pin.h"
 #include "platform/trace.h"
+#include "station/service_status.h"
 #include "station/station.h"
 #include "ui/alarm/alarm_window.h"
 #include "ui/main/gui_prompts.h"
@@ -63,9 +66,16 @@ int run_headless(QCoreApplication& app, bool start_all)
     QObject::connect(&st.status(), &kestra::status_text::line_appended, &print_status_line);
     st.gateway().mirror_status_to_trace();
     kestra::stop_signals stops(kestra::stop_signals::hangup::stops);
+    // Run as a service, the manager hears when the station is up, how many systems log, and a
+    // ping from the event loop; connected first, so it hears of a stop before the stop work.
+    kestra::service_notify service;
+    QObject::connect(&stops, &kestra::stop_signals::stop_requested, &service, &kestra::service_notify::stopping);
     end_on_stop_signal(stops, st);
     st.start_up();
     start_all_if_asked(st, start_all);
+    QObject::connect(&st, &kestra::station::menus_changed, &service,
+                     [&] { service.set_status(kestra::service_status_text(st.globals())); });
+    service.ready(kestra::service_status_text(st.globals()));
     return app.exec();
 }
 
@@ -149,6 +159,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const bool start_all = parser.isSet(QStringLiteral("start-all"));
+    // Every time stamp is local time; the zone file is read once, not once per stamp.
+    const kestra::time_zone_pin zone;
     if (headless)
         return run_headless(*app, start_all);
     const screenshot_request shot{parser.value(QStringLiteral("screenshot")),

@@ -2,6 +2,7 @@
 // export on it. Goals: reading 200 MB/s, export 100 MB/s, per core.
 #include "logging/log_csv_export.h"
 #include "logging/log_reader.h"
+#include "discard_device.h"
 #include "recorded_day.h"
 #include <QBuffer>
 #include <QFile>
@@ -9,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 using namespace kestra;
+using kestra::bench::discard_device;
 
 namespace {
 
@@ -18,16 +20,6 @@ const QByteArray& hour_of_log()
     static const QByteArray bytes = bench::recorded_log(3600);
     return bytes;
 }
-
-// Takes what is written and keeps nothing, as a pipe to a fast consumer.
-class discard_device final : public QIODevice {
-public:
-    discard_device() { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char*, qint64 size) override { return size; }
-};
 
 int64_t read_lines(log_reader& reader)
 {

@@ -5,11 +5,25 @@
 
 namespace kestra {
 
-// Appends one CSV field (RFC 4180) to row: as it is, or in double quotes with its quotes doubled
-// when it holds a comma, a quote, a CR or an LF. A field with a leading blank is also quoted, so
+// How a CSV table is written. The default is RFC 4180 with '.' decimals; spreadsheet() is what
+// a spreadsheet set to a decimal-comma locale opens as a table: ';' between fields, ',' in
+// numbers, a UTF-8 byte-order mark, and text that would start a formula kept as text.
+struct csv_dialect {
+    char separator = ',';
+    char decimal = '.';
+    bool byte_order_mark = false;
+    // A text field starting with = + - @ gets a leading ' so a spreadsheet shows it as text and
+    // never runs it as a formula.
+    bool guard_formulas = false;
+
+    static csv_dialect spreadsheet() { return csv_dialect{';', ',', true, true}; }
+};
+
+// Appends one text field to row: as it is, or in double quotes with its quotes doubled when it
+// holds the separator, a quote, a CR or an LF. A field with a leading blank is also quoted, so
 // a spreadsheet keeps the blank.
-void append_csv_field(std::string& row, std::string_view field);
-void append_csv_field(std::string& row, const QString& field);
+void append_csv_field(std::string& row, std::string_view field, const csv_dialect& dialect = {});
+void append_csv_field(std::string& row, const QString& field, const csv_dialect& dialect = {});
 
 // "\r\n", the record separator of RFC 4180.
 inline void end_csv_row(std::string& row) { row += "\r\n"; }

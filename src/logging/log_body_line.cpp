@@ -1,5 +1,6 @@
 #include "logging/log_body_line.h"
 #include "logging/log_text.h"
+#include <algorithm>
 #include <charconv>
 
 namespace kestra {
@@ -140,6 +141,54 @@ size_t next_line_opening(std::string_view line)
         for (const std::string_view opening : openings)
             if (rest.starts_with(opening))
                 return at;
+    }
+    return std::string_view::npos;
+}
+
+bool is_cut_line(std::string_view line)
+{
+    for (const std::string_view opening : openings) {
+        if (line.size() < opening.size()) {
+            if (opening.starts_with(line))
+                return true;
+            continue;
+        }
+        if (!line.starts_with(opening))
+            continue;
+        std::string_view rest = line.substr(opening.size());
+        // "HH:MM:SS", or as much of it as was written.
+        constexpr std::string_view time_pattern = "00:00:00";
+        for (size_t i = 0; i < std::min(rest.size(), time_length); ++i)
+            if (time_pattern[i] == ':' ? rest[i] != ':' : (rest[i] < '0' || rest[i] > '9'))
+                return false;
+        if (rest.size() <= time_length)
+            return true;
+        rest.remove_prefix(time_length);
+        const bool is_record = opening[1] == 'R';
+        if (!is_record)
+            return !rest.ends_with(" -->");
+        // Numbers and blanks, then perhaps the head of the closing tag.
+        const std::string_view closing = line[4] == '1' ? " </REC1>" : line[4] == '2' ? " </REC2>" : " </REC3>";
+        for (size_t k = closing.size() - 1; k > 0; --k) {
+            if (rest.ends_with(closing.substr(0, k))) {
+                rest.remove_suffix(k);
+                break;
+            }
+        }
+        return rest.find_first_not_of("0123456789- ") == std::string_view::npos;
+    }
+    return false;
+}
+
+size_t glued_line_in_text(std::string_view line)
+{
+    for (size_t at = next_line_opening(line); at != std::string_view::npos;) {
+        const std::string_view rest = line.substr(at);
+        const size_t opening = rest.starts_with("<REC") ? 7 : 5;
+        if (time_of_day(rest.substr(opening)) >= 0)
+            return at;
+        const size_t further = next_line_opening(rest);
+        at = further == std::string_view::npos ? further : at + further;
     }
     return std::string_view::npos;
 }

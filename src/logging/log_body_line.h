@@ -23,6 +23,14 @@ log_body_parse parse_log_body_line(std::string_view line, log_line& out, int& se
 // has the first line of the reopened file glued to it. npos when none.
 size_t next_line_opening(std::string_view line);
 
+// Whether a line that is not whole is the head of one the station writes, cut where a crash
+// stopped the writing (the station ends such a line when it reopens the file).
+bool is_cut_line(std::string_view line);
+
+// Where a comment or marker text holds the opening of another line with its time: a comment
+// cut short with the next line glued on. npos when none.
+size_t glued_line_in_text(std::string_view line);
+
 const char* log_body_parse_text(log_body_parse result);
 
 } // namespace kestra

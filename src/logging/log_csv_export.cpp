@@ -1,5 +1,6 @@
 #include "logging/log_csv_export.h"
 #include "logging/csv_row.h"
+#include "logging/wall_clock_zone.h"
 #include <charconv>
 
 namespace kestra {
@@ -14,13 +15,6 @@ QString column_name(const log_entry_type& type)
 {
     const QString unit = type.unit.trimmed();
     return unit.isEmpty() ? type.name : type.name + QStringLiteral(" [") + unit + QLatin1Char(']');
-}
-
-std::string csv_field(const QString& text)
-{
-    std::string out;
-    append_csv_field(out, text);
-    return out;
 }
 
 void append_two(std::string& out, int value)
@@ -38,11 +32,64 @@ void append_number(std::string& out, int32_t value)
 
 } // namespace
 
-log_csv_export::log_csv_export(QIODevice& records, QIODevice* curves, QIODevice* events)
+log_csv_export::log_csv_export(QIODevice& records, QIODevice* curves, QIODevice* events, const csv_dialect& dialect)
+    : dialect_(dialect)
 {
     records_.out = &records;
     curves_.out = curves;
     events_.out = events;
+}
+
+std::string log_csv_export::field(const QString& text) const
+{
+    std::string out;
+    append_csv_field(out, text, dialect_);
+    return out;
+}
+
+void log_csv_export::append_value(std::string& row, const scaled_value& scale, int32_t raw) const
+{
+    const size_t from = row.size();
+    scale.append(row, raw);
+    if (dialect_.decimal != '.')
+        for (size_t i = from; i < row.size(); ++i)
+            if (row[i] == '.')
+                row[i] = dialect_.decimal;
+}
+
+QStringList log_csv_export::record_columns(const log_header_info& h)
+{
+    QStringList columns;
+    const log_structure* rec1 = h.record_structure(QStringLiteral("REC1"));
+    const QStringList fields = rec1 && rec1->fields.size() > 1 ? rec1->fields.mid(1) : default_fields;
+    for (int i = 0; i < log_linear_values; ++i) {
+        const QString tag = i < fields.size() ? fields[i] : QString();
+        const log_entry_type* type = h.entry_type(tag);
+        // Without its entry type (a header cut short) a value stands as recorded, and says so.
+        columns << (type ? column_name(*type)
+                         : (tag.isEmpty() ? QStringLiteral("value %1").arg(i + 1) : tag) + QStringLiteral(" (unscaled)"));
+    }
+    return columns;
+}
+
+int log_csv_export::column_index(const QString& name, const QString& file)
+{
+    qsizetype at = columns_.indexOf(name);
+    if (at < 0) {
+        if (records_.started)
+            warnings_ << file + QStringLiteral(": its column \"") + name
+                             + QStringLiteral("\" was not declared; its values stand at the end of the rows, without a name");
+        at = columns_.size();
+        columns_ << name;
+    }
+    return int(at);
+}
+
+void log_csv_export::declare(const log_header_info& header)
+{
+    for (const QString& c : record_columns(header))
+        if (!columns_.contains(c))
+            columns_ << c;
 }
 
 const log_csv_export::file_plan& log_csv_export::plan_for(const log_merge::item& item)
@@ -54,27 +101,22 @@ const log_csv_export::file_plan& log_csv_export::plan_for(const log_merge::item&
         return plan;
     plan.ready = true;
     const log_header_info& h = item.source->header();
-    plan.location = csv_field(h.location());
+    plan.location = field(h.location());
     const log_structure* rec1 = h.record_structure(QStringLiteral("REC1"));
     const QStringList fields = rec1 && rec1->fields.size() > 1 ? rec1->fields.mid(1) : default_fields;
+    const QStringList columns = record_columns(h);
     for (int i = 0; i < log_linear_values; ++i) {
-        const QString tag = i < fields.size() ? fields[i] : QString();
-        const log_entry_type* type = h.entry_type(tag);
-        plan.columns << (type ? column_name(*type) : tag.isEmpty() ? QStringLiteral("value %1").arg(i + 1) : tag);
+        const log_entry_type* type = h.entry_type(i < fields.size() ? fields[i] : QString());
         plan.scales[size_t(i)] = scaled_value(type && type->scale ? *type->scale : 1);
+        plan.column[size_t(i)] = column_index(columns[i], item.source->name());
     }
     const char* const curve_records[] = {"REC2", "REC3"};
     for (size_t k = 0; k < 2; ++k) {
         const QString record = QString::fromLatin1(curve_records[k]);
         const log_structure* s = h.record_structure(record);
         const log_entry_type* type = s && s->fields.size() > 1 ? h.entry_type(s->fields[1]) : nullptr;
-        plan.curve_kinds[k] = csv_field(type ? record + QLatin1Char(' ') + type->name : record);
+        plan.curve_kinds[k] = field(type ? record + QLatin1Char(' ') + type->name : record);
     }
-    if (first_columns_.isEmpty())
-        first_columns_ = plan.columns;
-    else if (plan.columns != first_columns_)
-        warnings_ << item.source->name() + QStringLiteral(": its columns ") + plan.columns.join(QStringLiteral(", "))
-                         + QStringLiteral(" differ from the first file's; its values are scaled by its own header");
     return plan;
 }
 
@@ -83,7 +125,7 @@ void log_csv_export::start(table& t, const std::string& column_row)
     if (t.started)
         return;
     t.started = true;
-    t.buffer.insert(0, column_row);
+    t.buffer.insert(0, dialect_.byte_order_mark ? "\xEF\xBB\xBF" + column_row : column_row);
 }
 
 void log_csv_export::append_time(std::string& row, log_time at)
@@ -129,43 +171,49 @@ void log_csv_export::add(const log_merge::item& item)
     if (!t)
         return;
     const file_plan& plan = plan_for(item);
+    const char sep = dialect_.separator;
     if (!t->started) {
-        std::string columns = "time,location";
+        std::string columns = std::string("time") + sep + "location";
         if (t == &records_) {
-            for (const QString& c : first_columns_)
-                append_csv_field(columns += ',', c);
+            for (const QString& c : columns_)
+                append_csv_field(columns += sep, c, dialect_);
         } else if (t == &curves_) {
-            columns += ",kind";
+            columns += sep + std::string("kind");
             for (int i = 1; i <= log_curve_points; ++i)
-                columns += ",p" + std::to_string(i);
+                columns += sep + ("p" + std::to_string(i));
         } else {
-            columns += ",kind,text";
+            columns += sep + std::string("kind") + sep + "text";
         }
         end_csv_row(columns);
         start(*t, columns);
     }
     std::string& row = t->buffer;
     append_time(row, line.at);
-    row += ',';
+    append_utc_offset(row, line.utc_offset);
+    row += sep;
     row += plan.location;
     if (line.kind == log_line_kind::linear) {
-        for (int i = 0; i < log_linear_values; ++i) {
-            row += ',';
-            if (i < line.value_count)
-                plan.scales[size_t(i)].append(row, line.values[size_t(i)]);
+        // Each value in the column of its name and unit; the other systems' columns stay empty.
+        for (int c = 0; c < int(columns_.size()); ++c) {
+            row += sep;
+            for (int i = 0; i < line.value_count; ++i)
+                if (plan.column[size_t(i)] == c)
+                    append_value(row, plan.scales[size_t(i)], line.values[size_t(i)]);
         }
         ++record_rows_;
     } else if (is_curve(line.kind)) {
-        row += ',';
+        row += sep;
         row += plan.curve_kinds[line.kind == log_line_kind::thermo_curve ? 0 : 1];
         for (const int32_t p : line.points) {
-            row += ',';
+            row += sep;
             append_number(row, p);
         }
         ++curve_rows_;
     } else {
-        row += line.kind == log_line_kind::comment ? ",comment," : ",marker,";
-        append_csv_field(row, line.text);
+        row += sep;
+        row += line.kind == log_line_kind::comment ? "comment" : "marker";
+        row += sep;
+        append_csv_field(row, line.text, dialect_);
         ++event_rows_;
     }
     end_csv_row(row);
@@ -192,17 +240,18 @@ bool log_csv_export::flush(table& t)
 bool log_csv_export::finish()
 {
     // A table without rows still gets its column row, so an empty export opens as a table.
+    const std::string sep(1, dialect_.separator);
     if (!records_.started) {
-        std::string columns = "time,location";
-        for (const QString& c : first_columns_.isEmpty() ? default_fields : first_columns_)
-            append_csv_field(columns += ',', c);
+        std::string columns = "time" + sep + "location";
+        for (const QString& c : columns_.isEmpty() ? default_fields : columns_)
+            append_csv_field(columns += sep, c, dialect_);
         end_csv_row(columns);
         start(records_, columns);
     }
     if (curves_.out && !curves_.started)
-        start(curves_, "time,location,kind\r\n");
+        start(curves_, "time" + sep + "location" + sep + "kind\r\n");
     if (events_.out && !events_.started)
-        start(events_, "time,location,kind,text\r\n");
+        start(events_, "time" + sep + "location" + sep + "kind" + sep + "text\r\n");
     for (table* t : {&records_, &curves_, &events_})
         flush(*t);
     return !write_failed_;

@@ -1,5 +1,6 @@
 #pragma once
 #include "logging/log_merge.h"
+#include "logging/csv_row.h"
 #include "logging/scaled_value.h"
 #include <QIODevice>
 #include <QStringList>
@@ -9,16 +10,24 @@
 
 namespace kestra {
 
-// Writes merged log lines as CSV tables (RFC 4180, UTF-8, CR LF): one row per REC1 record with
-// its ISO 8601 local date-time, the location and the five values, named by the header's NAME and
-// UNIT and multiplied by its SCALE; optionally the REC2/REC3 curves (time, location, kind, the
-// 256 points as recorded) and the comment and marker lines (time, location, kind, text).
+// Writes merged log lines as CSV tables (RFC 4180, UTF-8, CR LF; or as the dialect says): one
+// row per REC1 record with its ISO 8601 local date-time and the UTC offset in force, the
+// location and the values, named by the header's NAME and UNIT and multiplied by its SCALE;
+// optionally the REC2/REC3 curves (time, location, kind, the 256 points as recorded) and the
+// comment and marker lines (time, location, kind, text).
 class log_csv_export {
 public:
     // curves and events may be null: those lines are then left out.
-    log_csv_export(QIODevice& records, QIODevice* curves, QIODevice* events);
+    log_csv_export(QIODevice& records, QIODevice* curves, QIODevice* events, const csv_dialect& dialect = {});
     log_csv_export(const log_csv_export&) = delete;
     log_csv_export& operator=(const log_csv_export&) = delete;
+
+    // Every file whose lines may come is declared before the first add: the column row names
+    // the value columns of them all. A value whose name or unit differs between files (two
+    // speed scales) gets a column of its own, so no column mixes units.
+    void declare(const log_header_info& header);
+    // The value columns of a file's records: NAME [UNIT] of each, in STRUCTURE order.
+    static QStringList record_columns(const log_header_info& header);
 
     void add(const log_merge::item& item);
     // Writes what is buffered (and the column row of a table still without rows); false when
@@ -28,8 +37,7 @@ public:
     int64_t record_rows() const { return record_rows_; }
     int64_t curve_rows() const { return curve_rows_; }
     int64_t event_rows() const { return event_rows_; }
-    // Files whose value columns differ from the first file's (another speed unit): their values
-    // stand under the first file's column names, scaled as their own header says.
+    // Columns of a file that was not declared, met after the column row was written.
     const QStringList& warnings() const { return warnings_; }
 
 private:
@@ -37,7 +45,7 @@ private:
         bool ready = false;
         std::string location; // as a CSV field
         std::array<scaled_value, log_linear_values> scales;
-        QStringList columns;
+        std::array<int, log_linear_values> column{}; // of each value, in columns_
         std::array<std::string, 2> curve_kinds; // REC2, REC3 as CSV fields
     };
     struct table {
@@ -46,16 +54,20 @@ private:
         bool started = false;
     };
     const file_plan& plan_for(const log_merge::item& item);
+    std::string field(const QString& text) const;
+    int column_index(const QString& name, const QString& file);
+    void append_value(std::string& row, const scaled_value& scale, int32_t raw) const;
     void start(table& t, const std::string& column_row);
     void append_time(std::string& row, log_time at);
     void flush_if_full(table& t);
     bool flush(table& t);
 
+    csv_dialect dialect_;
     table records_;
     table curves_;
     table events_;
     std::vector<file_plan> plans_;
-    QStringList first_columns_;
+    QStringList columns_;
     QStringList warnings_;
     std::chrono::local_days cached_day_{};
     std::string cached_date_;

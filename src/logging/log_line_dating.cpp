@@ -2,9 +2,9 @@
 
 namespace kestra {
 
-log_line_dating::log_line_dating(log_time period_start)
+log_line_dating::log_line_dating(log_time period_start, const QTimeZone& zone)
     : day_(std::chrono::floor<std::chrono::days>(period_start)),
-      last_(static_cast<int>((period_start - day_).count()))
+      last_(static_cast<int>((period_start - day_).count())), zone_(zone, period_start)
 {
 }
 
@@ -16,7 +16,20 @@ log_time log_line_dating::at(int seconds_of_day)
         day_ += std::chrono::days{1};
     }
     last_ = seconds_of_day;
-    return day_ + std::chrono::seconds{seconds_of_day};
+    const log_time at = day_ + std::chrono::seconds{seconds_of_day};
+    std::array<utc_time, 2> found;
+    const int n = zone_.instants(at, found);
+    utc_time instant;
+    if (n == 0) {
+        // A time the clock skipped: a clock not yet put forward wrote it, in the offset before.
+        offset_ = zone_.offset_at(zone_.earliest(at) - std::chrono::seconds{1});
+        instant = utc_time{at.time_since_epoch() - offset_};
+    } else {
+        instant = n == 1 || !last_instant_ || found[0] >= *last_instant_ ? found[0] : found[1];
+        offset_ = at.time_since_epoch() - instant.time_since_epoch();
+    }
+    last_instant_ = instant;
+    return at;
 }
 
 } // namespace kestra

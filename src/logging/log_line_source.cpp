@@ -1,11 +1,17 @@
 #include "logging/log_line_source.h"
+#include <algorithm>
 #include <cstring>
 
 namespace kestra {
 
+namespace {
+// A station's header is about 5 KB.
+constexpr size_t first_read = 8 * 1024;
+} // namespace
+
 log_line_source::log_line_source(QIODevice& in, size_t max_line, size_t chunk)
     : in_(in), max_line_(max_line), buffer_(std::make_unique_for_overwrite<char[]>(max_line + chunk)),
-      capacity_(max_line + chunk)
+      capacity_(max_line + chunk), next_read_(std::min<size_t>(first_read, chunk)), chunk_(chunk)
 {
 }
 
@@ -18,7 +24,8 @@ bool log_line_source::fill()
         end_ -= begin_;
         begin_ = 0;
     }
-    const size_t room = capacity_ - end_;
+    const size_t room = std::min(capacity_ - end_, next_read_);
+    next_read_ = std::min(next_read_ * 2, chunk_);
     const qint64 got = in_.read(buffer_.get() + end_, qint64(room));
     if (got < 0)
         read_failed_ = true;

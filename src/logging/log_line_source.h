@@ -8,6 +8,8 @@ namespace kestra {
 
 // The lines of a file read in chunks through one fixed buffer, so a file of any size is read in
 // the same memory. A line of max_line bytes or more is passed over whole and reported as too long.
+// The first reads are small and grow to chunk: a caller that wants only the header (or stops
+// early) reads little more than that.
 class log_line_source {
 public:
     explicit log_line_source(QIODevice& in, size_t max_line = 64 * 1024, size_t chunk = 256 * 1024);
@@ -32,6 +34,8 @@ private:
     size_t max_line_;
     std::unique_ptr<char[]> buffer_; // not cleared: only what was read is looked at
     size_t capacity_;
+    size_t next_read_;
+    size_t chunk_;
     size_t begin_ = 0;
     size_t end_ = 0;
     bool at_end_ = false;

@@ -1,4 +1,6 @@
 #include "logging/log_merge.h"
+#include "logging/log_header_gaps.h"
+#include <QFileInfo>
 #include <algorithm>
 #include <tuple>
 
@@ -21,23 +23,39 @@ log_merge::log_merge(const QStringList& files, problem_sink problems) : problems
 {
     int order = 0;
     for (const QString& path : files) {
-        log_reader probe(path);
-        if (!probe.ok()) {
-            problems_(probe.error());
-            continue;
+        // The period in the name the station gave the file chooses it without opening it; only
+        // a file named otherwise is opened for its header.
+        const QFileInfo info(path);
+        log_header_info period;
+        int64_t size = info.size();
+        if (!take_period_from_name(period, info.fileName())) {
+            log_reader probe(path);
+            if (!probe.ok()) {
+                problems_(probe.error());
+                continue;
+            }
+            period = probe.header();
+            size = probe.size();
         }
-        const log_header_info& h = probe.header();
-        const log_time start = h.period_start();
-        const log_time end = start + (h.log_hour ? std::chrono::seconds{std::chrono::hours{1}} : std::chrono::days{1})
-            + late_lines;
-        pending_.push_back(pending_file{path, order++, start, end, probe.size()});
-        total_bytes_ += probe.size();
+        const log_time start = period.period_start();
+        const log_time end = start
+            + (period.log_hour ? std::chrono::seconds{std::chrono::hours{1}} : std::chrono::days{1}) + late_lines;
+        pending_.push_back(pending_file{path, order++, start, end, size});
+        total_bytes_ += size;
     }
     file_count_ = order;
     // Latest first, so the next file to open is the last one.
     std::stable_sort(pending_.begin(), pending_.end(), [](const pending_file& a, const pending_file& b) {
         return a.start > b.start || (a.start == b.start && a.order > b.order);
     });
+}
+
+QStringList log_merge::files() const
+{
+    QStringList out;
+    for (auto it = pending_.rbegin(); it != pending_.rend(); ++it)
+        out << it->path;
+    return out;
 }
 
 log_merge::~log_merge() = default;
@@ -87,7 +105,7 @@ void log_merge::open_due()
             return;
         if (!active_.empty()) {
             const auto earliest = std::min_element(active_.begin(), active_.end(), [](const auto& a, const auto& b) {
-                return a->line->at < b->line->at;
+                return instant_of(*a->line) < instant_of(*b->line);
             });
             if (pending_.back().start > (*earliest)->line->at)
                 return;
@@ -102,6 +120,14 @@ void log_merge::open_due()
             problems_(file->reader->error());
             continue;
         }
+        if (!file->reader->header_cut().isEmpty())
+            problems_(log_read_problem{next.path, 0, file->reader->header_cut(), true});
+        if (file->reader->header().period_start() != next.start)
+            problems_(log_read_problem{next.path, 0,
+                                       QStringLiteral("its header's period %1 is not the one its name gives; its lines are "
+                                                      "merged as dated by the header")
+                                           .arg(file->reader->header().period_text()),
+                                       true});
         advance(*file);
         active_.push_back(std::move(file));
     }
@@ -117,7 +143,9 @@ bool log_merge::next(item& out)
     if (active_.empty())
         return false;
     const auto first = std::min_element(active_.begin(), active_.end(), [](const auto& a, const auto& b) {
-        return std::tie(a->line->at, a->start, a->order) < std::tie(b->line->at, b->start, b->order);
+        const auto at_a = instant_of(*a->line);
+        const auto at_b = instant_of(*b->line);
+        return std::tie(at_a, a->start, a->order) < std::tie(at_b, b->start, b->order);
     });
     last_ = first->get();
     out.line = last_->line;

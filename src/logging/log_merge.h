@@ -9,8 +9,8 @@
 namespace kestra {
 
 // The lines of many measurement logs (several systems, several periods) in one time order.
-// Headers are read first to order the files by period; a file is opened only when the merge
-// reaches its period, so only the files whose periods meet are open at once and the memory
+// The period in each file's name orders the files (a file named otherwise is opened for its
+// header); a file is opened only when the merge reaches its period, so only the files whose periods meet are open at once and the memory
 // stays small however many days are read. Each file keeps its own order; of lines at the same
 // second, those of the earlier period come first (an old file's closing line before the new
 // file's first), then those of the file given first.
@@ -28,6 +28,9 @@ public:
     // Leaves out files whose period ends before from or starts after to (either may be absent).
     // Lines themselves are not filtered.
     void limit_periods(std::optional<log_time> from, std::optional<log_time> to);
+
+    // The files still to be read (after limit_periods), in the order of their periods.
+    QStringList files() const;
 
     struct item {
         const log_line* line = nullptr;

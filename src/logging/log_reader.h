@@ -8,6 +8,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace kestra {
@@ -17,6 +18,8 @@ struct log_read_problem {
     QString file;
     int64_t line = 0; // 0: the file as a whole
     QString text;
+    // Told, but nothing was lost: the file was read as far as it holds (a header cut short).
+    bool note = false;
     // "file:line: text"
     QString message() const;
 };
@@ -32,8 +35,9 @@ struct log_read_problem {
 // What real files hold is read without complaint: a last line a crash cut short, the first line
 // of a file reopened after such a crash glued to that torn line, REC1 lines with fewer values
 // (older stations), Windows-1252 texts. Any other body line that is not a record, comment or
-// marker is passed over and kept in skipped(); a file that is no log or whose header is cut
-// short gives no lines and an error().
+// marker is passed over and kept in skipped(). A header a power cut ended is taken as far as it
+// goes, with the period from the file's name if need be, and the body after it is read (see
+// header_cut()); a file that is no log gives no lines and an error().
 class log_reader {
 public:
     explicit log_reader(const QString& path);
@@ -45,6 +49,9 @@ public:
     bool ok() const { return !error_; }
     const log_read_problem& error() const { return *error_; }
     const log_header_info& header() const { return header_.header(); }
+    // Empty for a whole header. For one a power cut ended: where, and what it lacks of what
+    // every header of the station holds. Such a file is still read, its body included.
+    const QString& header_cut() const { return header_cut_; }
     const QString& name() const { return name_; }
 
     // The next body line, nullptr at the end or when the file could not be read. The line is
@@ -65,7 +72,9 @@ public:
 private:
     void read_header(QIODevice& in);
     void fail(int64_t line, const QString& text);
-    void skip(const QString& text);
+    void skip(const QString& text, int64_t line_number = 0);
+    // The line read from view, or nullptr when view holds none (passed over or torn).
+    const log_line* take(std::string_view view, int64_t line_number);
 
     QString name_;
     std::unique_ptr<QFile> file_;
@@ -78,6 +87,9 @@ private:
     int64_t torn_count_ = 0;
     int64_t size_ = 0;
     log_line line_;
+    QString header_cut_;
+    std::string pending_; // the body's first line, met while reading a header that was cut
+    int64_t pending_line_ = 0;
 };
 
 } // namespace kestra

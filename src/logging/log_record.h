@@ -28,6 +28,8 @@ inline constexpr int log_curve_points = 256;
 struct log_line {
     log_line_kind kind = log_line_kind::linear;
     log_time at{};
+    // The zone's offset from UTC at the line: which pass of an hour a clock put back repeats.
+    std::chrono::seconds utc_offset{0};
     int64_t line_number = 0; // 1-based line of the file
     // linear: the values present, in STRUCTURE order; lines of older stations carry fewer.
     int value_count = 0;
@@ -37,6 +39,12 @@ struct log_line {
     // comment, marker
     QString text;
 };
+
+// The instant of a line: lines of different files and of a repeated hour are ordered by it.
+inline std::chrono::sys_seconds instant_of(const log_line& line)
+{
+    return std::chrono::sys_seconds{line.at.time_since_epoch() - line.utc_offset};
+}
 
 inline bool is_curve(log_line_kind kind)
 {

@@ -10,7 +10,6 @@
 #include "logging/log_header.h"
 #include "logging/log_lines.h"
 #include "logging/log_naming.h"
-#include "logging/log_retention.h"
 #include "logging/shared_log_file.h"
 #include "platform/clock.h"
 #include "platform/file_append.h"
@@ -188,6 +187,7 @@ bool measurement_log::begin_line(int channel, const QDateTime& now)
 {
     if (!is_channel_index(channel) || channels_.at(channel).log_state != log_open)
         return false;
+    files_.at(channel).last_line = now;
     rotate_if_due(channel, now);
     reopen_if_lost(channel, now);
     return true;
@@ -209,7 +209,6 @@ void measurement_log::rotate_if_due(int channel, const QDateTime& now)
     const QString period = log_period_stamp(now, settings_.log_mode);
     if (files_.at(channel).period == period)
         return;
-    const bool new_day = files_.at(channel).period.left(8) != period.left(8);
     const int count = std::clamp<int>(globals_.sensor_count, 0, channel_count);
     for (int i = 0; i < count; ++i)
         rotate(i, period, now);
@@ -217,17 +216,6 @@ void measurement_log::rotate_if_due(int channel, const QDateTime& now)
     // its own period.
     if (channel >= count)
         rotate(channel, period, now);
-    if (new_day)
-        remove_expired_logs_of(count, now.date());
-}
-
-void measurement_log::remove_expired_logs_of(int count, const QDate& today)
-{
-    if (keep_days_ <= 0)
-        return;
-    for (int i = 0; i < count; ++i)
-        remove_expired_logs(log_directory(ini_, i + 1), log_label(ini_.read_setting(sensor_key("location", i + 1)), i + 1),
-                            today, keep_days_);
 }
 
 std::optional<shared_log> measurement_log::shared_file(int channel) const

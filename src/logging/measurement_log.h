@@ -55,11 +55,12 @@ public:
     const QString& log_name(int channel) const { return files_.at(channel).name; }
     // The key of the period the channel's last created file belongs to ("" before the first).
     const QString& period_key(int channel) const { return files_.at(channel).period; }
+    // The instant the channel's last line was stamped with (invalid before the first): what a
+    // copy of that line elsewhere (MQTT) carries, so both tell one time.
+    const QDateTime& last_line_time(int channel) const { return files_.at(channel).last_line; }
 
     // Where a write failure and its end are told (the station: a status line and an event).
     void set_notice_sink(std::function<void(const QString&)> sink) { notice_ = std::move(sink); }
-    // Logs older than this many days are removed when the day changes; 0 keeps everything.
-    void set_keep_days(int days) { keep_days_ = days; }
 
 private:
     void createlog_at(int channel, const QDateTime& now);
@@ -79,7 +80,6 @@ private:
     void trace_failure_once(int channel, const QString& path, const QString& text);
     static QString writer_name(int channel);
     void tell(const QString& notice) const;
-    void remove_expired_logs_of(int count, const QDate& today);
     // A lower configured system whose logs are the files of this channel's system.
     std::optional<shared_log> shared_file(int channel) const;
 
@@ -94,6 +94,7 @@ private:
         std::unique_ptr<QFile> file; // open while the channel logs
         QString name;
         QString period;
+        QDateTime last_line; // the instant the last line was stamped with
     };
     channel_array<channel_file> files_;
     // The last path whose failure was traced, per channel, so a file that stays unwritable is
@@ -101,7 +102,6 @@ private:
     channel_array<QString> failed_path_;
     channel_array<write_failure_tracker> write_health_;
     std::function<void(const QString&)> notice_;
-    int keep_days_ = 0;
 };
 
 } // namespace kestra

@@ -41,9 +41,11 @@ QStringList storage_watch::tick(const QStringList& directories, qint64 min_free_
 {
     if (min_free_mb <= 0)
         return {};
-    const QDateTime now = clock_.now();
-    if (last_warning_.isValid() && last_warning_.secsTo(now) < warning_interval_s)
-        return {};
+    const qint64 now_ms = clock_.monotonic_ms();
+    const auto warned_lately = [&](const QString& volume) {
+        const auto last = last_warning_ms_.find(volume);
+        return last != last_warning_ms_.end() && now_ms - last->second < warning_interval_s * 1000;
+    };
 
     struct low_volume {
         QString volume;
@@ -53,7 +55,7 @@ QStringList storage_watch::tick(const QStringList& directories, qint64 min_free_
     std::vector<low_volume> low;
     for (const QString& directory : directories) {
         const std::optional<free_space> space = probe_(directory);
-        if (!space || space->bytes_free >= min_free_mb * bytes_per_mb)
+        if (!space || space->bytes_free >= min_free_mb * bytes_per_mb || warned_lately(space->volume))
             continue;
         auto same = std::find_if(low.begin(), low.end(), [&](const low_volume& v) { return v.volume == space->volume; });
         if (same == low.end())
@@ -62,13 +64,13 @@ QStringList storage_watch::tick(const QStringList& directories, qint64 min_free_
             same->directories << directory;
     }
     QStringList warnings;
-    for (const low_volume& v : low)
+    for (const low_volume& v : low) {
+        last_warning_ms_[v.volume] = now_ms;
         warnings << QStringLiteral("Low disk space: ") + QString::number(v.bytes_free / bytes_per_mb)
                         + QStringLiteral(" MB free for ") + v.directories.join(QStringLiteral(", "))
                         + QStringLiteral(" (warning below ") + QString::number(min_free_mb)
                         + QStringLiteral(" MB, [Storage] min_free_mb)");
-    if (!warnings.isEmpty())
-        last_warning_ = now;
+    }
     return warnings;
 }
 

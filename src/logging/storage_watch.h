@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace kestra {
@@ -28,13 +29,15 @@ public:
     explicit storage_watch(const clock& clk, space_probe probe = {});
 
     // One warning per file system where one of directories has less than min_free_mb MB free
-    // (0 watches nothing), naming its directories; nothing within an hour of the last warning.
+    // (0 watches nothing), naming its directories; nothing for a file system within an hour of
+    // its last warning. The hour is measured on the monotonic clock: setting the wall clock
+    // neither silences the watch nor makes it repeat itself.
     QStringList tick(const QStringList& directories, qint64 min_free_mb);
 
 private:
     const clock& clock_;
     space_probe probe_;
-    QDateTime last_warning_;
+    std::map<QString, qint64> last_warning_ms_; // per file system, monotonic
 };
 
 } // namespace kestra

@@ -1,10 +1,13 @@
 #include "mqtt/disk_queue.h"
 #include "mqtt/crc32.h"
+#include "platform/free_space.h"
 #include "platform/trace.h"
 #include <QDir>
 #include <QSaveFile>
 #include <QtEndian>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 #include <unistd.h>
 
@@ -68,6 +71,54 @@ void sync_to_disk(QFile& file)
     ::fdatasync(file.handle());
 }
 
+// Hands all of bytes to the file; the system's reason when it cannot (QFile says "Unknown
+// error" for a write cut short by a full disk).
+QString write_all(int fd, const QByteArray& bytes)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return QString::fromLocal8Bit(std::strerror(errno));
+        if (n == 0)
+            return QStringLiteral("nothing written");
+        done += n;
+    }
+    return {};
+}
+
+bool write_index(const QString& path, const QByteArray& text)
+{
+    QSaveFile index(path);
+    if (!index.open(QIODevice::WriteOnly))
+        return false;
+    index.write(text);
+    return index.commit();
+}
+
+// The body of a record whose header and checksum hold at offset of data, if one does.
+bool valid_record_at(const QByteArray& data, qint64 offset)
+{
+    if (offset + header_bytes > data.size())
+        return false;
+    const quint32 length = qFromLittleEndian<quint32>(data.constData() + offset);
+    const quint32 crc = qFromLittleEndian<quint32>(data.constData() + offset + 4);
+    if (length < 3 || length > disk_queue::max_record_body || offset + header_bytes + length > data.size())
+        return false;
+    return crc32_of(QByteArray::fromRawData(data.constData() + offset + header_bytes, length)) == crc;
+}
+
+// Where in data (which starts with a damaged record) the next whole record starts; -1 if none.
+qint64 next_valid_record(const QByteArray& data)
+{
+    for (qint64 at = 1; at + header_bytes < data.size(); ++at)
+        if (valid_record_at(data, at))
+            return at;
+    return -1;
+}
+
 } // namespace
 
 disk_queue::disk_queue(QString directory, qint64 capacity_bytes, qint64 segment_bytes)
@@ -81,6 +132,65 @@ disk_queue::~disk_queue()
     save_index();
     if (writer_)
         sync_to_disk(*writer_);
+}
+
+void disk_queue::flush_later(const QFile& file)
+{
+    // The flushing thread gets a descriptor of its own: the file may be closed or removed here
+    // before the flush runs.
+    const int fd = ::dup(file.handle());
+    if (fd < 0)
+        return;
+    flusher_.post([fd] {
+        ::fdatasync(fd);
+        ::close(fd);
+    });
+}
+
+void disk_queue::set_reserve(qint64 reserve_bytes, free_space_probe free_space)
+{
+    reserve_ = std::max<qint64>(0, reserve_bytes);
+    free_space_ = free_space ? std::move(free_space) : free_space_probe(&free_bytes);
+    probe_free_space();
+}
+
+void disk_queue::probe_free_space()
+{
+    if (reserve_ > 0)
+        free_estimate_ = free_space_(directory_);
+}
+
+bool disk_queue::make_room(qint64 size)
+{
+    if (reserve_ <= 0 || !free_estimate_)
+        return true;
+    while (*free_estimate_ - size < reserve_ && !segments_.empty() && segments_.front().size > 0) {
+        if (segments_.size() == 1 && !start_segment())
+            return false;
+        *free_estimate_ += segments_.front().size;
+        drop_oldest();
+        gave_way_ = true;
+    }
+    if (*free_estimate_ - size >= reserve_)
+        return true;
+    fail_write(QStringLiteral("MQTT queue: no room in ") + directory_,
+               QStringLiteral("less than %1 MB would stay free for the logs").arg(reserve_ / (1024 * 1024)));
+    return false;
+}
+
+void disk_queue::sync_tick()
+{
+    probe_free_space();
+    if (writer_ && unflushed_)
+        flush_later(*writer_);
+    unflushed_ = false;
+    if (acked_ == saved_)
+        return;
+    const QString path = directory_ + QLatin1Char('/') + QLatin1String(index_name);
+    const QByteArray text = QByteArray::number(acked_.segment) + ' ' + QByteArray::number(acked_.offset) + '\n';
+    flusher_.post([path, text] { write_index(path, text); });
+    // A failed write is tried again with the next position; at worst acknowledged messages go again.
+    saved_ = acked_;
 }
 
 QString disk_queue::segment_path(qint64 number) const
@@ -148,11 +258,20 @@ bool disk_queue::scan(segment& s, bool check_tail)
     qint64 offset = 0;
     record_header h;
     while (offset < file_size) {
-        if (!file.seek(offset) || !read_header(file, h) || offset + header_bytes + h.length > file_size)
-            break;
-        if (check_tail && crc32_of(file.read(h.length)) != h.crc)
-            break;
-        offset += header_bytes + h.length;
+        bool whole = file.seek(offset) && read_header(file, h) && offset + header_bytes + h.length <= file_size;
+        if (whole && check_tail)
+            whole = crc32_of(file.read(h.length)) == h.crc;
+        qint64 end = offset + header_bytes + h.length;
+        if (!whole) {
+            // Damage with whole records after it is one lost record, passed over (and said) when
+            // it is read; without, it is the torn end of a crash.
+            file.seek(offset);
+            const qint64 next = next_valid_record(file.read(file_size - offset));
+            if (next < 0)
+                break;
+            end = offset + next;
+        }
+        offset = end;
         ++s.records;
         if (s.number == acked_.segment && offset <= acked_.offset)
             ++s.acked;
@@ -180,14 +299,14 @@ disk_queue::segment* disk_queue::find(qint64 number)
 
 bool disk_queue::start_segment()
 {
-    if (writer_)
-        sync_to_disk(*writer_);
+    if (writer_ && unflushed_)
+        flush_later(*writer_);
+    unflushed_ = false;
     writer_.reset();
     const qint64 number = segments_.empty() ? acked_.segment + 1 : segments_.back().number + 1;
     auto file = std::make_unique<QFile>(segment_path(number));
     if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        trace_write_failure(QStringLiteral("MQTT queue: cannot create ") + file->fileName() + QLatin1Char(' ')
-                            + file->errorString());
+        fail_write(QStringLiteral("MQTT queue: cannot create ") + file->fileName(), file->errorString());
         return false;
     }
     if (segments_.empty())
@@ -226,39 +345,55 @@ bool disk_queue::append(const queued_message& message)
     if (message.topic.size() > 0xFFFF || 3 + message.topic.size() + message.payload.size() > max_record_body) {
         trace_line(QStringLiteral("MQTT queue: a message of ") + QString::number(message.payload.size())
                    + QStringLiteral(" bytes for ") + QString::fromUtf8(message.topic) + QStringLiteral(" is too large, dropped"));
+        ++dropped_;
         return false;
     }
     const QByteArray record = encode(message);
     const qint64 size = record.size();
-    if (size > capacity_)
+    if (size > capacity_) {
+        ++dropped_;
         return false;
+    }
+    if (!make_room(size)) {
+        ++dropped_;
+        return false;
+    }
     while (!segments_.empty() && disk_bytes() + size > capacity_) {
-        if (segments_.size() == 1 && !start_segment())
+        if (segments_.size() == 1 && !start_segment()) {
+            ++dropped_;
             return false;
+        }
         drop_oldest();
     }
     if (!writer_ || (segments_.back().size > 0 && segments_.back().size + size > segment_bytes_))
-        if (!start_segment())
+        if (!start_segment()) {
+            ++dropped_;
             return false;
+        }
     segment& tail = segments_.back();
-    if (writer_->write(record) != size) {
-        trace_write_failure(QStringLiteral("MQTT queue: cannot write ") + writer_->fileName() + QLatin1Char(' ')
-                            + writer_->errorString());
+    const QString failure = write_all(writer_->handle(), record);
+    if (!failure.isEmpty()) {
+        fail_write(QStringLiteral("MQTT queue: cannot write ") + writer_->fileName(), failure);
         // A part written must not stay as a torn record in front of the next one.
         writer_->resize(tail.size);
+        ++dropped_;
         return false;
     }
     write_failed_ = false;
+    unflushed_ = true;
+    if (free_estimate_)
+        *free_estimate_ -= size;
     tail.size += size;
     ++tail.records;
     ++pending_;
     return true;
 }
 
-void disk_queue::trace_write_failure(const QString& text)
+void disk_queue::fail_write(const QString& text, const QString& reason)
 {
+    write_error_ = reason;
     if (!write_failed_)
-        trace_line(text);
+        trace_line(text + QLatin1Char(' ') + reason);
     write_failed_ = true;
 }
 
@@ -301,17 +436,47 @@ std::optional<std::pair<queued_message, queue_position>> disk_queue::next()
                     return std::make_pair(std::move(*m), cursor_);
                 }
         }
-        // What cannot be read back is skipped to the segment's end; appends go to a new one.
-        trace_line(QStringLiteral("MQTT queue: damaged record in ") + segment_path(s.number) + QStringLiteral(" at byte ")
-                   + QString::number(cursor_.offset) + QStringLiteral(", rest of the segment skipped"));
-        s.size = cursor_.offset;
-        if (tail) {
-            writer_.reset();
-            return std::nullopt;
+        // What cannot be read back loses that record only: reading goes on at the next record
+        // whose header and checksum hold.
+        if (skip_damaged(s)) {
+            --i;
+            continue;
         }
+        if (tail)
+            return std::nullopt;
         cursor_ = {segments_[i + 1].number, 0};
     }
     return std::nullopt;
+}
+
+bool disk_queue::skip_damaged(segment& s)
+{
+    const qint64 from = cursor_.offset;
+    QFile file(segment_path(s.number));
+    QByteArray data;
+    if (file.open(QIODevice::ReadOnly) && file.seek(from))
+        data = file.read(s.size - from);
+    const qint64 next = next_valid_record(data);
+    const bool found = next > 0;
+    trace_line(QStringLiteral("MQTT queue: damaged record in ") + segment_path(s.number) + QStringLiteral(" at byte ")
+               + QString::number(from) + (found ? QStringLiteral(", reading goes on at byte ") + QString::number(from + next)
+                                                : QStringLiteral(", nothing readable after it")));
+    // The damaged record was counted when the segment was read; it is lost, not pending.
+    if (pending_ > 0) {
+        --pending_;
+        ++dropped_;
+        ++s.acked;
+    }
+    if (found) {
+        cursor_.offset = from + next;
+        return true;
+    }
+    // Nothing readable after it: the segment ends here for the reader, and appends go to a
+    // new one.
+    cursor_.offset = s.size;
+    if (&s == &segments_.back())
+        writer_.reset();
+    return false;
 }
 
 void disk_queue::rewind() { cursor_ = acked_; }
@@ -337,14 +502,13 @@ void disk_queue::acknowledge(queue_position end)
 
 void disk_queue::save_index()
 {
+    // A flush still queued must not write an older position over this one.
+    flusher_.wait_idle();
     if (acked_ == saved_)
         return;
-    QSaveFile index(directory_ + QLatin1Char('/') + QLatin1String(index_name));
-    if (index.open(QIODevice::WriteOnly)) {
-        index.write(QByteArray::number(acked_.segment) + ' ' + QByteArray::number(acked_.offset) + '\n');
-        if (index.commit())
-            saved_ = acked_;
-    }
+    if (write_index(directory_ + QLatin1Char('/') + QLatin1String(index_name),
+                    QByteArray::number(acked_.segment) + ' ' + QByteArray::number(acked_.offset) + '\n'))
+        saved_ = acked_;
 }
 
 } // namespace kestra

@@ -2,9 +2,12 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include "platform/background_worker.h"
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace kestra {
 
@@ -32,11 +35,12 @@ struct queue_position {
 // dropped.
 //
 // Durability: every record is handed to the operating system with one write() as it is
-// appended, so a crash of the station loses nothing written; the segment is synced to the disk
-// when it is full and the index whenever it is saved (the owner saves it about once a second
-// and at the end). A power cut may therefore lose the last second of messages and resend up to
-// a second of acknowledged ones: a sync per message would cost a disk flush ten times a second
-// per line for data that QoS 1 may deliver twice anyway.
+// appended, so a crash of the station loses nothing written. The data written is synced to the
+// disk at every sync_tick (the owner calls it once a second) and when a segment is full, the
+// index whenever it is saved; the flushes run on a thread of their own, so the caller never
+// waits on the disk. A power cut may therefore lose the last second or two of messages and
+// resend up to a second of acknowledged ones: a sync per message would cost a disk flush ten
+// times a second per line for data that QoS 1 may deliver twice anyway.
 class disk_queue {
 public:
     // segment_bytes 0: a 32nd of the capacity, between 64 KiB and 16 MiB.
@@ -44,6 +48,13 @@ public:
     ~disk_queue();
     disk_queue(const disk_queue&) = delete;
     disk_queue& operator=(const disk_queue&) = delete;
+
+    // The queue gives way to the logs: it never grows into the last reserve_bytes of its file
+    // system; the oldest messages go first (counted as dropped), and a message that would still
+    // not fit is not queued. free_space asks the file system (at open and at every sync_tick,
+    // and counted down by what is appended in between); tests give their own.
+    using free_space_probe = std::function<std::optional<qint64>(const QString& directory)>;
+    void set_reserve(qint64 reserve_bytes, free_space_probe free_space = {});
 
     // Opens or creates the directory and reads what an earlier run left: the acknowledged
     // position and every record after it. A torn record at the end of the newest segment (a
@@ -63,10 +74,23 @@ public:
     void rewind();
     // The broker has the message that ends at end; messages are acknowledged in queue order.
     void acknowledge(queue_position end);
-    // Writes the acknowledged position to the index (atomically), when it moved.
+    // Writes the acknowledged position to the index (atomically), when it moved, and waits for
+    // it (the end of a run).
     void save_index();
+    // The once-a-second flush: the data appended since the last one and the acknowledged
+    // position go to the disk on the flushing thread.
+    void sync_tick();
+    // Returns once the flushes asked for so far are done (tests).
+    void wait_for_flushes() { flusher_.wait_idle(); }
 
-    // Messages not yet acknowledged, messages dropped since open, bytes on disk.
+    // Whether messages were dropped to leave the reserve free since this was last asked.
+    bool take_gave_way() { return std::exchange(gave_way_, false); }
+    // Whether the last append failed, and the system's reason.
+    bool writing_fails() const { return write_failed_; }
+    const QString& write_error() const { return write_error_; }
+
+    // Messages not yet acknowledged, messages dropped since open (not queued, or removed
+    // unsent), bytes on disk.
     qint64 pending() const { return pending_; }
     qint64 dropped() const { return dropped_; }
     qint64 disk_bytes() const;
@@ -91,7 +115,11 @@ private:
     bool start_segment();
     void drop_oldest();
     bool open_reader(qint64 number, qint64 offset);
-    void trace_write_failure(const QString& text);
+    void fail_write(const QString& text, const QString& reason);
+    void flush_later(const QFile& file);
+    bool skip_damaged(segment& s);
+    bool make_room(qint64 size);
+    void probe_free_space();
 
     QString directory_;
     qint64 capacity_;
@@ -106,6 +134,14 @@ private:
     qint64 pending_ = 0;
     qint64 dropped_ = 0;
     bool write_failed_ = false;
+    QString write_error_;
+    bool unflushed_ = false;
+    qint64 reserve_ = 0;
+    free_space_probe free_space_;
+    std::optional<qint64> free_estimate_;
+    bool gave_way_ = false;
+    // Last member: ends (running what is queued) before the files above close.
+    background_worker flusher_;
 };
 
 } // namespace kestra

@@ -1,20 +1,19 @@
 #pragma once
 #include "mqtt/mqtt_link.h"
 #include "mqtt/mqtt_settings.h"
-#include <QTimer>
-#include <atomic>
-#include <mutex>
-#include <vector>
-
-struct mosquitto;
+#include <memory>
+#include <thread>
 
 namespace kestra {
 
-// The link to the broker through libmosquitto, whose network loop runs on its own thread and
-// reconnects by itself. Its callbacks arrive on that thread and leave it only as signals, which
-// reach their receivers through the receivers' event loop. Messages handed over and not yet
-// acknowledged stay with the library across a reconnection, which sends them again (after the
-// connected report has left, so anything handed over meanwhile may overtake them).
+struct mqtt_network;
+
+// The link to the broker through libmosquitto. Everything that may wait on the network (host
+// name look-up, connecting, the library's loop, the end of a connection) runs on a network
+// thread of its own; the caller's thread only hands messages over, which the library queues
+// and the network thread sends. Reports leave that thread only as signals, which reach their
+// receivers through the receivers' event loop. Messages handed over and not yet acknowledged
+// stay with the library across a reconnection, which sends them again.
 class mqtt_connection final : public mqtt_link {
     Q_OBJECT
 public:
@@ -24,47 +23,38 @@ public:
     mqtt_connection(const mqtt_connection&) = delete;
     mqtt_connection& operator=(const mqtt_connection&) = delete;
 
-    // Starts connecting in the background. False (with the library's reason traced) when the
-    // settings cannot be used at all (a certificate file that does not load, for instance).
+    // Starts the network thread, which connects and reconnects by itself. False (with the
+    // library's reason traced) when the settings cannot be used at all (a certificate file that
+    // does not load, for instance).
     bool start() override;
-    // The message id of a publication handed to the library, -1 when it refused it.
+    // The message id of a publication the library took (also while it has no connection: it
+    // sends it after the next one), -1 when it refused it.
     int publish(const QByteArray& topic, const QByteArray& payload, int qos, bool retain) override;
-    // A clean end: the broker drops the last will; the loop thread ends.
+    // A clean end in bounded time: the broker gets up to stop_grace_ms to acknowledge what was
+    // handed over, then the connection ends whatever the broker does. Acknowledgements that
+    // came meanwhile are reported before it returns.
     void stop() override;
 
     // The most messages handed over and not yet acknowledged.
     static constexpr int max_in_flight = 1000;
-    // A first connection that fails at once is tried again after this.
-    static constexpr int retry_interval_ms = 2000;
-    // The library's loop ends for good on some failures (a TLS handshake refused in the loop
-    // thread): without a link for two of these checks, the loop is started anew.
-    static constexpr int supervise_interval_ms = 5000;
+    static constexpr int stop_grace_ms = 3000;
+    // A network thread still in a host name look-up after the grace and this is left behind
+    // with its client (the process is ending) rather than holding the stop.
+    static constexpr int stop_margin_ms = 1500;
+    static constexpr int keepalive_s = 30;
+    // Between connection attempts: from the first to the longest, doubling.
+    static constexpr int first_retry_ms = 1000;
+    static constexpr int longest_retry_ms = 10000;
 
-    // The supervision's check (from its timer).
-    void supervise_tick();
+    // Reports the acknowledgements the network thread gathered (queued from that thread).
+    void deliver_acknowledgements();
 
 private:
-    static void on_connect(mosquitto*, void* self, int rc);
-    static void on_disconnect(mosquitto*, void* self, int rc);
-    static void on_publish(mosquitto*, void* self, int mid);
-    bool failed(const char* step, int rc) const;
-    bool connect_now();
 
     mqtt_settings settings_;
     QByteArray will_topic_;
-    mosquitto* client_ = nullptr;
-    void restart_loop();
-    void deliver_acknowledgements();
-
-    QTimer retry_;
-    QTimer supervise_;
-    std::atomic<bool> link_up_{false};
-    int checks_down_ = 0;
-    // Acknowledgements from the loop thread, handed to the owner's thread in batches: one
-    // wake-up of its event loop for all that arrived meanwhile.
-    std::mutex acks_mutex_;
-    std::vector<int> acks_;
-    bool running_ = false;
+    std::shared_ptr<mqtt_network> network_;
+    std::thread thread_;
 };
 
 } // namespace kestra

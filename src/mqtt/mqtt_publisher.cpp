@@ -60,8 +60,16 @@ void mqtt_publisher::publish(const QString& suffix, const QByteArray& payload, b
     if (!opened_)
         return;
     const qint64 dropped_before = queue_.dropped();
-    queue_.append({(root_ + suffix).toUtf8(), payload, mqtt_qos, retain});
-    if (queue_.dropped() != dropped_before && !drop_reported_) {
+    const bool queued = queue_.append({(root_ + suffix).toUtf8(), payload, mqtt_qos, retain});
+    if (!queued || write_failure_told_)
+        tell_queue_failure(dropped_before);
+    if (queue_.take_gave_way()) {
+        if (!space_reported_) {
+            space_reported_ = true;
+            tell(QStringLiteral("MQTT: the queue gives way to the logs (") + queue_.directory()
+                 + QStringLiteral(" is short of free space), the oldest messages are dropped"));
+        }
+    } else if (queued && queue_.dropped() != dropped_before && !drop_reported_) {
         drop_reported_ = true;
         report(QStringLiteral("MQTT: queue full (") + QString::number(queue_.capacity() / (1024 * 1024))
                + QStringLiteral(" MB), the oldest messages are dropped"));
@@ -70,9 +78,30 @@ void mqtt_publisher::publish(const QString& suffix, const QByteArray& payload, b
         batch_timer_.start();
 }
 
+void mqtt_publisher::tell(const QString& text)
+{
+    report(text);
+    if (events_)
+        events_(text);
+}
+
+void mqtt_publisher::tell_queue_failure(qint64 dropped_before)
+{
+    if (queue_.writing_fails() && !write_failure_told_) {
+        write_failure_told_ = true;
+        dropped_at_write_failure_ = dropped_before;
+        tell(QStringLiteral("MQTT: messages cannot be queued in ") + queue_.directory() + QStringLiteral(" (")
+             + queue_.write_error() + QStringLiteral("), they are dropped"));
+    } else if (!queue_.writing_fails() && write_failure_told_) {
+        write_failure_told_ = false;
+        tell(QStringLiteral("MQTT: messages are queued again, ") + QString::number(queue_.dropped() - dropped_at_write_failure_)
+             + QStringLiteral(" dropped"));
+    }
+}
+
 void mqtt_publisher::pump()
 {
-    if (!connected_ || !connection_)
+    if (!connected_ || !connection_ || stopping_)
         return;
     if (resend_pending_) {
         if (!in_flight_.empty())
@@ -116,6 +145,7 @@ void mqtt_publisher::handle_connected()
     ever_connected_ = true;
     lost_reported_ = false;
     drop_reported_ = false;
+    space_reported_ = false;
     report(text);
     pump();
 }
@@ -145,15 +175,19 @@ void mqtt_publisher::handle_acknowledged(int message_id)
     pump();
 }
 
-void mqtt_publisher::index_tick() { queue_.save_index(); }
+void mqtt_publisher::index_tick() { queue_.sync_tick(); }
 
 void mqtt_publisher::stop()
 {
     index_timer_.stop();
     batch_timer_.stop();
     if (connection_) {
+        // The last messages (the stop event among them) go now, not at the next start.
+        pump();
+        stopping_ = true;
         if (connected_)
             connection_->publish(online_topic(), offline_payload, mqtt_qos, mqtt_topics::online.retained);
+        // Acknowledgements that come within the link's grace are reported from here.
         connection_->stop();
         connection_.reset();
     }

@@ -33,6 +33,14 @@ public:
     // Opens the queue and starts connecting (false, traced, when either cannot be used;
     // messages are then dropped). connect_to_broker false: the queue only (tests).
     bool start(bool connect_to_broker = true);
+    // Where messages that could not be queued are told once per episode besides the status text
+    // (the station's event file).
+    void set_event_sink(status_sink events) { events_ = std::move(events); }
+    // The queue leaves this much of its file system to the logs ([Storage] min_free_mb).
+    void set_free_space_reserve(qint64 bytes, disk_queue::free_space_probe free_space = {})
+    {
+        queue_.set_reserve(bytes, std::move(free_space));
+    }
     // Before start(): the link to use instead of the libmosquitto connection.
     void set_link_factory(link_factory make) { make_link_ = std::move(make); }
     // Queues one message to <root><suffix> (QoS 1) and sends what the link can take.
@@ -40,13 +48,15 @@ public:
     // The same to one of the station's topics, retained as the topic is (system: 1..6 for a
     // per-system topic).
     void publish(const mqtt_topic& topic, int system, const QByteArray& payload);
-    // A clean end: "online" goes "false" and the acknowledged position is saved.
+    // A clean end in bounded time: what is queued is handed to the link, "online" goes "false",
+    // the link gets its grace to deliver, and the acknowledged position is saved.
     void stop();
 
     void handle_connected();
     void handle_disconnected(const QString& reason);
     void handle_acknowledged(int message_id);
-    // Saves the acknowledged position (once a second from its timer).
+    // Flushes the queue's data and acknowledged position to the disk, off the event loop (once
+    // a second from its timer).
     void index_tick();
 
     bool broker_connected() const { return connected_; }
@@ -65,6 +75,9 @@ public:
 private:
     void pump();
     void report(const QString& text);
+    void tell_queue_failure(qint64 dropped_before);
+    // The status text and the event file.
+    void tell(const QString& text);
     QString broker_name() const;
     QByteArray online_topic() const;
 
@@ -77,6 +90,7 @@ private:
     mqtt_settings settings_;
     QString root_;
     status_sink status_;
+    status_sink events_;
     disk_queue queue_;
     link_factory make_link_;
     std::unique_ptr<mqtt_link> connection_;
@@ -92,6 +106,11 @@ private:
     bool lost_reported_ = false;
     qint64 dropped_at_outage_start_ = 0;
     bool drop_reported_ = false;
+    // Messages the queue could not take: said once when it starts, with the count when it ends.
+    bool write_failure_told_ = false;
+    qint64 dropped_at_write_failure_ = 0;
+    bool stopping_ = false;
+    bool space_reported_ = false;
     qint64 sent_again_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QString>
 
 namespace kestra {
@@ -10,11 +11,19 @@ class clock {
 public:
     virtual ~clock() = default;
     virtual QDateTime now() const = 0;
+    // Milliseconds on a clock nobody sets, from an arbitrary origin: what intervals are measured
+    // on. A clock that knows no such time runs it with its wall clock, so it never shows a step.
+    virtual qint64 monotonic_ms() const { return now().toMSecsSinceEpoch(); }
 };
 
 class system_clock final : public clock {
 public:
+    system_clock() { since_.start(); }
     QDateTime now() const override { return QDateTime::currentDateTime(); }
+    qint64 monotonic_ms() const override { return since_.elapsed(); }
+
+private:
+    QElapsedTimer since_;
 };
 
 class manual_clock final : public clock {

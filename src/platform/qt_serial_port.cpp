@@ -2,11 +2,12 @@
 #include "platform/trace.h"
 #include "platform/wire_time.h"
 #include <QScopedValueRollback>
+#include <QStringList>
+#include <utility>
 #ifdef Q_OS_UNIX
 #include <termios.h>
 #include <unistd.h>
 #endif
-#include <QStringList>
 
 namespace kestra {
 
@@ -53,8 +54,11 @@ bool apply_serial_settings(QSerialPort& port, const QString& settings)
     return all;
 }
 
-qt_serial_port::qt_serial_port(device_resolver resolver, QObject* parent)
-    : serial_port(parent), resolver_(std::move(resolver))
+qt_serial_port::qt_serial_port(device_resolver resolver, line_read_pacer* pacer, QObject* parent)
+    : serial_port(parent),
+      resolver_(std::move(resolver)),
+      own_pacer_(pacer ? nullptr : std::make_unique<line_read_pacer>()),
+      pacer_(pacer ? pacer : own_pacer_.get())
 {
     close_timer_.setSingleShot(true);
     connect(&close_timer_, &QTimer::timeout, this, &qt_serial_port::close_after_write_tick);
@@ -62,6 +66,8 @@ qt_serial_port::qt_serial_port(device_resolver resolver, QObject* parent)
     connect(&port_, &QSerialPort::bytesWritten, this, &qt_serial_port::on_bytes_written);
     connect(&port_, &QSerialPort::errorOccurred, this, &qt_serial_port::on_error);
 }
+
+qt_serial_port::~qt_serial_port() { pacer_->withdraw(this); }
 
 void qt_serial_port::configure(int port_number, const QString& settings)
 {
@@ -109,12 +115,20 @@ bool qt_serial_port::open_configured()
     if (!switch_rts(false))
         return failed(QStringLiteral("cannot switch RTS off: ") + port_.errorString());
     port_.clearError();
+    // The notifier QSerialPort reads by; the pacer takes over once bytes come.
+    arrival_ = nullptr;
+    for (QSocketNotifier* n : port_.findChildren<QSocketNotifier*>())
+        if (n->type() == QSocketNotifier::Read && n->socket() == port_.handle() && n->isEnabled())
+            arrival_ = n;
     return true;
 }
 
 void qt_serial_port::close()
 {
     close_timer_.stop();
+    pacer_->withdraw(this);
+    gathered_.clear();
+    arrival_ = nullptr;
     write_only_ = false;
     write_only_bytes_ = 0;
     if (port_.isOpen())
@@ -168,7 +182,7 @@ void qt_serial_port::close_after_write_tick()
         close();
 }
 
-QByteArray qt_serial_port::read_all() { return is_open() ? port_.readAll() : QByteArray(); }
+QByteArray qt_serial_port::read_all() { return is_open() ? std::exchange(gathered_, {}) : QByteArray(); }
 
 void qt_serial_port::set_rts(bool on)
 {
@@ -194,7 +208,37 @@ void qt_serial_port::on_ready_read()
         port_.readAll();
         return;
     }
-    emit comm_event(serial_event::data_received);
+    // Taken first: reading from QSerialPort switches its notifier on again.
+    gathered_ += port_.readAll();
+    set_woken_by_arrival(false);
+    pacer_->request(this);
+}
+
+bool qt_serial_port::read_gathered()
+{
+    if (!port_.isOpen() || write_only_)
+        return false;
+    bool more = false;
+#ifdef Q_OS_UNIX
+    // One read per tick: what a tick gathers at 38400 baud (about 77 bytes) fits many times over.
+    char bytes[4096];
+    const ssize_t n = ::read(static_cast<int>(port_.handle()), bytes, sizeof bytes);
+    if (n > 0)
+        gathered_.append(bytes, n);
+    // Nothing there, or an error: QSerialPort listens again and reports an error itself.
+    more = n > 0;
+#endif
+    if (!more)
+        set_woken_by_arrival(true);
+    if (!gathered_.isEmpty())
+        emit comm_event(serial_event::data_received);
+    return more && is_open();
+}
+
+void qt_serial_port::set_woken_by_arrival(bool on)
+{
+    if (arrival_)
+        arrival_->setEnabled(on);
 }
 
 void qt_serial_port::on_bytes_written()

@@ -1,8 +1,12 @@
 #pragma once
+#include "platform/line_read_pacer.h"
 #include "platform/serial_port.h"
+#include <QPointer>
 #include <QSerialPort>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 namespace kestra {
 
@@ -18,10 +22,16 @@ using device_resolver = std::function<QString(int port_number)>;
 // tty), as QSerialPort does, would change the speed under bytes still on their way out. A write on a closed port
 // opens it, and the port counts as closed again at once but really closes only after the wire
 // time of what was written.
-class qt_serial_port final : public serial_port {
+//
+// Received bytes are gathered and read on the pacer's tick (line_read_pacer): the first bytes
+// after a silence wake the port, after that a busy line is read once per tick and "data
+// received" comes once per tick with everything gathered. Lines of one station share a pacer so
+// they are read on the same wake-up; without one the port has its own.
+class qt_serial_port final : public serial_port, private paced_reader {
     Q_OBJECT
 public:
-    explicit qt_serial_port(device_resolver resolver, QObject* parent = nullptr);
+    explicit qt_serial_port(device_resolver resolver, line_read_pacer* pacer = nullptr, QObject* parent = nullptr);
+    ~qt_serial_port() override;
 
     void configure(int port_number, const QString& settings) override;
     int open(int port_number, const QString& settings) override;
@@ -43,12 +53,20 @@ private:
     void close_keeping_settings();
     bool switch_rts(bool on);
     void on_ready_read();
+    bool read_gathered() override;
+    // QSerialPort's own reading, paused while the pacer reads the line.
+    void set_woken_by_arrival(bool on);
     void on_error(QSerialPort::SerialPortError error);
     void on_bytes_written();
     QString describe() const;
 
     device_resolver resolver_;
+    std::unique_ptr<line_read_pacer> own_pacer_;
+    line_read_pacer* pacer_;
     QSerialPort port_;
+    // QSerialPort's read notifier of the open device (Qt deletes it at close).
+    QPointer<QSocketNotifier> arrival_;
+    QByteArray gathered_;
     QTimer close_timer_;
     int port_number_ = 0;
     QString settings_;

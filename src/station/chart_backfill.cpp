@@ -6,6 +6,7 @@
 #include "config/working_dir_path.h"
 #include "logging/log_naming.h"
 #include "logging/log_reader.h"
+#include "platform/clock_judge.h"
 #include "platform/trace.h"
 #include "station/panel_refresh.h"
 #include <QFileInfo>
@@ -86,8 +87,8 @@ int64_t read_backfill(const backfill_job& job, size_t chunk_size, const std::fun
     backfill_chunk chunk;
     chunk.reserve(chunk_size);
     const auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
-    // Times never run backwards on a chart: a file of an earlier period read after a later one
-    // (the clock was set back) adds nothing before what is there.
+    // Times never run backwards on a chart: a line a little before its predecessor is left out;
+    // one far before it follows a step of the clock, and what came before moves back by the step.
     int64_t newest_ms = std::numeric_limits<int64_t>::min();
     int64_t next_due_ms = std::numeric_limits<int64_t>::min();
     for (const QString& path : job.files) {
@@ -121,6 +122,13 @@ int64_t read_backfill(const backfill_job& job, size_t chunk_size, const std::fun
                 in_second = 0;
             }
             const int64_t time_ms = second_ms + std::min<int64_t>(in_second++, 9) * line_step_ms;
+            int64_t earlier_shift_ms = 0;
+            if (newest_ms != std::numeric_limits<int64_t>::min() && newest_ms - time_ms > clock_judge::step_threshold_ms) {
+                // What came before ends one sample before this line, which is then due.
+                earlier_shift_ms = time_ms - std::max<int64_t>(line_step_ms, job.sample_period_ms) - newest_ms;
+                newest_ms += earlier_shift_ms;
+                next_due_ms = time_ms;
+            }
             if (time_ms < next_due_ms || time_ms < newest_ms)
                 continue;
             newest_ms = time_ms;
@@ -134,6 +142,7 @@ int64_t read_backfill(const backfill_job& job, size_t chunk_size, const std::fun
                 v[static_cast<size_t>(i < 2 ? i : i + 1)].reset();
             backfill_point point;
             point.time_ms = time_ms;
+            point.earlier_shift_ms = earlier_shift_ms;
             for (size_t t = 0; t < v.size(); ++t)
                 point.values[t] = as_float(v[t]);
             chunk.push_back(point);

@@ -27,6 +27,9 @@ struct station_settings;
 struct backfill_point {
     int64_t time_ms = 0;
     std::array<float, 6> values{};
+    // The clock was set back before this line (the log holds an hour twice): every sample before
+    // it moves by this much (< 0), so both passes stay on the chart in the order they were written.
+    int64_t earlier_shift_ms = 0;
 };
 using backfill_chunk = std::vector<backfill_point>;
 
@@ -48,7 +51,9 @@ std::vector<backfill_job> backfill_jobs(const ini_store& ini, const station_glob
                                         const station_settings& settings, const QDateTime& now);
 
 // Reads a job's REC1 lines into chart samples, chunk by chunk; the lines of one second are spread
-// over it in 100 ms steps, the pace the Evaluator sends them. Returns how many samples it gave.
+// over it in 100 ms steps, the pace the Evaluator sends them. A line dated more than a few seconds
+// before its predecessor shows the clock set back: its point carries the step. Returns how many
+// samples it gave.
 // A file that is no readable log, and lines passed over, are told to problem and left out. stop
 // is checked between chunks.
 int64_t read_backfill(const backfill_job& job, size_t chunk_size, const std::function<void(backfill_chunk&&)>& sink,

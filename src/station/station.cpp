@@ -22,6 +22,7 @@ station::station(const QString& working_dir, const clock& clk, operator_prompts&
                  serial_port_factory ports)
     : QObject(parent),
       clock_(clk),
+      judge_(clk),
       prompts_(prompts),
       ini_(QDir(working_dir).filePath(settings_file_name()), QString::fromLatin1(application_title)),
       events_(clk, prompts),
@@ -33,12 +34,23 @@ station::station(const QString& working_dir, const clock& clk, operator_prompts&
       control_({globals_, channels_, menus_, status_, events_, log_, *this, prompts_, clk}),
       gateway_(ini_, settings_, globals_, channels_, tick_timer::mode::qt_timer, this),
       working_dir_(working_dir),
-      storage_watch_(clk)
+      storage_watch_(judge_),
+      retention_(judge_)
 {
     log_.set_notice_sink([this](const QString& text) { tell_storage(text, true); });
     events_.set_notice_sink([this](const QString& text) { tell_storage(text, false); });
     storage_timer_.setInterval(storage_check_ms);
     connect(&storage_timer_, &QTimer::timeout, this, &station::storage_tick);
+    retention_timer_.setInterval(retention_interval_ms);
+    connect(&retention_timer_, &QTimer::timeout, this, &station::retention_tick);
+    clock_check_timer_.setInterval(clock_check_ms);
+    connect(&clock_check_timer_, &QTimer::timeout, this, &station::clock_check_tick);
+    judge_.add_listener([this](const clock_step& step) {
+        const QString text = clock_step_text(step);
+        trace_line(text);
+        status_.append_stamped(clock_, text);
+        events_.write_event(events_.stamp(text));
+    });
     link_.set_channel_log(&feed_);
     link_.set_curve_evaluation(&feed_);
     connect(&chart_timer_, &QTimer::timeout, this, &station::chart_refresh_tick);
@@ -66,7 +78,8 @@ void station::wire_ports(serial_port_factory factory)
 {
     if (!factory) {
         factory = [this](int) -> std::unique_ptr<serial_port> {
-            return std::make_unique<qt_serial_port>([this](int n) { return com_device_path(configured_com_devices(ini_), n, globals_.serial_port_list); });
+            return std::make_unique<qt_serial_port>([this](int n) { return com_device_path(configured_com_devices(ini_), n, globals_.serial_port_list); },
+                                                    &read_pacer_);
         };
     }
     for (int c = 0; c < channel_count; ++c) {
@@ -94,11 +107,12 @@ void station::wire_ports(serial_port_factory factory)
 bool station::start_up(const start_up_hooks& hooks)
 {
     trace_line(QStringLiteral("Programmstart"));
+    lag_probe_.start();
     warn_about_settings_file();
     load_settings(ini_, settings_, globals_, channels_);
     warn_if_logs_shared();
     storage_ = read_storage_settings(ini_);
-    log_.set_keep_days(storage_.keep_days);
+    clock_check_timer_.start();
     start_publishing();
     stop_logic_.SetPassword(settings_.passwd);
     menus_.setup_visible = true;
@@ -128,7 +142,21 @@ bool station::start_up(const start_up_hooks& hooks)
     gateway_.start_up();
     storage_tick();
     storage_timer_.start();
+    retention_tick();
+    retention_timer_.start();
     return true;
+}
+
+void station::retention_tick()
+{
+    if (storage_.keep_days <= 0)
+        return;
+    for (int n = 1; n <= std::min<int>(globals_.sensor_count, channel_count); ++n) {
+        const log_retention::outcome done =
+            retention_.run(log_directory(ini_, n), ini_.read_setting(sensor_key("location", n)), storage_.keep_days);
+        for (const QString& notice : done.notices)
+            status_.append_stamped(clock_, notice);
+    }
 }
 
 void station::storage_tick()
@@ -172,6 +200,8 @@ void station::start_publishing()
                    + QStringLiteral(" holds the broker password and other users may read it (chmod 600 keeps it to the station)"));
     publisher_ = std::make_unique<mqtt_publisher>(mqtt, QDir(working_dir_).filePath(QStringLiteral("mqtt-queue")),
                                                   [this](const QString& text) { status_.append_stamped(clock_, text); });
+    publisher_->set_event_sink([this](const QString& text) { events_.write_event(events_.stamp(text)); });
+    publisher_->set_free_space_reserve(storage_.min_free_mb * 1024 * 1024);
     publisher_->start();
     feed_.set_publisher(publisher_.get());
     events_.set_observer([this](const QString& line) { publisher_->publish(mqtt_topics::events, 0, line.toUtf8()); });
@@ -219,18 +249,33 @@ bool station::request_close(bool confirmed_by_system)
     // one; the operator's answer that comes back afterwards cannot take that back.
     if (asking_stop_) {
         ending_ = confirmed_by_system;
+        if (ending_)
+            trace_lag_summary();
         return ending_;
     }
     events_.write_event(events_.stamp(QStringLiteral("Kestra Data Logger software stopped !")));
     if (!globals_.logging_active || confirmed_by_system) {
         ending_ = true;
+        trace_lag_summary();
         return true;
     }
     asking_stop_ = true;
     const bool confirmed = prompts_.ask_protected_stop();
     asking_stop_ = false;
     ending_ = ending_ || confirmed;
+    if (ending_)
+        trace_lag_summary();
     return ending_;
+}
+
+void station::trace_lag_summary()
+{
+    // A stop from the system during the stop-password question reaches this twice; the load tool
+    // reads one summary.
+    if (!lag_probe_.is_running())
+        return;
+    lag_probe_.stop();
+    trace_line(lag_probe_.summary());
 }
 
 void station::start_chart_timer()
@@ -247,6 +292,8 @@ void station::stop_chart_timer() { chart_timer_.stop(); }
 
 void station::chart_refresh_tick()
 {
+    // A step since the last check moves the charts' times before a sample at the new time.
+    judge_.check();
     for (int i = 0; i < globals_.sensor_count && i < channel_count; ++i) {
         if (!globals_.channel_started[i])
             continue;

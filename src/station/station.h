@@ -6,12 +6,16 @@
 #include "config/storage_settings.h"
 #include "channel/polar_evaluator.h"
 #include "config/password.h"
+#include "platform/clock_judge.h"
 #include "gateway/modbus_gateway.h"
 #include "link/evaluator_link.h"
 #include "logging/chart_presentation.h"
 #include "logging/event_file.h"
+#include "logging/log_retention.h"
 #include "logging/measurement_log.h"
 #include "logging/storage_watch.h"
+#include "platform/line_read_pacer.h"
+#include "platform/loop_lag_probe.h"
 #include "station/channel_control.h"
 #include "station/channel_hardware.h"
 #include "station/link_panel_reports.h"
@@ -116,6 +120,16 @@ public:
     static constexpr int storage_check_ms = 60000;
     void storage_tick();
     const storage_settings& storage() const { return storage_; }
+    // The log retention ([Storage] keep_days): at start-up and then once a day, whether or not a
+    // channel logs. Its timer calls this every retention_interval_ms.
+    static constexpr int retention_interval_ms = 24 * 3600 * 1000;
+    void retention_tick();
+    // The wall clock against the monotonic one: a step is a status line and an event, and
+    // everything keeping time hears it (judge().add_listener). Its timer calls this every
+    // clock_check_ms.
+    static constexpr int clock_check_ms = 1000;
+    void clock_check_tick() { judge_.check(); }
+    clock_judge& judge() { return judge_; }
 
     // The time range applies to all six charts and to the log headers.
     void set_chart_span_days(double days) { charts_.set_time_span(days); }
@@ -140,6 +154,8 @@ public:
     chart_presentation_table& charts() { return charts_; }
     // The MQTT publisher; null while [MQTT] is not enabled.
     mqtt_publisher* publisher() { return publisher_.get(); }
+    // How late the event loop runs its timers, measured from the start-up on.
+    const loop_lag_probe& loop_lag() const { return lag_probe_; }
 
 signals:
     // One sample for the trend chart of a started slot, at a chart refresh tick.
@@ -153,6 +169,7 @@ signals:
 
 private:
     void warn_about_settings_file();
+    void trace_lag_summary();
     void warn_if_logs_shared();
     // A status line, and an event line unless the event file is what cannot be written.
     void tell_storage(const QString& text, bool as_event);
@@ -164,6 +181,7 @@ private:
     QTimer& timer(std::array<QTimer, channel_count>& timers, int i);
 
     const clock& clock_;
+    clock_judge judge_;
     operator_prompts& prompts_;
     ini_store ini_;
     station_settings settings_;
@@ -188,10 +206,16 @@ private:
     storage_settings storage_;
     storage_watch storage_watch_;
     QTimer storage_timer_;
+    log_retention retention_;
+    QTimer retention_timer_;
+    QTimer clock_check_timer_;
+    // Shared by the six lines so busy lines are read on one wake-up; outlives the ports.
+    line_read_pacer read_pacer_;
     std::array<std::unique_ptr<serial_port>, channel_count> ports_;
     std::array<QTimer, channel_count> watchdogs_;
     std::array<QTimer, channel_count> poll_timers_;
     std::array<QTimer, channel_count> reopen_timers_;
+    loop_lag_probe lag_probe_;
     int poll_step_ = 0;
     bool ending_ = false;
     bool asking_stop_ = false;

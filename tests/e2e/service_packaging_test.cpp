@@ -49,27 +49,74 @@ TEST(service_packaging, version_runs_without_a_display_and_matches_the_log_heade
     }
 }
 
-// systemd-analyze checks every key and the program the unit starts; it reports unknown keys and
-// bad values as warnings with exit code 0, so any word about the unit is a failure.
+namespace {
+
+QString unit_text()
+{
+    QFile unit(QStringLiteral(KESTRA_SERVICE_UNIT_PATH));
+    return unit.open(QIODevice::ReadOnly) ? QString::fromUtf8(unit.readAll()) : QString();
+}
+
+// The value of a [Service] key of the unit; -1 when missing or not a number.
+int unit_seconds(const QString& text, const QString& key)
+{
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^") + key + QStringLiteral("=(\\d+)$"),
+                                                         QRegularExpression::MultilineOption).match(text);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+} // namespace
+
+// systemd-analyze checks every key, the program the unit starts and the manual page it names; it
+// reports unknown keys and bad values as warnings with exit code 0, so any word about the unit is
+// a failure.
 TEST(service_packaging, the_service_unit_passes_systemd_analyze_verify)
 {
     const QString analyze = QStandardPaths::findExecutable(QStringLiteral("systemd-analyze"));
     if (analyze.isEmpty())
         GTEST_SKIP() << "systemd-analyze is not installed";
-    QFile unit(QStringLiteral(KESTRA_SERVICE_UNIT_PATH));
-    ASSERT_TRUE(unit.open(QIODevice::ReadOnly));
-    QString text = QString::fromUtf8(unit.readAll());
+    QString text = unit_text();
     ASSERT_TRUE(text.contains(QStringLiteral("ExecStart=/usr/bin/kestra-logger --headless")));
     ASSERT_TRUE(text.contains(QStringLiteral("WorkingDirectory=/var/lib/kestra-logger")));
-    ASSERT_TRUE(text.contains(QStringLiteral("Restart=on-failure")));
     // The installed program is not on this machine: the unit under test starts the built one.
     text.replace(QStringLiteral("ExecStart=/usr/bin/kestra-logger"), QStringLiteral("ExecStart=") + QStringLiteral(KESTRA_LOGGER_PATH));
     temp_workdir dir;
     dir.put(QStringLiteral("kestra-logger.service"), text.toUtf8());
 
-    const run_result r = run(analyze, {QStringLiteral("verify"), dir.file(QStringLiteral("kestra-logger.service"))});
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MANPATH"), QStringLiteral(KESTRA_MAN_DIR));
+    const run_result r = run(analyze, {QStringLiteral("verify"), dir.file(QStringLiteral("kestra-logger.service"))}, env);
     EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
     EXPECT_FALSE((r.out + r.err).contains(QStringLiteral("kestra-logger.service"))) << (r.out + r.err).toStdString();
+}
+
+// A station whose event loop hangs stops its pings; systemd kills it when the watchdog runs out
+// and starts it again after RestartSec: within 30 s of the last ping.
+TEST(service_packaging, a_hung_station_is_restarted_within_30_seconds)
+{
+    const QString text = unit_text();
+    EXPECT_TRUE(text.contains(QStringLiteral("\nType=notify\n")));
+    // A watchdog timeout counts as a failure.
+    EXPECT_TRUE(text.contains(QStringLiteral("\nRestart=on-failure\n")));
+    const int watchdog = unit_seconds(text, QStringLiteral("WatchdogSec"));
+    const int restart = unit_seconds(text, QStringLiteral("RestartSec"));
+    ASSERT_GT(watchdog, 0);
+    ASSERT_GE(restart, 0);
+    EXPECT_LE(watchdog + restart, 30);
+    // The stop, bounded at 10 s by the station, has margin under the unit's limit.
+    EXPECT_GE(unit_seconds(text, QStringLiteral("TimeoutStopSec")), 20);
+}
+
+// How far the unit contains the station, by systemd's own measure (0 safest, 10 most exposed).
+TEST(service_packaging, the_service_unit_exposure_is_at_most_2_5)
+{
+    const QString analyze = QStandardPaths::findExecutable(QStringLiteral("systemd-analyze"));
+    if (analyze.isEmpty())
+        GTEST_SKIP() << "systemd-analyze is not installed";
+    const run_result r = run(analyze, {QStringLiteral("security"), QStringLiteral("--offline=yes"), QStringLiteral(KESTRA_SERVICE_UNIT_PATH)});
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Overall exposure level for kestra-logger.service: (\\d+\\.\\d)")).match(r.out);
+    ASSERT_TRUE(m.hasMatch()) << (r.out + r.err).toStdString();
+    EXPECT_LE(m.captured(1).toDouble(), 2.5) << r.out.toStdString();
 }
 
 // The package's sysusers.d and tmpfiles.d snippets, applied to a throwaway root as the package's

@@ -131,6 +131,8 @@ void simulated_station::signal_station(int sig)
     ASSERT_TRUE(logger.waitForFinished(15000)) << state();
 }
 
+QByteArray simulated_station::station_trace() const { return read_file(dir.file(QStringLiteral("station.err"))); }
+
 QByteArray simulated_station::log_of(int n) const
 {
     const QDir logs(dir.file(location(n)));

@@ -39,6 +39,8 @@ protected:
     QByteArray log_of(int n) const;
     QByteArray events() const;
     QByteArray standard_output() const;
+    // What the station wrote to its standard error: the developer trace.
+    QByteArray station_trace() const;
     // Everything written so far, for the message of a failed expectation.
     std::string state() const;
 

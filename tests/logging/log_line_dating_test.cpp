@@ -67,3 +67,61 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+struct zoned_line {
+    int seconds_of_day;
+    const char* expected; // ISO 8601 with the UTC offset
+};
+
+struct zoned_case {
+    const char* name;
+    const char* zone;
+    QDate period;
+    std::vector<zoned_line> lines;
+};
+
+void PrintTo(const zoned_case& c, std::ostream* os) { *os << c.name; }
+
+struct zoned_dating_test : testing::TestWithParam<zoned_case> {};
+
+// The offset tells the two passes of the hour a clock put back apart, by the order of the lines.
+TEST_P(zoned_dating_test, each_line_gets_the_utc_offset_in_force_when_it_was_written)
+{
+    const zoned_case& c = GetParam();
+    log_line_dating dating(to_log_time(QDateTime(c.period, QTime(0, 0))), QTimeZone(QByteArray(c.zone)));
+    for (const zoned_line& line : c.lines) {
+        const log_time at = dating.at(line.seconds_of_day);
+        EXPECT_EQ(iso_text(at, dating.utc_offset()), QString::fromLatin1(line.expected));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    zones, zoned_dating_test,
+    testing::Values(
+        zoned_case{"autumn_hour_twice",
+                   "Europe/Berlin",
+                   QDate(2026, 10, 25),
+                   {{seconds(1, 59, 59), "2026-10-25T01:59:59+02:00"},
+                    {seconds(2, 0, 0), "2026-10-25T02:00:00+02:00"},
+                    {seconds(2, 59, 59), "2026-10-25T02:59:59+02:00"},
+                    {seconds(2, 0, 0), "2026-10-25T02:00:00+01:00"},
+                    {seconds(2, 30, 0), "2026-10-25T02:30:00+01:00"},
+                    {seconds(3, 0, 0), "2026-10-25T03:00:00+01:00"}}},
+        zoned_case{"autumn_file_reopened_in_the_second_pass",
+                   "Europe/Berlin",
+                   QDate(2026, 10, 25),
+                   {{seconds(2, 40, 0), "2026-10-25T02:40:00+02:00"}, {seconds(2, 10, 0), "2026-10-25T02:10:00+01:00"}}},
+        zoned_case{"spring_hour_skipped",
+                   "Europe/Berlin",
+                   QDate(2026, 3, 29),
+                   {{seconds(1, 59, 59), "2026-03-29T01:59:59+01:00"},
+                    {seconds(2, 30, 0), "2026-03-29T02:30:00+01:00"},
+                    {seconds(3, 0, 0), "2026-03-29T03:00:00+02:00"}}},
+        zoned_case{"southern_autumn", "America/Sao_Paulo", QDate(2019, 2, 16),
+                   {{seconds(23, 30, 0), "2019-02-16T23:30:00-02:00"}, {seconds(23, 10, 0), "2019-02-16T23:10:00-03:00"}}},
+        zoned_case{"no_summer_time", "UTC", QDate(2026, 10, 25), {{seconds(2, 30, 0), "2026-10-25T02:30:00+00:00"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -96,3 +96,23 @@ TEST_F(merge_fixture, periods_outside_the_range_are_not_read)
 }
 
 } // namespace
+
+namespace {
+
+// The name of a file the station made gives its period: files of other periods are never
+// opened, not even for their header (a year of hourly files would otherwise all be read).
+TEST_F(merge_fixture, files_are_chosen_by_the_period_in_their_names_before_any_is_opened)
+{
+    QStringList files = write_two_days();
+    dir.put(QStringLiteral("20190601Or_A.xlg"), QByteArray("no log at all\r\n"));
+    files << dir.file(QStringLiteral("20190601Or_A.xlg"));
+    std::vector<log_read_problem> problems;
+    log_merge merge(files, [&](const log_read_problem& p) { problems.push_back(p); });
+    EXPECT_TRUE(problems.empty());
+    merge.limit_periods(to_log_time(QDateTime(QDate(2019, 6, 25), QTime(0, 0))), std::nullopt);
+    EXPECT_FALSE(merge.files().contains(dir.file(QStringLiteral("20190601Or_A.xlg"))));
+    EXPECT_EQ(merged(merge).size(), 10u);
+    EXPECT_TRUE(problems.empty());
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 #include "log_fixture.h"
 #include "platform/text_codec.h"
 #include <QBuffer>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace kestra;
@@ -363,8 +364,78 @@ INSTANTIATE_TEST_SUITE_P(
         body_case{"bad_lines_in_the_middle",
                   "garbage\r\n<REC1> 1:00:00 1 </REC1>\r\n<REC1> 10:00:00 1 2 3 4 5 6 </REC1>\r\n"
                   "<REC2> 10:00:00 1 2 </REC2>\r\n<REC1> 10:00:00 x </REC1>\r\n<REC1> 10:00:00 </REC1>\r\n"
-                  "<REC1> 24:00:00 1 </REC1>\r\n<REC1> 10:00:00 1 2\r\n<REC1> 10:00:00 7 </REC1>\r\n",
-                  {1}, 0, {1, 2, 3, 4, 5, 6, 7, 8}}),
+                  "<REC1> 24:00:00 1 </REC1>\r\n<REC1> 10:00:00 1 2 x\r\n<REC1> 10:00:00 7 </REC1>\r\n",
+                  {1}, 0, {1, 2, 3, 4, 5, 6, 7, 8}},
+        // The station ends a line a crash cut before it writes on.
+        body_case{"crash_ended_lines",
+                  "<REC1> 10:00:00 1 2 3 </RE\r\n<REC1> 10:00:01 1 2 3 4 5 </REC1>\r\n<REC2> 10:00:02 1 2 3\r\n"
+                  "<!-- 10:00:03 Evaluator conn\r\n<REC\r\n<REC1> 10:0\r\n<#-- 10:00:04 Testsignal OFF -->\r\n",
+                  {5, -1}, 5, {}},
+        body_case{"cut_comment_with_the_next_comment_glued_on",
+                  "<!-- 10:00:00 Evaluator conn<!-- 10:05:00 Log Started -->\r\n<REC1> 10:05:01 1 </REC1>\r\n",
+                  {-1, 1}, 1, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(log_reader, the_comment_after_a_cut_one_keeps_its_own_time_and_text)
+{
+    const read_back r = read_bytes(station_header() + "<!-- 10:00:00 Evaluator conn<!-- 10:05:00 Log Started -->\r\n");
+    ASSERT_EQ(r.lines.size(), 1u);
+    EXPECT_EQ(r.lines[0].text, QStringLiteral("Log Started"));
+    EXPECT_EQ(r.lines[0].at, at_time(25, 10, 5, 0));
+}
+
+// A power cut while the header was written, then the station appended the day's body to it.
+struct cut_header_case {
+    const char* name;
+    QByteArray bytes;
+    const char* file_name;
+    std::vector<int> value_counts; // as body_case
+    const char* missing;           // part of header_cut()
+    log_time first_at;
+};
+
+void PrintTo(const cut_header_case& c, std::ostream* os) { *os << c.name; }
+
+struct cut_header_test : testing::TestWithParam<cut_header_case> {};
+
+TEST_P(cut_header_test, the_header_is_taken_as_far_as_it_goes_and_the_body_is_read)
+{
+    const cut_header_case& c = GetParam();
+    QByteArray copy = c.bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    log_reader reader(buffer, QString::fromLatin1(c.file_name));
+    const read_back r = read_all(reader);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_TRUE(reader.header_cut().contains(QString::fromLatin1(c.missing))) << reader.header_cut().toStdString();
+    std::vector<int> counts;
+    for (const log_line& line : r.lines)
+        counts.push_back(line.kind == log_line_kind::linear ? line.value_count : -1);
+    EXPECT_EQ(counts, c.value_counts);
+    EXPECT_TRUE(r.skipped.empty());
+    if (!r.lines.empty()) {
+        EXPECT_EQ(r.lines[0].at, c.first_at);
+    }
+}
+
+QByteArray header_cut_at(const char* text) { return station_header().left(station_header().indexOf(text) + qsizetype(std::strlen(text))); }
+
+const QByteArray body = "<!-- 10:00:00 Log Started -->\r\n<REC1> 10:00:01 1 2 3 4 5 </REC1>\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    cuts, cut_header_test,
+    testing::Values(
+        cut_header_case{"torn_line_then_body", header_cut_at("<ALAR") + "\r\n" + body, "fixture.xlg", {-1, 5},
+                        "missing: ALARMLEVEL, PREALARMLEVEL, OVERSPEED, RATEDSPEED, FIRINGORDER", at_time(25, 10, 0, 0)},
+        cut_header_case{"body_glued_to_the_torn_line", header_cut_at("<ALAR") + body, "fixture.xlg", {-1, 5},
+                        "entry type T1", at_time(25, 10, 0, 0)},
+        cut_header_case{"cut_between_lines", header_cut_at("</ENTRYTYPES>\r\n") + body, "fixture.xlg", {-1, 5},
+                        "missing: STRUCTURE of REC1, STRUCTURE of REC2, STRUCTURE of REC3", at_time(25, 10, 0, 0)},
+        cut_header_case{"cut_before_logdate_takes_the_period_from_the_name", header_cut_at("<LOGNAME>") + "\r\n" + body,
+                        "/logs/E/2019062610Or_E.xlg", {-1, 5}, "LOGDATE", at_time(26, 10, 0, 0)},
+        cut_header_case{"nothing_after_the_cut", station_header().left(700), "fixture.xlg", {}, "header cut short", {}},
+        cut_header_case{"no_log_line", QByteArray(station_header()).replace("<LOG>\r\n", ""), "fixture.xlg", {},
+                        "only its \"<LOG>\" line is missing", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(log_reader, a_curve_line_reads_its_256_points)
@@ -409,9 +480,9 @@ INSTANTIATE_TEST_SUITE_P(
                     broken_case{"text", QByteArray("hello\r\nworld\r\n"), "fixture.xlg:1: not a measurement log"},
                     broken_case{"xml_of_another_kind", QByteArray("<?xml version=\"1.0\"?>\r\n<html>\r\n"),
                                 "fixture.xlg:2: not a measurement log"},
-                    broken_case{"header_cut_short", station_header().left(700), ": header cut short"},
-                    broken_case{"header_without_log_line", station_header().replace("<LOG>\r\n", ""),
-                                ": header cut short"},
+                    broken_case{"header_cut_before_logdate_of_a_file_without_period_in_its_name",
+                                station_header().left(120) + "\r\n<REC1> 10:00:01 1 </REC1>\r\n",
+                                "header cut short before its LOGDATE"},
                     broken_case{"logdate_no_date", header_with("<LOGDATE> 20190625", "<LOGDATE> 20191325"),
                                 "fixture.xlg:7: LOGDATE is not a date"},
                     broken_case{"strange_header_line", header_with("    <PARAMETER>", "    <PARAMETER"),

@@ -1,8 +1,10 @@
 // Months unattended: the free-space watch on the log and event directories and the retention
-// that removes old measurement logs at the day change.
+// that removes old measurement logs, both kept by the monotonic clock against a wall clock that
+// may be set.
 #include "log_fixture.h"
 #include "logging/log_retention.h"
 #include "logging/storage_watch.h"
+#include "platform/clock_judge.h"
 #include <QDir>
 #include <QFile>
 #include <map>
@@ -14,7 +16,7 @@ using namespace kestra::test;
 namespace {
 
 struct watch_fixture : ::testing::Test {
-    manual_clock clk{QDateTime(QDate(2019, 6, 25), QTime(14, 3, 27))};
+    stepping_clock clk{QDateTime(QDate(2019, 6, 25), QTime(14, 3, 27))};
     // Free MB and file system per directory, as the test sets them.
     std::map<QString, storage_watch::free_space> space;
     storage_watch watch{clk, [this](const QString& d) -> std::optional<storage_watch::free_space> {
@@ -58,6 +60,23 @@ TEST_F(watch_fixture, warns_at_most_once_an_hour_while_the_space_stays_low)
     }
 }
 
+// Each file system keeps its own hour, on the clock nobody sets: a second disk running low is
+// told at once, and setting the wall clock back neither silences nor repeats a warning.
+TEST_F(watch_fixture, each_file_system_keeps_its_own_hour_whatever_the_wall_clock_does)
+{
+    set("/d/events", "/", 100);
+    ASSERT_EQ(watch.tick(all, 500).size(), 1);
+    clk.advance_ms(60'000);
+    set("/usb/Engine 3", "/usb", 100);
+    EXPECT_EQ(watch.tick(all, 500), QStringList{"Low disk space: 100 MB free for /usb/Engine 3 (warning below 500 MB, "
+                                                "[Storage] min_free_mb)"});
+    clk.step_wall_ms(-86'400'000);
+    clk.advance_ms(3'540'000);
+    EXPECT_EQ(watch.tick(all, 500).size(), 1) << "the first disk's hour is full";
+    clk.step_wall_ms(86'400'000 * 3);
+    EXPECT_TRUE(watch.tick(all, 500).isEmpty());
+}
+
 TEST_F(watch_fixture, enough_space_or_a_threshold_of_0_says_nothing)
 {
     set("/d/events", "/", 500);
@@ -86,9 +105,23 @@ namespace {
 
 struct retention_fixture : log_fixture {
     const QString a = QStringLiteral("A");
+    clock_judge judge{clk};
+    log_retention retention{judge};
     QDir logs() const { return QDir(dir.file(a)); }
-    void put(const QString& name) const { dir.put(a + QLatin1Char('/') + name, "x\r\n"); }
+    void put(const QString& name) const
+    {
+        QDir(dir.path()).mkpath(a);
+        dir.put(a + QLatin1Char('/') + name, "x\r\n");
+    }
     QStringList left() const { return logs().entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name); }
+    QStringList run(int keep_days) { return retention.run(logs().path(), a, keep_days).removed; }
+    // The logs of the five days up to the 25th.
+    void five_days()
+    {
+        for (const char* name : {"20190621Or_A.xlg", "20190622Or_A.xlg", "20190623Or_A.xlg", "20190624Or_A.xlg", "20190625Or_A.xlg"})
+            put(QString::fromLatin1(name));
+    }
+    static constexpr qint64 day_ms = log_retention::day_ms;
 };
 
 } // namespace
@@ -105,7 +138,7 @@ TEST_F(retention_fixture, removes_only_this_locations_logs_older_than_keep_days)
     dir.put(QStringLiteral("20190101Or_A.xlg"), "outside\r\n");
     ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("20190101Or_A.xlg")), dir.file(QStringLiteral("A/20190102Or_A.xlg"))));
 
-    const QStringList removed = remove_expired_logs(logs().path(), a, QDate(2019, 6, 25), 2);
+    const QStringList removed = run(2);
 
     EXPECT_EQ(removed, (QStringList{logs().filePath("2019062023Or_A.xlg"), logs().filePath("20190620Or_A.xlg")}));
     EXPECT_EQ(left(), (QStringList{"20190102Or_A.xlg", "20190601Or_A.xlg", "20190620Or_A.xlg.bak", "20190620Or_B.xlg",
@@ -113,7 +146,7 @@ TEST_F(retention_fixture, removes_only_this_locations_logs_older_than_keep_days)
                                    "notes.txt", "x20190620Or_A.xlg"}));
     EXPECT_EQ(dir.get(QStringLiteral("20190101Or_A.xlg")), QByteArray("outside\r\n"));
     EXPECT_EQ(traces.lines.filter(QStringLiteral("log retention : removed")).size(), 2);
-    EXPECT_TRUE(remove_expired_logs(logs().path(), a, QDate(2019, 6, 25), 0).isEmpty());
+    EXPECT_TRUE(run(0).isEmpty());
 }
 
 // A location whose text means something to a pattern matches only itself.
@@ -123,27 +156,52 @@ TEST_F(retention_fixture, a_location_is_matched_as_plain_text)
     QDir(dir.path()).mkdir(odd);
     dir.put(odd + QStringLiteral("/20190601Or_") + odd + QStringLiteral(".xlg"), "x");
     dir.put(odd + QStringLiteral("/20190601Or_Engine (1)+xx.xlg"), "x");
-    EXPECT_EQ(remove_expired_logs(dir.file(odd), odd, QDate(2019, 6, 25), 1).size(), 1);
+    dir.put(odd + QStringLiteral("/20190625Or_") + odd + QStringLiteral(".xlg"), "x");
+    EXPECT_EQ(retention.run(dir.file(odd), odd, 1).removed.size(), 1);
     EXPECT_TRUE(dir.exists(odd + QStringLiteral("/20190601Or_Engine (1)+xx.xlg")));
 }
 
-TEST_F(retention_fixture, runs_at_the_day_change_and_not_at_an_hourly_one)
+// The clock jumps two months ahead with keep_days=30: every log is old by the date, none by the
+// time the station saw pass, and the step holds everything back for a day anyway. Said once.
+TEST_F(retention_fixture, a_clock_set_months_ahead_removes_nothing)
 {
-    configure(0, a);
-    settings.log_mode = 1;
-    log.set_keep_days(1);
-    at(22, 59, 59);
-    start_logging(0);
-    put(QStringLiteral("20190620Or_A.xlg"));
-    log.write_log_record(0, 1);
-    at(23, 0, 1);
-    log.write_log_record(0, 1);
-    EXPECT_TRUE(logs().exists(QStringLiteral("20190620Or_A.xlg")));
+    five_days();
+    EXPECT_TRUE(run(30).isEmpty());
+    clk.step_wall_ms(60 * day_ms);
+    EXPECT_TRUE(run(30).isEmpty());
+    EXPECT_EQ(traces.lines.filter(QStringLiteral("the clock was set forward")).size(), 1);
+    // A day later the step's hold is over; the station's own count still says young.
+    for (int day = 0; day < 3; ++day) {
+        clk.advance_ms(day_ms);
+        EXPECT_TRUE(run(30).isEmpty());
+    }
+    EXPECT_EQ(left().size(), 5);
+    EXPECT_EQ(traces.lines.filter(QStringLiteral("the clock was set forward")).size(), 1);
+    EXPECT_EQ(traces.lines.filter(QStringLiteral("log retention : keeping ")).size(), 4) << "each held log said once";
+    EXPECT_TRUE(traces.lines.filter(QStringLiteral("log retention : removed")).isEmpty());
+}
 
-    at(0, 0, 1, 26);
-    log.write_log_record(0, 1);
-    EXPECT_FALSE(logs().exists(QStringLiteral("20190620Or_A.xlg")));
-    // The day before stays with keep_days=1, and so does the file just opened.
-    EXPECT_TRUE(logs().exists(QStringLiteral("2019062522Or_A.xlg")));
-    EXPECT_TRUE(logs().exists(QStringLiteral("2019062600Or_A.xlg")));
+// Logs seen young go when the station has counted their days too: the 21st's log with
+// keep_days=3 leaves on the 25th, the next day's on the 26th, on the monotonic count.
+TEST_F(retention_fixture, a_log_seen_young_goes_when_both_the_date_and_the_count_say_old)
+{
+    five_days();
+    at(12, 0, 0, 24);
+    EXPECT_TRUE(run(3).isEmpty()) << "the 21st is three days back: kept";
+    clk.advance_ms(day_ms);
+    EXPECT_EQ(run(3), QStringList{logs().filePath("20190621Or_A.xlg")});
+    clk.advance_ms(day_ms);
+    EXPECT_EQ(run(3), QStringList{logs().filePath("20190622Or_A.xlg")});
+}
+
+// A station switched on after months: the logs it never saw young are old by the date alone, but
+// one run takes one day's logs (all hours of it), and the newest log of the system always stays.
+TEST_F(retention_fixture, one_run_takes_one_day_at_most_and_never_the_newest_log)
+{
+    for (const char* name : {"2019050122Or_A.xlg", "2019050123Or_A.xlg", "20190502Or_A.xlg", "20190503Or_A.xlg"})
+        put(QString::fromLatin1(name));
+    EXPECT_EQ(run(10), (QStringList{logs().filePath("2019050122Or_A.xlg"), logs().filePath("2019050123Or_A.xlg")}));
+    EXPECT_EQ(run(10), QStringList{logs().filePath("20190502Or_A.xlg")});
+    EXPECT_TRUE(run(10).isEmpty());
+    EXPECT_EQ(left(), QStringList{"20190503Or_A.xlg"});
 }

@@ -118,14 +118,15 @@ TEST_F(full_log_disk, a_log_line_that_cannot_be_written_is_told_once_and_the_los
     EXPECT_EQ(body_of(file(a, "20190625")), QByteArray("<REC1> 14:03:27 7 0 0 0 0 </REC1>\r\n"
                                                        "<REC1> 14:\r\n"
                                                        "<REC1> 14:03:28 7 0 0 0 0 </REC1>\r\n"));
-    // Read back, both whole records come out and the torn one is passed over and named.
+    // Read back, both whole records come out and the torn one counts as torn, without complaint.
     log_reader reader(path);
     ASSERT_TRUE(reader.ok()) << reader.error().message().toStdString();
     int records = 0;
     while (reader.next())
         ++records;
     EXPECT_EQ(records, 2);
-    EXPECT_EQ(reader.skipped_count(), 1);
+    EXPECT_EQ(reader.skipped_count(), 0);
+    EXPECT_EQ(reader.torn_count(), 1);
 }
 
 namespace {

@@ -170,28 +170,59 @@ TEST_F(queue_fixture, a_torn_tail_after_a_crash_is_cut_off_and_writing_goes_on)
     EXPECT_EQ(drain(*q, false), range(0, 6));
 }
 
-TEST_F(queue_fixture, a_damaged_record_inside_is_skipped_with_a_trace)
+TEST_F(queue_fixture, a_damaged_record_loses_itself_only_and_reading_goes_on_at_the_next)
 {
-    {
+    struct damage {
+        const char* what;
+        qint64 offset_in_second; // where in the second of five records a byte is overwritten
+    };
+    const qint64 record = 8 + 3 + message(0).topic.size() + message(0).payload.size();
+    const damage cases[] = {
+        {"its payload", record - 5},
+        {"its length", 0},
+        {"its checksum", 5},
+    };
+    for (const damage& c : cases) {
+        QDir(path()).removeRecursively();
+        {
+            auto q = open_queue(64 * 1024, 64 * 1024);
+            for (int i = 0; i < 5; ++i)
+                q->append(message(i));
+        }
+        {
+            QFile f(path() + QLatin1Char('/') + segment_files().first());
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            f.seek(record + c.offset_in_second);
+            f.write("\xA5");
+        }
+        trace_capture trace;
         auto q = open_queue(64 * 1024, 64 * 1024);
-        for (int i = 0; i < 3; ++i)
-            q->append(message(i));
+        EXPECT_EQ(drain(*q, true), (std::vector<int>{0, 2, 3, 4})) << c.what;
+        EXPECT_EQ(q->pending(), 0) << c.what;
+        EXPECT_EQ(q->dropped(), 1) << c.what;
+        EXPECT_EQ(trace.lines.filter(QStringLiteral("damaged record")).size(), 1) << c.what;
+        q->append(message(7));
+        EXPECT_EQ(drain(*q, true), std::vector<int>{7}) << c.what;
     }
-    const QString only = path() + QLatin1Char('/') + segment_files().first();
-    {
-        QFile f(only);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        f.seek(f.size() / 2);
-        f.write("!");
-    }
-    trace_capture trace;
-    // Nothing damaged is handed out, and the queue goes on with what comes next.
-    auto q = open_queue(64 * 1024, 64 * 1024);
-    const std::vector<int> got = drain(*q, true);
-    EXPECT_LT(got.size(), 3u);
-    EXPECT_FALSE(trace.lines.isEmpty());
-    q->append(message(7));
-    EXPECT_EQ(drain(*q, true), std::vector<int>{7});
+}
+
+TEST_F(queue_fixture, the_flush_writes_the_acknowledged_position_without_the_caller_waiting_for_it)
+{
+    auto q = open_queue();
+    for (int i = 0; i < 10; ++i)
+        q->append(message(i));
+    for (int i = 0; i < 4; ++i)
+        q->acknowledge(q->next()->second);
+    q->sync_tick();
+    q->wait_for_flushes();
+    QFile index(path() + QStringLiteral("/acked"));
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+    EXPECT_EQ(index.readAll(), QByteArray::number(q->acknowledged().segment) + ' ' + QByteArray::number(q->acknowledged().offset) + '\n');
+    // Reopened, the queue starts after what the flush recorded, even without a clean end.
+    const std::vector<int> rest = range(4, 10);
+    disk_queue again(path(), 64 * 1024, 1024);
+    ASSERT_TRUE(again.open());
+    EXPECT_EQ(drain(again, false), rest);
 }
 
 TEST_F(queue_fixture, an_index_naming_no_segment_removes_nothing)
@@ -206,4 +237,29 @@ TEST_F(queue_fixture, an_index_naming_no_segment_removes_nothing)
     auto q = open_queue();
     EXPECT_EQ(trace.lines.size(), 1);
     EXPECT_EQ(drain(*q, true), range(0, 40));
+}
+
+TEST_F(queue_fixture, the_queue_gives_way_to_the_logs_oldest_first_and_counts_what_it_drops)
+{
+    const qint64 reserve = 2 * 1024 * 1024;
+    qint64 free_space = reserve + 3000;
+    auto q = open_queue();
+    q->set_reserve(reserve, [&](const QString&) { return std::optional<qint64>(free_space); });
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(q->append(message(i))) << i;
+    EXPECT_TRUE(q->take_gave_way());
+    EXPECT_FALSE(q->take_gave_way()) << "told once";
+    EXPECT_LE(q->disk_bytes(), 3000);
+    EXPECT_EQ(q->dropped() + q->pending(), 100);
+    const std::vector<int> kept = drain(*q, true);
+    EXPECT_EQ(kept, range(100 - static_cast<int>(kept.size()), 100)) << "the newest stay";
+
+    // With the reserve already gone, nothing is queued and the reason says why.
+    free_space = reserve - 10000; // more than the acknowledged segment left to free
+    q->sync_tick();
+    const qint64 dropped = q->dropped();
+    EXPECT_FALSE(q->append(message(100)));
+    EXPECT_EQ(q->dropped(), dropped + 1);
+    EXPECT_TRUE(q->writing_fails());
+    EXPECT_EQ(q->write_error(), QStringLiteral("less than 2 MB would stay free for the logs"));
 }

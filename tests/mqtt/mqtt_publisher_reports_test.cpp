@@ -1,12 +1,20 @@
 // What the publisher tells the trace and the status text, driven through its handlers without a
 // broker.
 #include "mqtt/mqtt_publisher.h"
+#include "support/file_size_limit.h"
 #include "support/temp_workdir.h"
 #include "support/trace_capture.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace kestra;
 using kestra::test::temp_workdir;
+using kestra::test::run_with_file_size_limit;
+using kestra::test::set_file_size_limit;
 using kestra::test::trace_capture;
 
 namespace {
@@ -64,4 +72,37 @@ TEST_F(publisher_fixture, a_full_queue_is_reported_once_per_outage_and_its_drops
     // The trace says everything the status text says.
     for (const QString& line : status)
         EXPECT_TRUE(trace.lines.contains(line)) << line.toStdString();
+}
+
+TEST_F(publisher_fixture, messages_the_queue_cannot_take_are_counted_and_told_once_with_the_reason)
+{
+    publish(3);
+    const QString queue = dir.file(QStringLiteral("mqtt-queue"));
+    const QString told_path = dir.file(QStringLiteral("told"));
+    const qsizetype status_before = status.size();
+    // The child's results go through a file.
+    ASSERT_TRUE(run_with_file_size_limit([&] {
+        QStringList events;
+        publisher->set_event_sink([&](const QString& t) { events << t; });
+        const QStringList segments = QDir(queue).entryList({QStringLiteral("*.seg")}, QDir::Files, QDir::Name);
+        set_file_size_limit(QFileInfo(queue + QLatin1Char('/') + segments.last()).size() + 10);
+        publish(20);
+        const qint64 dropped = publisher->dropped();
+        set_file_size_limit(-1);
+        publish(1);
+        QFile out(told_path);
+        return out.open(QIODevice::WriteOnly)
+            && out.write((QStringList{QString::number(dropped), QString::number(publisher->dropped())} + events
+                          + status.mid(status_before))
+                             .join(QLatin1Char('\n'))
+                             .toUtf8())
+                   > 0;
+    }));
+    QFile in(told_path);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QStringList told = QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'));
+    const QString cannot = QStringLiteral("MQTT: messages cannot be queued in ") + queue + QStringLiteral(" (")
+                           + QString::fromLocal8Bit(std::strerror(EFBIG)) + QStringLiteral("), they are dropped");
+    const QString again = QStringLiteral("MQTT: messages are queued again, 20 dropped");
+    EXPECT_EQ(told, (QStringList{QStringLiteral("20"), QStringLiteral("20"), cannot, again, cannot, again}));
 }

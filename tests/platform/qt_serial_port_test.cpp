@@ -10,6 +10,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <termios.h>
+#include <unistd.h>
 
 using namespace kestra;
 using kestra::test::await_io;
@@ -20,6 +21,9 @@ using kestra::test::pty_pair;
 // test program, it takes the place of the library's for the serial port module too.
 namespace {
 bool input_discard_fails = false;
+// Reads of the device with this name are counted.
+QByteArray counted_device;
+int device_reads = 0;
 }
 
 extern "C" int tcflush(int fd, int queue)
@@ -31,6 +35,19 @@ extern "C" int tcflush(int fd, int queue)
     using tcflush_fn = int (*)(int, int);
     static const auto real = reinterpret_cast<tcflush_fn>(::dlsym(RTLD_NEXT, "tcflush"));
     return real(fd, queue);
+}
+
+// Every read, counted when it is one of the device under test: how often the port reads its line.
+extern "C" ssize_t read(int fd, void* buf, size_t count)
+{
+    using read_fn = ssize_t (*)(int, void*, size_t);
+    static const auto real = reinterpret_cast<read_fn>(::dlsym(RTLD_NEXT, "read"));
+    if (!counted_device.isEmpty()) {
+        char name[128];
+        if (::ttyname_r(fd, name, sizeof name) == 0 && counted_device == name)
+            ++device_reads;
+    }
+    return real(fd, buf, count);
 }
 
 namespace {
@@ -67,6 +84,71 @@ TEST_F(serial_fixture, a_burst_comes_back_whole_and_in_order)
     pty.write(burst);
     EXPECT_TRUE(await_io([&] { return received.size() >= burst.size(); }));
     EXPECT_EQ(received, burst);
+}
+
+struct paced_fixture : serial_fixture {
+    line_read_pacer pacer{line_read_pacer::ticks::manual};
+    qt_serial_port paced{[this](int) { return pty.slave_path(); }, &pacer};
+    int reports = 0;
+
+    void SetUp() override
+    {
+        serial_fixture::SetUp();
+        QObject::connect(&paced, &serial_port::comm_event, [this](int code) {
+            if (code == serial_event::data_received) {
+                ++reports;
+                received += paced.read_all();
+            }
+        });
+        ASSERT_EQ(paced.open(3, QStringLiteral("38400,n,8,1")), 0);
+        counted_device = pty.slave_path().toLocal8Bit();
+        device_reads = 0;
+    }
+    void TearDown() override { counted_device.clear(); }
+};
+
+// Bytes that arrive between two ticks wait for the next one and come in one report, whole and in
+// order: a frame is delayed by at most the pacer's interval and never cut or reordered.
+TEST_F(paced_fixture, a_frame_in_pieces_comes_at_the_next_tick_whole_in_one_report)
+{
+    pty.write(":01");
+    ASSERT_TRUE(await_io([&] { return pacer.due(); }));
+    pty.write("2345\r\n");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reports, 0);
+    pacer.tick();
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(received, QByteArray(":012345\r\n"));
+}
+
+// A busy line is read once per tick and not in between; a tick that finds it silent lets its
+// next bytes wake the port again.
+TEST_F(paced_fixture, a_busy_line_is_read_once_per_tick_and_a_silent_one_is_woken_again)
+{
+    pty.write("a");
+    ASSERT_TRUE(await_io([&] { return pacer.due(); }));
+    pty.write("b");
+    pacer.tick();
+    EXPECT_EQ(received, QByteArray("ab"));
+    for (const QByteArray& bytes : {QByteArray("c"), QByteArray("de")}) {
+        ASSERT_TRUE(pacer.due());
+        pty.write(bytes);
+        device_reads = 0;
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_EQ(device_reads, 0) << "read between ticks";
+        pacer.tick();
+        EXPECT_EQ(device_reads, 1);
+    }
+    EXPECT_EQ(received, QByteArray("abcde"));
+
+    pacer.tick();
+    EXPECT_FALSE(pacer.due());
+    EXPECT_EQ(reports, 3);
+    pty.write("f");
+    ASSERT_TRUE(await_io([&] { return pacer.due(); }));
+    pacer.tick();
+    EXPECT_EQ(received, QByteArray("abcdef"));
 }
 
 TEST_F(serial_fixture, reopening_discards_pending_input)

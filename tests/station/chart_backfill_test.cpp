@@ -276,3 +276,50 @@ TEST_F(backfill_fixture, a_window_closed_while_the_logs_are_read_stops_the_worke
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(chunks, 0);
 }
+
+// The clock was set back an hour while logging: the log holds 10:00..10:59 twice. The chart gets
+// both passes in the order they were written; the step moves the first back before the second.
+TEST_F(backfill_fixture, a_repeated_hour_comes_back_twice_in_the_order_it_was_written)
+{
+    start_at(on(25, 10, 0, 0));
+    record(on(25, 10, 0, 0), 1);
+    record(on(25, 10, 30, 0), 2);
+    record(on(25, 10, 59, 50), 3);
+    record(on(25, 10, 0, 10), 4); // set back
+    record(on(25, 10, 30, 0), 5);
+    record(on(25, 11, 0, 0), 6);
+
+    const std::vector<backfill_point> points = read(job_at(on(25, 12, 0, 0)), 2);
+
+    // What the chart holds once every step moved what came before it.
+    std::vector<int64_t> chart;
+    std::vector<float> values;
+    for (const backfill_point& p : points) {
+        for (int64_t& t : chart)
+            t += p.earlier_shift_ms;
+        chart.push_back(p.time_ms);
+        values.push_back(p.values[0]);
+    }
+    EXPECT_EQ(values, (std::vector<float>{1, 2, 3, 4, 5, 6}));
+    ASSERT_EQ(chart.size(), 6u);
+    for (size_t i = 1; i < chart.size(); ++i)
+        EXPECT_LT(chart[i - 1], chart[i]) << i;
+    // The second pass keeps its own times; the first moved by the step.
+    EXPECT_EQ(chart[3], ms(on(25, 10, 0, 10)));
+    EXPECT_EQ(chart[2], ms(on(25, 10, 0, 10), -100));
+    EXPECT_EQ(chart[0], ms(on(25, 10, 0, 10), -100) - (ms(on(25, 10, 59, 50)) - ms(on(25, 10, 0, 0))));
+}
+
+// With a chart refresh slower than the lines, the line right after the step still reaches the
+// chart: what came before ends one refresh period before it.
+TEST_F(backfill_fixture, with_a_slow_refresh_the_line_after_a_step_is_still_drawn)
+{
+    start_at(on(25, 10, 0, 0));
+    record(on(25, 10, 59, 59), 1);
+    record(on(25, 10, 0, 0), 2);
+    record(on(25, 10, 0, 0), 3);
+    const std::vector<backfill_point> points = read(job_at(on(25, 12, 0, 0), 250));
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points[1].values[0], 2);
+    EXPECT_EQ(points[1].earlier_shift_ms, ms(on(25, 10, 0, 0), -250) - ms(on(25, 10, 59, 59)));
+}

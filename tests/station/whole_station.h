@@ -1,6 +1,7 @@
 #pragma once
 // A whole station on fake serial lines in a fresh working directory, with its event file in ev/.
 #include "platform/clock.h"
+#include "support/stepping_clock.h"
 #include "station/station.h"
 #include "support/fake_serial_port.h"
 #include "support/recording_prompts.h"
@@ -14,7 +15,7 @@ namespace kestra::test {
 
 struct whole_station : ::testing::Test {
     temp_workdir dir;
-    manual_clock clk{QDateTime(QDate(2019, 6, 25), QTime(14, 3, 27))};
+    stepping_clock clk{QDateTime(QDate(2019, 6, 25), QTime(14, 3, 27))};
     recording_prompts prompts;
     std::array<fake_serial_port*, channel_count> ports{};
     std::unique_ptr<station> st;

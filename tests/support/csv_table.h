@@ -11,8 +11,9 @@ using csv_row = std::vector<QString>;
 // An RFC 4180 reader, strict where a spreadsheet would go wrong: fields in double quotes may
 // hold commas, doubled quotes and line breaks; a quote inside an unquoted field, text after a
 // closing quote, an unterminated quoted field or a bare LF as record end make it fail (nullopt).
-// Records end with CR LF; the last one may lack it. UTF-8.
-inline std::optional<std::vector<csv_row>> parse_csv(const QByteArray& bytes)
+// Records end with CR LF; the last one may lack it. UTF-8. A spreadsheet's dialect separates
+// fields by ';' instead.
+inline std::optional<std::vector<csv_row>> parse_csv(const QByteArray& bytes, QChar separator = QLatin1Char(','))
 {
     const QString text = QString::fromUtf8(bytes);
     std::vector<csv_row> rows;
@@ -41,7 +42,7 @@ inline std::optional<std::vector<csv_row>> parse_csv(const QByteArray& bytes)
                 field += text[i++];
             }
         } else {
-            while (i < n && text[i] != QLatin1Char(',') && text[i] != QLatin1Char('\r') && text[i] != QLatin1Char('\n')) {
+            while (i < n && text[i] != separator && text[i] != QLatin1Char('\r') && text[i] != QLatin1Char('\n')) {
                 if (text[i] == QLatin1Char('"'))
                     return std::nullopt;
                 field += text[i++];
@@ -52,7 +53,7 @@ inline std::optional<std::vector<csv_row>> parse_csv(const QByteArray& bytes)
             rows.push_back(row);
             return rows;
         }
-        if (text[i] == QLatin1Char(',')) {
+        if (text[i] == separator) {
             ++i;
             continue;
         }

@@ -1,102 +1,11 @@
-#include "logging/log_fixture.h"
 #include "logging/log_lines.h"
-#include "support/csv_table.h"
+#include "xlg_fixture.h"
 #include <QImage>
-#include <QProcess>
-#include <gtest/gtest.h>
 
 using namespace kestra;
-using kestra::test::csv_row;
-using kestra::test::log_fixture;
-using kestra::test::parse_csv;
+using namespace kestra::test;
 
 namespace {
-
-struct run_result {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-run_result run_xlg(const QStringList& args)
-{
-    QProcess p;
-    p.start(QStringLiteral(KESTRA_XLG_PATH), args);
-    run_result r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
-// Two systems logging across midnight with the station's writer: "Aft, port" (a comma to quote)
-// at speed scale 1, "Süd" at RPM /20 (scale .05).
-struct xlg_fixture : log_fixture {
-    const QString aft = QStringLiteral("Aft, port");
-    const QString sud = QStringLiteral("S\u00FCd");
-    void SetUp() override
-    {
-        configure(0, aft);
-        configure(1, sud);
-        channels[1].speed_unit = QStringLiteral("RPM /20");
-        channels[1].speed_scale = 0.05;
-        channels[1].OVERSPEED = 3000;
-        at(23, 59, 58);
-        start_logging(0);
-        start_logging(1);
-        record(0, 10);
-        record(1, 20);
-        log.write_log_comment(1, QStringLiteral("Evaluator \"CRC\" Error, 5 \u00B0C"));
-        curves(1);
-        at(23, 59, 59);
-        record(1, 21);
-        record(0, 11);
-        log.write_log_marker(0, QStringLiteral("Testsignal1 ON"));
-        at(0, 0, 1, 26);
-        record(0, 12);
-        at(0, 30, 0, 26);
-        record(1, 23);
-    }
-    void record(int channel, int32_t base)
-    {
-        sensor_channel& ch = channels[channel];
-        ch.tsignal = base;
-        ch.speed = base * 100 + 3;
-        ch.tvoltage = base + 1;
-        ch.teff_dc = -base;
-        ch.teff_ac = 0;
-        log.write_log_record(channel, record_linear);
-    }
-    void curves(int channel)
-    {
-        for (size_t i = 0; i < curve_points; ++i) {
-            channels[channel].thermo_curve[i] = int32_t(i);
-            channels[channel].angular_curve[i] = -int32_t(i);
-        }
-        log.write_log_record(channel, record_thermo);
-        log.write_log_record(channel, record_angular);
-    }
-    QString out(const char* name) const { return dir.file(QString::fromLatin1(name)); }
-    std::vector<csv_row> table(const char* name) const
-    {
-        const auto rows = parse_csv(dir.get(QString::fromLatin1(name)));
-        EXPECT_TRUE(rows.has_value()) << name << " is no RFC 4180 table";
-        return rows.value_or(std::vector<csv_row>{});
-    }
-};
-
-std::vector<QString> column(const std::vector<csv_row>& rows, size_t index)
-{
-    std::vector<QString> out;
-    for (size_t i = 1; i < rows.size(); ++i)
-        out.push_back(index < rows[i].size() ? rows[i][index] : QStringLiteral("<none>"));
-    return out;
-}
 
 TEST_F(xlg_fixture, export_merges_systems_and_days_into_one_table_in_time_order)
 {
@@ -105,18 +14,21 @@ TEST_F(xlg_fixture, export_merges_systems_and_days_into_one_table_in_time_order)
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const std::vector<csv_row> rows = table("day.csv");
     ASSERT_EQ(rows.size(), 7u);
+    // The two speed scales each get their column: no column mixes RPM and RPM /20.
     EXPECT_EQ(rows[0], (csv_row{QStringLiteral("time"), QStringLiteral("location"), QStringLiteral("Tsignal [% alarm]"),
                                 QStringLiteral("Speed [RPM]"), QStringLiteral("Tvoltage [mV x50]"),
-                                QStringLiteral("Teff DC [%alarm]"), QStringLiteral("Teff AC [%alarm]")}));
-    EXPECT_EQ(column(rows, 0), (std::vector<QString>{QStringLiteral("2019-06-25T23:59:58"), QStringLiteral("2019-06-25T23:59:58"),
-                                                     QStringLiteral("2019-06-25T23:59:59"), QStringLiteral("2019-06-25T23:59:59"),
-                                                     QStringLiteral("2019-06-26T00:00:01"), QStringLiteral("2019-06-26T00:30:00")}));
+                                QStringLiteral("Teff DC [%alarm]"), QStringLiteral("Teff AC [%alarm]"),
+                                QStringLiteral("Speed [RPM /20]")}));
+    EXPECT_EQ(column(rows, 0), (std::vector<QString>{QStringLiteral("2019-06-25T23:59:58+02:00"), QStringLiteral("2019-06-25T23:59:58+02:00"),
+                                                     QStringLiteral("2019-06-25T23:59:59+02:00"), QStringLiteral("2019-06-25T23:59:59+02:00"),
+                                                     QStringLiteral("2019-06-26T00:00:01+02:00"), QStringLiteral("2019-06-26T00:30:00+02:00")}));
     // Lines of the same second keep the order of the files (by name): the files cannot say
     // which system wrote first within a second.
     EXPECT_EQ(column(rows, 1), (std::vector<QString>{aft, sud, aft, sud, aft, sud}));
     // Each value as its own header scales it: speed 2003 at .05, Tvoltage 21 at .5.
-    EXPECT_EQ(rows[2], (csv_row{QStringLiteral("2019-06-25T23:59:58"), sud, QStringLiteral("20"), QStringLiteral("100.15"),
-                                QStringLiteral("10.5"), QStringLiteral("-20"), QStringLiteral("0")}));
+    EXPECT_EQ(rows[2], (csv_row{QStringLiteral("2019-06-25T23:59:58+02:00"), sud, QStringLiteral("20"), QString(),
+                                QStringLiteral("10.5"), QStringLiteral("-20"), QStringLiteral("0"), QStringLiteral("100.15")}));
+    EXPECT_EQ(rows[1][7], QString());
     EXPECT_EQ(rows[1][3], QStringLiteral("1003"));
 
     const std::vector<csv_row> curves = table("day_curves.csv");
@@ -142,15 +54,15 @@ TEST_F(xlg_fixture, export_from_to_keeps_the_records_inside_the_range)
     };
     const range_case cases[] = {
         {{QStringLiteral("--from"), QStringLiteral("2019-06-25T23:59:59")},
-         {QStringLiteral("2019-06-25T23:59:59"), QStringLiteral("2019-06-25T23:59:59"), QStringLiteral("2019-06-26T00:00:01"),
-          QStringLiteral("2019-06-26T00:30:00")}},
+         {QStringLiteral("2019-06-25T23:59:59+02:00"), QStringLiteral("2019-06-25T23:59:59+02:00"), QStringLiteral("2019-06-26T00:00:01+02:00"),
+          QStringLiteral("2019-06-26T00:30:00+02:00")}},
         {{QStringLiteral("--to"), QStringLiteral("2019-06-25 23:59:58")},
-         {QStringLiteral("2019-06-25T23:59:58"), QStringLiteral("2019-06-25T23:59:58")}},
+         {QStringLiteral("2019-06-25T23:59:58+02:00"), QStringLiteral("2019-06-25T23:59:58+02:00")}},
         {{QStringLiteral("--from"), QStringLiteral("2019-06-26"), QStringLiteral("--to"), QStringLiteral("2019-06-26T00:10")},
-         {QStringLiteral("2019-06-26T00:00:01")}},
+         {QStringLiteral("2019-06-26T00:00:01+02:00")}},
         {{QStringLiteral("--to"), QStringLiteral("2019-06-25")},
-         {QStringLiteral("2019-06-25T23:59:58"), QStringLiteral("2019-06-25T23:59:58"), QStringLiteral("2019-06-25T23:59:59"),
-          QStringLiteral("2019-06-25T23:59:59")}},
+         {QStringLiteral("2019-06-25T23:59:58+02:00"), QStringLiteral("2019-06-25T23:59:58+02:00"), QStringLiteral("2019-06-25T23:59:59+02:00"),
+          QStringLiteral("2019-06-25T23:59:59+02:00")}},
         {{QStringLiteral("--from"), QStringLiteral("2019-06-27")}, {}},
     };
     for (const range_case& c : cases) {

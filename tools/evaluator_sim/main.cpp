@@ -150,6 +150,15 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "kestra-evaluator-sim: %s\n", qPrintable(log->error()));
                 return 1;
             }
+            if (!log->has_records()) {
+                for (const kestra::log_read_problem& p : log->unreadable_lines())
+                    std::fprintf(stderr, "kestra-evaluator-sim: %s\n", qPrintable(p.message()));
+                std::fprintf(stderr, "kestra-evaluator-sim: %s: no readable record to replay (%s)\n",
+                             qPrintable(log->name()), qPrintable(log->summary()));
+                return 1;
+            }
+            if (const QString note = log->defaults_note(); !note.isEmpty())
+                say(note);
             evaluators.back()->replay(std::move(log), speed);
         }
     }

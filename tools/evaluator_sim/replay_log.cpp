@@ -1,5 +1,6 @@
 #include "replay_log.h"
 #include "channel/engine_geometry.h"
+#include "channel/sensor_channel.h"
 #include <algorithm>
 
 namespace kestra::sim {
@@ -52,50 +53,137 @@ recorded_parameters parameters_from_header(const log_header_info& h)
     recorded_parameters p;
     engine& e = p.eng;
     e.name = QStringLiteral("recorded");
-    e.alarm_level = number(h, "ALARMLEVEL", e.alarm_level);
-    e.prealarm_level = number(h, "PREALARMLEVEL", e.prealarm_level);
-    e.rated_speed = number(h, "RATEDSPEED", e.rated_speed);
-    e.overspeed = number(h, "OVERSPEED", e.overspeed);
-    e.engine_type = number(h, "ENGINETYPE", e.engine_type);
-    e.cylinders = number(h, "NUMZYL", e.cylinders);
-    e.cylinder_conf = number(h, "CYLCONF", e.cylinder_conf);
+    const auto has = [&h](const char* tag) { return h.parameter(QString::fromLatin1(tag)).has_value(); };
+    // A value the frame must carry: the header's, or the simulator's, named.
+    const auto take = [&](const char* tag, int& target) {
+        if (has(tag))
+            target = number(h, tag, target);
+        else
+            p.defaults << QString::fromLatin1(tag);
+    };
+    take("ALARMLEVEL", e.alarm_level);
+    take("PREALARMLEVEL", e.prealarm_level);
+    take("RATEDSPEED", e.rated_speed);
+    take("OVERSPEED", e.overspeed);
+    take("ENGINETYPE", e.engine_type);
+    take("NUMZYL", e.cylinders);
+    take("CYLCONF", e.cylinder_conf);
     e.firing_order.fill(0);
     e.firing_angle.fill(0);
+    if (!has("FIRINGORDER"))
+        p.defaults << QStringLiteral("FIRINGORDER");
+    if (!has("FIRINGANGLE"))
+        p.defaults << QStringLiteral("FIRINGANGLE");
     for (qsizetype i = 0; i < h.firing_order.size() && i < 24; ++i)
         e.firing_order[static_cast<size_t>(i)] = firing_entry(h.firing_order[i]);
     for (size_t i = 0; i < h.firing_angle.size() && i < 24; ++i)
         e.firing_angle[i] = h.firing_angle[i];
-    e.impulse_offset = number(h, "IMPOFFSET", e.impulse_offset);
-    // An older unit sent no test signal parameters, and nothing after them.
-    p.full = h.parameter(QStringLiteral("TSTTIME")).value_or(QStringLiteral("NA")) != QLatin1String("NA");
-    e.test_time = number(h, "TSTTIME", e.test_time);
-    e.test_length = number(h, "TSTLEN", e.test_length);
-    e.impulse_level1 = number(h, "IALARMLEVEL1", e.impulse_level1);
-    e.impulse_level2 = number(h, "IALARMLEVEL2", e.impulse_level2);
-    e.impulse_rpm = number(h, "IALMRPM", e.impulse_rpm);
-    if (const std::optional<QString> fw = h.parameter(QStringLiteral("FWVERS")))
-        e.firmware = fw->toLatin1();
-    e.impulse_delay = number(h, "IALARMDELAY", e.impulse_delay);
-    e.impulse_length = number(h, "IALARMLEN", e.impulse_length);
-    e.impulse_level = number(h, "IALARMLEVEL", e.impulse_level);
-    e.teff_alarm = number(h, "THEFF_ALM", e.teff_alarm);
-    e.teff_counter = number(h, "THEFF_CNT", e.teff_counter);
-    e.inhibit_time = number(h, "ALMINHIBIT_TIME", e.inhibit_time);
-    if (const std::optional<QString> snr = h.parameter(QStringLiteral("EVASNR")))
-        e.serial_number = snr->toLatin1();
-    e.dc_alarm_percent = number(h, "DCALARMPERCENT", e.dc_alarm_percent);
+    // The header holds IMPOFFSET only with the impulse alarm timing, the frame always.
+    const bool timing = has("IALARMDELAY");
+    if (timing)
+        e.impulse_offset = number(h, "IMPOFFSET", e.impulse_offset);
+
+    // How far the recorded frame went, from the last part the header holds.
+    const bool test_signal = h.parameter(QStringLiteral("TSTTIME")).value_or(QStringLiteral("NA")) != QLatin1String("NA");
+    const bool impulse_alarm = has("IALARMLEVEL1");
+    const bool teff = has("THEFF_ALM") || has("THEFF_CNT");
+    const std::optional<QString> serial = h.parameter(QStringLiteral("EVASNR"));
+    const bool inhibit_serial = has("ALMINHIBIT_TIME") || (serial && *serial != QLatin1String(serial_number_not_supplied));
+    const bool dc_percent = has("DCALARMPERCENT");
+    p.last = dc_percent       ? parameter_part::dc_percent
+        : inhibit_serial      ? parameter_part::inhibit_serial
+        : teff                ? parameter_part::teff
+        : timing              ? parameter_part::impulse_timing
+        : impulse_alarm       ? parameter_part::impulse_alarm
+        : test_signal         ? parameter_part::test_signal
+                              : parameter_part::base;
+    const auto sent = [&p](parameter_part part) { return p.last >= part; };
+    p.full = sent(parameter_part::test_signal);
+    if (!timing)
+        p.defaults << QStringLiteral("IMPOFFSET");
+    if (sent(parameter_part::test_signal) && test_signal) {
+        e.test_time = number(h, "TSTTIME", e.test_time);
+        e.test_length = number(h, "TSTLEN", e.test_length);
+    } else if (sent(parameter_part::test_signal)) {
+        p.defaults << QStringLiteral("TSTTIME") << QStringLiteral("TSTLEN");
+    }
+    const std::optional<QString> fw = h.parameter(QStringLiteral("FWVERS"));
+    if (sent(parameter_part::impulse_alarm)) {
+        // The second display's choice is no header element.
+        p.defaults << QStringLiteral("second display");
+        take("IALARMLEVEL1", e.impulse_level1);
+        take("IALARMLEVEL2", e.impulse_level2);
+        take("IALMRPM", e.impulse_rpm);
+        if (fw && impulse_alarm)
+            e.firmware = fw->toLatin1();
+        else
+            p.defaults << QStringLiteral("FWVERS");
+    }
+    // Without the impulse alarm parameters FWVERS is the status frame's firmware text.
+    if (fw && !impulse_alarm)
+        p.status_firmware = fw->toLatin1();
+    else
+        p.defaults << QStringLiteral("status firmware");
+    if (sent(parameter_part::impulse_timing)) {
+        take("IALARMDELAY", e.impulse_delay);
+        take("IALARMLEN", e.impulse_length);
+        take("IALARMLEVEL", e.impulse_level);
+    }
+    if (sent(parameter_part::teff)) {
+        // The Evaluator's own mark for a Teff parameter it does not supply.
+        e.teff_alarm = has("THEFF_ALM") ? number(h, "THEFF_ALM", e.teff_alarm) : theff_not_supplied;
+        e.teff_counter = has("THEFF_CNT") ? number(h, "THEFF_CNT", e.teff_counter) : theff_not_supplied;
+    }
+    if (sent(parameter_part::inhibit_serial)) {
+        // Its mark for a missing inhibit time does not fit the frame's four digits.
+        take("ALMINHIBIT_TIME", e.inhibit_time);
+        if (serial)
+            e.serial_number = serial->toLatin1();
+        else
+            p.defaults << QStringLiteral("EVASNR");
+    }
+    if (sent(parameter_part::dc_percent))
+        e.dc_alarm_percent = number(h, "DCALARMPERCENT", e.dc_alarm_percent);
     return p;
 }
 
 replay_log::replay_log(const QString& path) : reader_(path)
 {
-    if (reader_.ok())
-        params_ = parameters_from_header(reader_.header());
+    if (!reader_.ok())
+        return;
+    params_ = parameters_from_header(reader_.header());
+    first_step_ = read_step();
 }
 
-QByteArray replay_log::parameter_frame() const { return sim::parameter_frame(params_.eng, params_.full); }
+QByteArray replay_log::parameter_frame() const { return sim::parameter_frame(params_.eng, params_.last); }
+
+QString replay_log::defaults_note() const
+{
+    if (params_.defaults.isEmpty())
+        return {};
+    return QStringLiteral("%1: the log does not hold %2; the frames carry the simulator's values for them")
+        .arg(name(), params_.defaults.join(QStringLiteral(", ")));
+}
+
+QString replay_log::summary() const
+{
+    return QStringLiteral("%1 records, %2 short REC1 lines left out, %3 unreadable lines")
+        .arg(records_)
+        .arg(short_records_)
+        .arg(unreadable());
+}
 
 std::optional<replay_step> replay_log::next()
+{
+    if (first_step_) {
+        std::optional<replay_step> step = std::move(first_step_);
+        first_step_.reset();
+        return step;
+    }
+    return read_step();
+}
+
+std::optional<replay_step> replay_log::read_step()
 {
     while (const log_line* line = reader_.next()) {
         if (line->kind == log_line_kind::marker) {
@@ -104,6 +192,11 @@ std::optional<replay_step> replay_log::next()
         }
         if (line->kind == log_line_kind::comment)
             continue;
+        // A measurement frame holds all five values: the missing ones would be made up.
+        if (line->kind == log_line_kind::linear && line->value_count < log_linear_values) {
+            ++short_records_;
+            continue;
+        }
         if (!first_)
             first_ = line->at;
         if (line->at != second_) {
@@ -114,7 +207,7 @@ std::optional<replay_step> replay_log::next()
         const double second_at = static_cast<double>((line->at - *first_).count());
         if (line->kind == log_line_kind::linear) {
             step.at = second_at + measurement_step_s * std::min(in_second_++, 9);
-            const auto value = [line](int i) { return i < line->value_count ? line->values[static_cast<size_t>(i)] : 0; };
+            const auto value = [line](int i) { return line->values[static_cast<size_t>(i)]; };
             measurement m;
             m.tsignal = value(0);
             m.speed = value(1);

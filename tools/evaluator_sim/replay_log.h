@@ -2,16 +2,23 @@
 #include "logging/log_reader.h"
 #include "sim_frames.h"
 #include <QByteArrayList>
+#include <QStringList>
 #include <QString>
 #include <optional>
 
 namespace kestra::sim {
 
 // The engine and parameter set a measurement log's header recorded, as the Evaluator sent it:
-// full when the header has the test signal parameters, else the short form of older units.
+// the frame ends after the last part the header holds (older units sent shorter frames). What
+// the frame must carry but the header does not hold takes the simulator's value and is named.
 struct recorded_parameters {
     engine eng;
-    bool full = true;
+    parameter_part last = parameter_part::dc_percent;
+    bool full = true; // the frame goes beyond the short form: the test signal parameters are in
+    // The status frame's firmware text, when the header recorded it (its FWVERS without the
+    // impulse alarm parameters); else the simulator's.
+    QByteArray status_firmware;
+    QStringList defaults; // header elements the frames carry the simulator's values for
 };
 recorded_parameters parameters_from_header(const log_header_info& header);
 
@@ -40,9 +47,24 @@ public:
     std::optional<replay_step> next();
     // Record lines replayed so far.
     int64_t records() const { return records_; }
+    // Whether the log holds a line to replay at all (read ahead at the start).
+    bool has_records() const { return first_step_.has_value() || records_ > 0; }
+    // REC1 lines with fewer values than a measurement frame needs: left out, not made up.
+    int64_t short_records() const { return short_records_; }
+    // Lines the reader could not take, and the first of them with file and line.
+    int64_t unreadable() const { return reader_.skipped_count(); }
+    const std::vector<log_read_problem>& unreadable_lines() const { return reader_.skipped(); }
+    // Once at the start: which values the frames carry that the log does not hold; empty if none.
+    QString defaults_note() const;
+    // At the end: records, short and unreadable lines, one text.
+    QString summary() const;
 
 private:
+    std::optional<replay_step> read_step();
+
     log_reader reader_;
+    std::optional<replay_step> first_step_;
+    int64_t short_records_ = 0;
     recorded_parameters params_;
     std::optional<log_time> first_;
     log_time second_{};

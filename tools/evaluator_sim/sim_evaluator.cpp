@@ -202,7 +202,9 @@ void evaluator::feed_replay()
             replay_next_ = replay_->next();
         if (!replay_next_) {
             replay_done_ = true;
-            say_(QStringLiteral("%1 replay of %2 finished: %3 records").arg(name(), replay_->name()).arg(replay_->records()));
+            for (const log_read_problem& p : replay_->unreadable_lines())
+                say_(QStringLiteral("%1 replay: %2").arg(name(), p.message()));
+            say_(QStringLiteral("%1 replay of %2 finished: %3").arg(name(), replay_->name(), replay_->summary()));
             break;
         }
         if (replay_next_->at > now)
@@ -211,7 +213,8 @@ void evaluator::feed_replay()
         const auto second = static_cast<int64_t>(replay_next_->at);
         if (second > replay_status_second_) {
             replay_status_second_ = second;
-            queue(status_frame("V2.31", word1_ready, 0, opt_.evaluator_mode, 0, 0, replay_->parameters().full), true);
+            const QByteArray& firmware = replay_->parameters().status_firmware;
+            queue(status_frame(firmware.isEmpty() ? QByteArray("V2.31") : firmware, word1_ready, 0, opt_.evaluator_mode, 0, 0, replay_->parameters().full), true);
         }
         for (const QByteArray& f : replay_next_->frames)
             queue(f, true);

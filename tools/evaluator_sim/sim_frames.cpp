@@ -119,7 +119,7 @@ QByteArray measurement_frame(const measurement& m)
     return finish(body);
 }
 
-QByteArray parameter_frame(const engine& e, bool full)
+QByteArray parameter_frame(const engine& e, parameter_part last)
 {
     QByteArray b = ":06";
     b += word(static_cast<uint32_t>(e.alarm_level)) + word(static_cast<uint32_t>(e.prealarm_level));
@@ -131,19 +131,26 @@ QByteArray parameter_frame(const engine& e, bool full)
     for (int v : e.firing_angle)
         b += word(static_cast<uint32_t>(v));
     b += word(static_cast<uint32_t>(e.impulse_offset));
-    if (full) {
+    const auto with = [last](parameter_part part) { return last >= part; };
+    if (with(parameter_part::test_signal))
         b += word(static_cast<uint32_t>(e.test_time)) + word(static_cast<uint32_t>(e.test_length));
+    if (with(parameter_part::impulse_alarm)) {
         b += byte2(static_cast<uint32_t>(e.second_display));
         b += word(static_cast<uint32_t>(e.impulse_level1)) + word(static_cast<uint32_t>(e.impulse_level2))
             + word(static_cast<uint32_t>(e.impulse_rpm));
         b += e.firmware.leftJustified(10, ' ', true);
+    }
+    if (with(parameter_part::impulse_timing))
         b += word(static_cast<uint32_t>(e.impulse_delay)) + word(static_cast<uint32_t>(e.impulse_length))
             + word(static_cast<uint32_t>(e.impulse_level));
+    if (with(parameter_part::teff))
         b += word(static_cast<uint32_t>(e.teff_alarm)) + word(static_cast<uint32_t>(e.teff_counter));
+    if (with(parameter_part::inhibit_serial)) {
         b += word(static_cast<uint32_t>(e.inhibit_time));
         b += e.serial_number.leftJustified(8, ' ', true);
-        b += word(static_cast<uint32_t>(e.dc_alarm_percent));
     }
+    if (with(parameter_part::dc_percent))
+        b += word(static_cast<uint32_t>(e.dc_alarm_percent));
     return finish(b);
 }
 

@@ -66,7 +66,14 @@ struct measurement {
 };
 
 QByteArray measurement_frame(const measurement& m);
-QByteArray parameter_frame(const engine& e, bool full);
+// The parts of a parameter frame in their order; an older Evaluator's frame ends after one of
+// them, and the station tells which by the frame's length.
+enum class parameter_part { base, test_signal, impulse_alarm, impulse_timing, teff, inhibit_serial, dc_percent };
+QByteArray parameter_frame(const engine& e, parameter_part last);
+inline QByteArray parameter_frame(const engine& e, bool full)
+{
+    return parameter_frame(e, full ? parameter_part::dc_percent : parameter_part::base);
+}
 // Full form (36 characters) carries evaluator mode and inhibit; the short one (24) does not.
 QByteArray status_frame(const QByteArray& firmware, int word1, int word2, int mode, int inhibit_state,
                         int inhibit_remaining, bool full);

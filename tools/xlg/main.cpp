@@ -1,3 +1,4 @@
+#include "checked_output.h"
 #include "input_files.h"
 #include "xlg_arguments.h"
 #include "xlg_export.h"
@@ -5,6 +6,7 @@
 #include "xlg_plot.h"
 #include <QStringList>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
 
 using namespace kestra::xlg;
@@ -14,8 +16,21 @@ int main(int argc, char** argv)
     QStringList argv_list;
     for (int i = 0; i < argc; ++i)
         argv_list << QString::fromLocal8Bit(argv[i]);
-    QTextStream out(stdout);
     QTextStream err(stderr);
+    checked_output standard_output;
+    if (!standard_output.open(QString(), err))
+        return 1;
+    QTextStream out(&standard_output.device());
+    // What goes to standard output counts as written only once it is: a full disk or a closed
+    // pipe turns a finished command into a failed one.
+    auto finished = [&](int code) {
+        out.flush();
+        err.flush();
+        if (!standard_output.close(err))
+            code = std::max(code, 1);
+        err.flush();
+        return code;
+    };
     const parsed_arguments parsed = parse_arguments(argv_list);
     if (!parsed.args) {
         err << "kestra-xlg: " << parsed.error << "\n\n" << usage_text();
@@ -24,7 +39,7 @@ int main(int argc, char** argv)
     const arguments& args = *parsed.args;
     if (args.what == command::help) {
         out << usage_text();
-        return 0;
+        return finished(0);
     }
     QStringList missing;
     const QStringList files = input_files(args.inputs, missing);
@@ -50,5 +65,5 @@ int main(int argc, char** argv)
     case command::help:
         break;
     }
-    return std::max(code, result);
+    return finished(std::max(code, result));
 }

@@ -1,22 +1,27 @@
 #include "xlg_arguments.h"
-#include <QDateTime>
+#include <QDate>
+#include <QTime>
 
 namespace kestra::xlg {
 
 std::optional<log_time> parse_time(const QString& text, bool as_end)
 {
-    const QDate day = QDate::fromString(text, Qt::ISODate);
-    if (day.isValid() && text.size() == 10) {
-        const log_time midnight = to_log_time(QDateTime(day, QTime(0, 0)));
-        return as_end ? midnight + std::chrono::days{1} - std::chrono::seconds{1} : midnight;
-    }
-    QString t = text;
-    if (t.size() > 10 && t[10] == QLatin1Char(' '))
-        t[10] = QLatin1Char('T');
-    for (const char* format : {"yyyy-MM-ddTHH:mm:ss", "yyyy-MM-ddTHH:mm"}) {
-        const QDateTime at = QDateTime::fromString(t, QString::fromLatin1(format));
+    // The wall-clock time as written, never through the zone: a time the clock skipped is still
+    // a time to start or stop at.
+    const QDate day = QDate::fromString(text.left(10), Qt::ISODate);
+    if (!day.isValid())
+        return std::nullopt;
+    const std::chrono::local_days midnight{std::chrono::year{day.year()} / std::chrono::month{unsigned(day.month())}
+                                           / std::chrono::day{unsigned(day.day())}};
+    if (text.size() == 10)
+        return as_end ? midnight + std::chrono::days{1} - std::chrono::seconds{1} : log_time{midnight};
+    if (text[10] != QLatin1Char('T') && text[10] != QLatin1Char(' '))
+        return std::nullopt;
+    const QString clock = text.mid(11);
+    for (const char* format : {"HH:mm:ss", "HH:mm"}) {
+        const QTime at = QTime::fromString(clock, QString::fromLatin1(format));
         if (at.isValid())
-            return to_log_time(at);
+            return midnight + std::chrono::seconds{at.msecsSinceStartOfDay() / 1000};
     }
     return std::nullopt;
 }
@@ -29,18 +34,23 @@ QString usage_text()
         "  kestra-xlg info FILE...\n"
         "      location, period, Evaluator parameters, how many lines of each kind, first and\n"
         "      last time, per file\n"
-        "  kestra-xlg export FILE|DIR... [--from T] [--to T] [-o OUT.csv] [--curves] [--events]\n"
+        "  kestra-xlg export FILE|DIR... [--from T] [--to T] [-o OUT.csv] [--curves] [--events] [--excel]\n"
         "      the REC1 records as CSV (RFC 4180, UTF-8): time, location and the values named and\n"
         "      scaled as each header says; files and directories (their .xlg files, all levels\n"
         "      down) merged in time order across periods and systems. Without -o to standard\n"
         "      output. --curves writes the REC2/REC3 curves to OUT_curves.csv, --events the\n"
-        "      comment and marker lines to OUT_events.csv (both need -o)\n"
+        "      comment and marker lines to OUT_events.csv (both need -o). --excel writes the\n"
+        "      tables for a spreadsheet of a decimal-comma locale: semicolons, decimal commas, a\n"
+        "      UTF-8 byte-order mark, and a ' before any text that starts with = + - @ so it\n"
+        "      never runs as a formula\n"
         "  kestra-xlg plot FILE|DIR... -o OUT.png|OUT.svg [--from T] [--to T] [--size WxH]\n"
         "      the trend chart of one system as the station draws it, with comments and markers\n"
         "      marked on the time axis; by default the whole period of the files\n"
         "\n"
         "  T is a local date-time: 2019-06-25, 2019-06-25T14:00 or \"2019-06-25 14:00:30\"; --to\n"
-        "  includes its time (a date alone: the whole day).\n"
+        "  includes its time (a date alone: the whole day). In the hour a clock put back repeats,\n"
+        "  --from starts at its first pass and --to ends after its second; a time the clock skipped\n"
+        "  means the first instant after the skipped hour. Times written carry their UTC offset.\n"
         "\n"
         "Exit codes: 0 done, 1 bad input (a file that is no log, lines passed over, an output\n"
         "that cannot be written; what could be read is still written), 2 usage.\n");
@@ -99,6 +109,8 @@ parsed_arguments parse_arguments(const QStringList& argv)
             a.curves = true;
         } else if (a.what == command::export_csv && arg == QStringLiteral("--events")) {
             a.events = true;
+        } else if (a.what == command::export_csv && arg == QStringLiteral("--excel")) {
+            a.excel = true;
         } else if (a.what == command::plot && arg == QStringLiteral("--size")) {
             const auto text = value();
             const QStringList wh = text ? text->split(QLatin1Char('x')) : QStringList();

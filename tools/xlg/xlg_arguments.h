@@ -17,6 +17,7 @@ struct arguments {
     QString output;             // -o, empty: standard output (export only)
     bool curves = false;
     bool events = false;
+    bool excel = false; // for a spreadsheet of a decimal-comma locale: ';', ',', a byte-order mark
     QSize size{1600, 500};
 };
 

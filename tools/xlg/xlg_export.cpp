@@ -1,26 +1,12 @@
 #include "xlg_export.h"
 #include "logging/log_csv_export.h"
 #include "logging/log_merge.h"
+#include "logging/wall_clock_zone.h"
+#include "checked_output.h"
 #include "progress_bar.h"
-#include <QFile>
-#include <cstdio>
 #include <memory>
 
 namespace kestra::xlg {
-
-namespace {
-
-std::unique_ptr<QFile> open_output(const QString& path, QTextStream& err)
-{
-    auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        err << path << ": cannot write: " << file->errorString() << '\n';
-        return nullptr;
-    }
-    return file;
-}
-
-} // namespace
 
 QString side_table_name(const QString& output, const char* what)
 {
@@ -35,47 +21,53 @@ int run_export(const arguments& args, const QStringList& files, QTextStream& err
     int code = 0;
     auto report = [&](const log_read_problem& p) {
         err << p.message() << '\n';
-        code = 1;
+        if (!p.note)
+            code = 1;
     };
     log_merge merge(files, report);
     merge.limit_periods(args.from, args.to);
 
-    std::unique_ptr<QFile> records;
-    if (args.output.isEmpty()) {
-        records = std::make_unique<QFile>();
-        if (!records->open(stdout, QIODevice::WriteOnly)) {
-            err << "cannot write to standard output\n";
-            return 1;
-        }
-    } else if (!(records = open_output(args.output, err))) {
+    checked_output records;
+    if (!records.open(args.output, err))
         return 1;
-    }
-    std::unique_ptr<QFile> curves;
-    std::unique_ptr<QFile> events;
-    if (args.curves && !(curves = open_output(side_table_name(args.output, "curves"), err)))
+    std::unique_ptr<checked_output> curves;
+    std::unique_ptr<checked_output> events;
+    if (args.curves && !(curves = std::make_unique<checked_output>())->open(side_table_name(args.output, "curves"), err))
         return 1;
-    if (args.events && !(events = open_output(side_table_name(args.output, "events"), err)))
+    if (args.events && !(events = std::make_unique<checked_output>())->open(side_table_name(args.output, "events"), err))
         return 1;
 
-    log_csv_export table(*records, curves.get(), events.get());
+    // The range as instants: the two passes of a repeated hour are told apart by them.
+    const utc_time from = args.from ? wall_clock_zone(*args.from).earliest(*args.from) : utc_time::min();
+    const utc_time to = args.to ? wall_clock_zone(*args.to).latest(*args.to) : utc_time::max();
+    log_csv_export table(records.device(), curves ? &curves->device() : nullptr, events ? &events->device() : nullptr,
+                         args.excel ? csv_dialect::spreadsheet() : csv_dialect{});
+    // The column row names the values of every file to come; their headers say which.
+    for (const QString& path : merge.files()) {
+        const log_reader header(path);
+        if (header.ok())
+            table.declare(header.header());
+    }
     progress_bar progress(merge.total_bytes());
     log_merge::item item;
     int64_t count = 0;
     while (merge.next(item)) {
         if ((++count & 4095) == 0)
             progress.update(merge.consumed_bytes());
-        if (args.from && item.line->at < *args.from)
+        const utc_time at = instant_of(*item.line);
+        if (at < from)
             continue;
         // Merged lines come in time order: nothing after this one is in range either.
-        if (args.to && item.line->at > *args.to)
+        if (at > to)
             break;
         table.add(item);
     }
     progress.done();
-    if (!table.finish()) {
-        err << "the CSV could not be written completely\n";
-        code = 1;
-    }
+    table.finish();
+    // Each output is closed and judged on its own, so every one that failed is named.
+    for (checked_output* out : {&records, curves.get(), events.get()})
+        if (out && !out->close(err))
+            code = 1;
     for (const QString& w : table.warnings())
         err << w << '\n';
     err.flush();

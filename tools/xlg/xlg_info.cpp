@@ -1,5 +1,6 @@
 #include "xlg_info.h"
 #include "logging/log_reader.h"
+#include "logging/wall_clock_zone.h"
 #include <QSet>
 #include <array>
 
@@ -37,14 +38,17 @@ int run_info(const QStringList& files, QTextStream& out, QTextStream& err)
             continue;
         }
         std::array<int64_t, kinds.size()> counts{};
-        std::optional<log_time> first;
-        std::optional<log_time> last;
+        std::optional<QString> first;
+        std::optional<QString> last;
+        std::optional<std::pair<log_time, std::chrono::seconds>> last_at;
         while (const log_line* line = reader.next()) {
             ++counts[size_t(line->kind)];
             if (!first)
-                first = line->at;
-            last = line->at;
+                first = iso_text(line->at, line->utc_offset);
+            last_at = {line->at, line->utc_offset};
         }
+        if (last_at)
+            last = iso_text(last_at->first, last_at->second);
         const log_header_info& h = reader.header();
         if (!first_file)
             out << '\n';
@@ -53,6 +57,8 @@ int run_info(const QStringList& files, QTextStream& out, QTextStream& err)
         out << "  location:  " << h.location() << '\n';
         out << "  period:    " << h.period_text() << (h.log_hour ? " (hourly)" : " (daily)") << '\n';
         out << "  version:   " << h.version << '\n';
+        if (!reader.header_cut().isEmpty())
+            out << "  header:    " << reader.header_cut() << '\n';
         QStringList parameters;
         for (const auto& [tag, value] : h.parameters)
             if (!is_chart_element(tag))
@@ -69,8 +75,8 @@ int run_info(const QStringList& files, QTextStream& out, QTextStream& err)
             out << ' ' << log_line_kind_name(kind) << ' ' << counts[size_t(kind)]
                 << (kind == log_line_kind::marker ? "" : ",");
         out << '\n';
-        out << "  first:     " << (first ? iso_text(*first) : QStringLiteral("-")) << '\n';
-        out << "  last:      " << (last ? iso_text(*last) : QStringLiteral("-")) << '\n';
+        out << "  first:     " << first.value_or(QStringLiteral("-")) << '\n';
+        out << "  last:      " << last.value_or(QStringLiteral("-")) << '\n';
         if (reader.torn_count() > 0)
             out << "  torn:      " << reader.torn_count() << " line(s) a crash cut short\n";
         if (reader.skipped_count() > 0) {

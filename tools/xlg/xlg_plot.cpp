@@ -1,10 +1,13 @@
 #include "xlg_plot.h"
+#include "checked_output.h"
 #include "logging/log_merge.h"
+#include "logging/wall_clock_zone.h"
 #include "station/panel_refresh.h"
 #include "ui/main/sensor_panel.h"
 #include "ui/widgets/column_reduction.h"
 #include "ui/widgets/trend_chart.h"
 #include <QApplication>
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -18,20 +21,30 @@ namespace {
 
 constexpr double ms_per_day = 86400000.0;
 
-int64_t epoch_ms(log_time t) { return to_qdatetime(t).toMSecsSinceEpoch(); }
+int64_t epoch_ms(utc_time t) { return int64_t(t.time_since_epoch().count()) * 1000; }
+
+// The speed scale of a file comes from its own OVERSPEED: two files of one system may differ.
+std::optional<int32_t> overspeed_of(const log_header_info& h)
+{
+    const std::optional<QString> text = h.parameter(QStringLiteral("OVERSPEED"));
+    bool ok = false;
+    const int value = text ? text->toInt(&ok) : 0;
+    return ok ? std::optional<int32_t>(value) : std::nullopt;
+}
 
 struct note_mark {
-    log_time at;
+    utc_time at;
     bool marker;
 };
 
 // What the files say about the system and the range to draw.
 struct plot_scope {
     QString location;
-    int32_t overspeed = 0;
-    bool has_overspeed = false;
     log_time start{};
     log_time end{};
+    // The same range as instants: a day a clock was put back lasts 25 hours, one put forward 23.
+    utc_time first{};
+    utc_time last{};
 };
 
 std::optional<plot_scope> scope_of(const QStringList& files, const arguments& args, QTextStream& err, int& code)
@@ -46,7 +59,7 @@ std::optional<plot_scope> scope_of(const QStringList& files, const arguments& ar
         const log_time start = h.period_start();
         const log_time end = start + (h.log_hour ? std::chrono::seconds{std::chrono::hours{1}} : std::chrono::days{1});
         if (!scope) {
-            scope = plot_scope{h.location(), 0, false, start, end};
+            scope = plot_scope{h.location(), start, end};
         } else if (h.location() != scope->location) {
             if (!others.contains(h.location()))
                 others << h.location();
@@ -54,14 +67,6 @@ std::optional<plot_scope> scope_of(const QStringList& files, const arguments& ar
         }
         scope->start = std::min(scope->start, start);
         scope->end = std::max(scope->end, end);
-        if (const auto overspeed = h.parameter(QStringLiteral("OVERSPEED"))) {
-            bool ok = false;
-            const int v = overspeed->toInt(&ok);
-            if (ok) {
-                scope->overspeed = v;
-                scope->has_overspeed = true;
-            }
-        }
     }
     if (!others.isEmpty()) {
         err << "kestra-xlg: plot draws one system; the files hold " << scope->location << " and "
@@ -69,10 +74,15 @@ std::optional<plot_scope> scope_of(const QStringList& files, const arguments& ar
         code = 1;
         return std::nullopt;
     }
-    if (scope && args.from)
+    if (!scope)
+        return scope;
+    if (args.from)
         scope->start = *args.from;
-    if (scope && args.to)
+    if (args.to)
         scope->end = *args.to + std::chrono::seconds{1};
+    scope->first = wall_clock_zone(scope->start).earliest(scope->start);
+    scope->last = args.to ? wall_clock_zone(*args.to).latest(*args.to) + std::chrono::seconds{1}
+                          : wall_clock_zone(scope->end).earliest(scope->end);
     return scope;
 }
 
@@ -129,9 +139,10 @@ int run_plot(int& argc, char** argv, const arguments& args, const QStringList& f
         err.flush();
         return 1;
     }
-    const double span_days = std::chrono::duration<double, std::ratio<86400>>(scope->end - scope->start).count();
+    const double span_days = std::chrono::duration<double, std::ratio<86400>>(scope->last - scope->first).count();
     // The chart keeps a day at the fastest rate; a longer range takes every n-th record.
-    const int64_t keep_every = std::max<int64_t>(1, int64_t(std::ceil(span_days)));
+    const double wall_days = std::chrono::duration<double, std::ratio<86400>>(scope->end - scope->start).count();
+    const int64_t keep_every = std::max<int64_t>(1, int64_t(std::ceil(wall_days - 1e-9)));
 
     QWidget host;
     sensor_panel panel(0, &host);
@@ -139,38 +150,41 @@ int run_plot(int& argc, char** argv, const arguments& args, const QStringList& f
     ch.location = scope->location;
     panel.set_up_configured(ch, true, true, true, true);
     ui::trend_chart& chart = *panel.chart();
-    const QString period = span_days <= 1.0 + 1e-9 && to_qdatetime(scope->start).time() == QTime(0, 0)
+    const QString period = wall_days <= 1.0 + 1e-9 && to_qdatetime(scope->start).time() == QTime(0, 0)
         ? to_qdatetime(scope->start).date().toString(Qt::ISODate)
         : to_qdatetime(scope->start).toString(QStringLiteral("yyyy-MM-dd HH:mm")) + QStringLiteral(" \u2013 ")
             + to_qdatetime(scope->end).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
     chart.set_title(scope->location + QStringLiteral("  ") + period);
     // Labels as fine as the ticks a span gets, so no two read the same.
-    chart.set_time_label_format(span_days > 1.0        ? QStringLiteral("d/m hh:nn")
+    chart.set_time_label_format(wall_days > 1.0 + 1e-9 ? QStringLiteral("d/m hh:nn")
                                 : span_days > 1.0 / 24 ? QStringLiteral("hh:nn")
                                                        : QStringLiteral("hh:nn:ss"));
     chart.set_time_span_days(span_days);
     chart.resize(args.size);
 
-    ch.OVERSPEED = scope->overspeed;
-    ch.params_loaded = scope->has_overspeed;
     std::vector<note_mark> marks;
     log_merge merge(files, [&](const log_read_problem& p) {
         err << p.message() << '\n';
-        code = 1;
+        if (!p.note)
+            code = 1;
     });
     merge.limit_periods(scope->start, scope->end);
     log_merge::item item;
     int64_t records = 0;
     while (merge.next(item)) {
         const log_line& line = *item.line;
-        if (line.at < scope->start || line.at >= scope->end || item.source->header().location() != scope->location)
+        const utc_time at = instant_of(line);
+        if (at < scope->first || at >= scope->last || item.source->header().location() != scope->location)
             continue;
         if (line.kind == log_line_kind::comment || line.kind == log_line_kind::marker) {
-            marks.push_back({line.at, line.kind == log_line_kind::marker});
+            marks.push_back({at, line.kind == log_line_kind::marker});
             continue;
         }
         if (line.kind != log_line_kind::linear || records++ % keep_every != 0)
             continue;
+        const std::optional<int32_t> overspeed = overspeed_of(item.source->header());
+        ch.OVERSPEED = overspeed.value_or(0);
+        ch.params_loaded = overspeed.has_value();
         int32_t* targets[] = {&ch.tsignal, &ch.speed, &ch.tvoltage, &ch.teff_dc, &ch.teff_ac};
         for (int i = 0; i < log_linear_values; ++i)
             *targets[i] = i < line.value_count ? line.values[size_t(i)] : 0;
@@ -184,18 +198,21 @@ int run_plot(int& argc, char** argv, const arguments& args, const QStringList& f
             v[size_t(missing_from[i])] = std::nan("");
         if (sample.speed_legend)
             chart.set_trace_name(1, *sample.speed_legend);
-        chart.append_sample(epoch_ms(line.at), v);
+        chart.append_sample(epoch_ms(at), v);
     }
     // The right edge of the chart is its newest sample: an empty one at the end of the range.
-    const int64_t newest_ms = epoch_ms(scope->end);
+    const int64_t newest_ms = epoch_ms(scope->last);
     ui::trend_history::values none;
     none.fill(std::nan(""));
     chart.append_sample(newest_ms, none);
 
+    // Drawn into memory first: the image writers do not check the close of their file.
+    QBuffer drawn;
+    drawn.open(QIODevice::WriteOnly);
     bool written = false;
     if (args.output.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
         QSvgGenerator svg;
-        svg.setFileName(args.output);
+        svg.setOutputDevice(&drawn);
         svg.setSize(args.size);
         svg.setViewBox(QRect(QPoint(0, 0), args.size));
         svg.setTitle(chart.title());
@@ -211,11 +228,18 @@ int run_plot(int& argc, char** argv, const arguments& args, const QStringList& f
         QPainter p(&image);
         paint(p, chart, args.size, marks, span_days, newest_ms);
         p.end();
-        written = image.save(args.output, "PNG");
+        written = image.save(&drawn, "PNG");
     }
+    checked_output file;
     if (!written) {
-        err << args.output << ": cannot write\n";
+        err << args.output << ": the chart could not be drawn\n";
         code = 1;
+    } else if (!file.open(args.output, err)) {
+        code = 1;
+    } else {
+        file.device().write(drawn.data());
+        if (!file.close(err))
+            code = 1;
     }
     err << "kestra-xlg: " << records << " records, " << marks.size() << " comments and markers of "
         << scope->location << " drawn\n";

@@ -26,6 +26,14 @@ bool chart_refill::hold_live(int slot, const chart_sample& sample, qint64 now_ms
     return true;
 }
 
+void chart_refill::shift_times(qint64 delta_ms)
+{
+    shift_ms_ += delta_ms;
+    for (auto& waiting : waiting_)
+        for (auto& kept : waiting)
+            kept.second += delta_ms;
+}
+
 void chart_refill::append_old(int slot, const backfill_chunk& chunk)
 {
     if (!is_channel_index(slot))
@@ -35,7 +43,10 @@ void chart_refill::append_old(int slot, const backfill_chunk& chunk)
     for (const backfill_point& point : chunk) {
         for (size_t t = 0; t < v.size(); ++t)
             v[t] = point.values[t];
-        chart->append_sample(point.time_ms, v);
+        // The log holds an hour twice: the first pass moves back before the second comes.
+        if (point.earlier_shift_ms != 0)
+            chart->shift_times(point.earlier_shift_ms);
+        chart->append_sample(point.time_ms + shift_ms_, v);
     }
 }
 

@@ -28,6 +28,9 @@ public:
     void start(std::vector<backfill_job> jobs);
     // True when the live sample was kept for later: its chart is still being refilled.
     bool hold_live(int slot, const chart_sample& sample, qint64 now_ms);
+    // The clock was set by delta_ms while the refill runs: the live samples kept and the old ones
+    // still to come move with the charts, which their owner moves.
+    void shift_times(qint64 delta_ms);
     bool finished() const { return backfill_.finished(); }
 
 private:
@@ -36,6 +39,7 @@ private:
 
     chart_of charts_;
     live_append append_live_;
+    qint64 shift_ms_ = 0;
     std::array<bool, channel_count> refilling_{};
     std::array<std::vector<std::pair<chart_sample, qint64>>, channel_count> waiting_;
     chart_backfill backfill_;

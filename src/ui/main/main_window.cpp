@@ -112,9 +112,22 @@ void main_window::follow_the_core()
     connect(&st_.status(), &status_text::line_appended, this,
             [this](const QString& line) { status_box_->appendPlainText(line); });
     connect(&st_.status(), &status_text::text_cut, this, &main_window::resync_status_text);
+    clock_listener_ = st_.judge().add_listener([this](const clock_step& step) { follow_clock_step(step.amount_ms); });
 }
 
-main_window::~main_window() { st_.evaluator().set_listener(nullptr); }
+void main_window::follow_clock_step(qint64 delta_ms)
+{
+    for (int slot = 0; slot < channel_count; ++slot)
+        panel(slot).chart()->shift_times(delta_ms);
+    if (refill_)
+        refill_->shift_times(delta_ms);
+}
+
+main_window::~main_window()
+{
+    st_.evaluator().set_listener(nullptr);
+    st_.judge().remove_listener(clock_listener_);
+}
 
 sensor_panel& main_window::panel(int slot)
 {

@@ -47,6 +47,8 @@ public:
     // After the start-up: the started panels' charts get their last 24 h from the logs, read in
     // the background while the live samples wait their turn.
     void refill_charts();
+    // The clock was set by delta_ms: the charts' times move with it.
+    void follow_clock_step(qint64 delta_ms);
     const chart_refill* refill() const { return refill_.get(); }
     // The hold timer of a chart.
     void chart_hold_tick(int slot);
@@ -114,6 +116,7 @@ private:
     polar_detail_window* detail_ = nullptr;
     std::unique_ptr<diagram_listener> diagrams_;
     std::unique_ptr<chart_refill> refill_;
+    int clock_listener_ = 0;
     // Made on first use as a child of this window and then only hidden, so the Modbus connection
     // outlives its window.
     QPointer<tcp_setup_window> tcp_setup_;

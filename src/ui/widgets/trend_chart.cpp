@@ -179,6 +179,16 @@ void trend_chart::append_sample(std::int64_t time_ms, const trend_history::value
         update(moving_part());
 }
 
+void trend_chart::shift_times(std::int64_t delta_ms)
+{
+    if (delta_ms == 0)
+        return;
+    m_history.shift_times(delta_ms);
+    if (m_held_newest_ms)
+        *m_held_newest_ms += delta_ms;
+    invalidate_plot();
+}
+
 QRect trend_chart::moving_part() const
 {
     // Before the still part is painted for this size, everything is to be painted.

@@ -69,6 +69,9 @@ public:
     // One sample for all six traces; NaN leaves a trace without a value (a gap) in it.
     void append_sample(std::int64_t time_ms, const trend_history::values& values);
     const trend_history& history() const { return m_history; }
+    // The clock was set by delta_ms: the stored times move with it, so the chart keeps scrolling
+    // with the samples that follow and shows the ones before it where they were.
+    void shift_times(std::int64_t delta_ms);
 
     // Held: the chart stops scrolling (samples are still recorded) until released.
     void set_hold(bool hold);

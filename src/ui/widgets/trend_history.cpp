@@ -56,6 +56,12 @@ void trend_history::clear()
     m_pyramid.clear();
 }
 
+void trend_history::shift_times(std::int64_t delta_ms)
+{
+    for (std::int64_t& t : m_times)
+        t += delta_ms;
+}
+
 std::size_t trend_history::full_memory_bytes() const
 {
     return m_capacity * (sizeof(std::int64_t) + sizeof(std::array<std::int16_t, trace_count>))

@@ -14,7 +14,8 @@ namespace kestra::ui {
 // point in steps of 1/32 (about ±1024), far finer than a pixel of the 0..150 value axis, so a
 // full day at the fastest refresh costs 20 bytes a sample. A missing value (the speed trace
 // before the parameters arrived) is kept as a gap, not as 0. Times never run backwards: a sample
-// stamped before its predecessor (the clock set back) takes its predecessor's time. Block
+// stamped before its predecessor takes its predecessor's time; when the clock is set, the owner
+// moves every stored time by the step (shift_times), so the samples after it follow on. Block
 // summaries (trend_pyramid) follow every append, for reducing long stretches quickly.
 class trend_history {
 public:
@@ -30,6 +31,8 @@ public:
     // NaN in a value means no value for that trace in this sample.
     void append(std::int64_t time_ms, const values& sample);
     void clear();
+    // Every stored time moves by delta_ms (the clock was set by that much).
+    void shift_times(std::int64_t delta_ms);
 
     std::size_t size() const { return m_times.size(); }
     std::size_t capacity() const { return m_capacity; }

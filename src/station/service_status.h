@@ -1,0 +1,11 @@
+#pragma once
+#include "channel/station_globals.h"
+#include <QString>
+
+namespace kestra {
+
+// The one status line the service manager shows for the station (systemctl status): how many of
+// the configured systems are logging.
+QString service_status_text(const station_globals& globals);
+
+} // namespace kestra

@@ -1,0 +1,57 @@
+#include "platform/loop_lag_probe.h"
+#include "support/trace_capture.h"
+#include <QEventLoop>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace kestra;
+
+TEST(loop_lag_probe, lateness_against_the_due_time_is_the_lag_and_only_long_ones_are_traced)
+{
+    test::trace_capture trace;
+    loop_lag_probe probe;
+    probe.arm(0);
+    probe.tick(100);  // on time
+    probe.tick(195);  // early: no lag
+    probe.tick(345);  // 50 ms late
+    probe.tick(745);  // 300 ms late
+    probe.tick(845);
+    EXPECT_EQ(probe.worst_ms(), 300);
+    EXPECT_EQ(probe.worst_last_minute_ms(845), 300);
+    EXPECT_EQ(trace.lines, QStringList{QStringLiteral("event loop lag: 300 ms")});
+}
+
+TEST(loop_lag_probe, the_last_minute_forgets_what_the_worst_since_start_keeps)
+{
+    loop_lag_probe probe;
+    probe.arm(0);
+    probe.tick(1100); // 1000 ms late, in second 1
+    qint64 now = 1100;
+    for (; now < 61000; now += 100)
+        probe.tick(now + 100);
+    now += 140;
+    probe.tick(now); // 40 ms late, in second 61
+    EXPECT_EQ(probe.worst_ms(), 1000);
+    EXPECT_EQ(probe.worst_last_minute_ms(now), 40);
+    EXPECT_EQ(probe.worst_last_minute_ms(), 40);
+    EXPECT_EQ(probe.summary(), QStringLiteral("event loop lag: worst 1000 ms since start, 40 ms in the last minute"));
+    // A second not seen for a full minute does not come back when its slot is read again.
+    EXPECT_EQ(probe.worst_last_minute_ms(now + 61000), 0);
+}
+
+TEST(loop_lag_probe, its_timer_sees_a_handler_that_holds_the_loop)
+{
+    test::trace_capture trace;
+    loop_lag_probe probe;
+    probe.start();
+    // A handler that keeps the loop for 350 ms, as a blocking call would.
+    QTimer::singleShot(150, [] { std::this_thread::sleep_for(std::chrono::milliseconds(350)); });
+    QEventLoop loop;
+    QTimer::singleShot(800, &loop, &QEventLoop::quit);
+    loop.exec();
+    probe.stop();
+    EXPECT_GE(probe.worst_ms(), 200);
+    EXPECT_LT(probe.worst_ms(), 800);
+    EXPECT_TRUE(trace.lines.filter(QStringLiteral("event loop lag: ")).size() >= 1) << trace.lines.join('\n').toStdString();
+}
