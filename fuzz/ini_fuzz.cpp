@@ -69,10 +69,13 @@ QString pick_key(uint8_t pick, const QStringList& file_keys)
 // What a read gives back after value was written under key.
 QString read_back(const QString& key, const QString& value)
 {
-    QString v = from_cp1252(to_cp1252(value));
-    v.remove(QLatin1Char('\r'));
-    v.remove(QLatin1Char('\n'));
-    v.remove(QChar(0));
+    QString stored = value;
+    stored.remove(QLatin1Char('\r'));
+    stored.remove(QLatin1Char('\n'));
+    stored.remove(QChar(0));
+    // The line is written in Windows-1252; bytes that are UTF-8 as well read as an editor's UTF-8.
+    const QByteArray bytes = to_cp1252(stored);
+    QString v = utf8_text(bytes).value_or(from_cp1252(bytes));
     while (!v.isEmpty() && (v.front() == QLatin1Char(' ') || v.front() == QLatin1Char('\t')))
         v.remove(0, 1);
     while (!v.isEmpty() && (v.back() == QLatin1Char(' ') || v.back() == QLatin1Char('\t')))

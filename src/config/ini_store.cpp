@@ -6,8 +6,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QStringDecoder>
-#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -29,19 +27,6 @@ const QByteArray utf8_bom("\xEF\xBB\xBF");
 
 bool has_bom(const QByteArray& bytes) { return bytes.startsWith(utf8_bom); }
 
-// Text an editor saved as UTF-8: bytes above 127 that are valid UTF-8 throughout. Windows-1252
-// text almost never is (an accented letter would have to be followed by one of 0x80..0xBF).
-std::optional<QString> as_utf8(const QByteArray& bytes)
-{
-    if (std::none_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
-        return std::nullopt;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
-
 std::vector<raw_line> split_lines(const QByteArray& file)
 {
     // A byte-order mark is no part of the first line: with it, the section header would not be
@@ -54,7 +39,7 @@ std::vector<raw_line> split_lines(const QByteArray& file)
     const auto line_at = [&](qsizetype start, qsizetype length) {
         raw_line l;
         l.text = bytes.mid(start, length);
-        if (const auto utf8 = as_utf8(l.text)) {
+        if (const auto utf8 = utf8_text(l.text)) {
             l.decoded = *utf8;
             l.utf8 = true;
         } else {
@@ -264,11 +249,11 @@ QByteArray ini_write_setting(const QByteArray& file, const QString& section, con
         }
     }
 
-    // The file is written as Windows-1252 throughout: without the byte-order mark, and a line
-    // read as UTF-8 in the code page when it holds it (else as it was, nothing lost).
-    QByteArray out;
+    // Every other byte stays, the byte-order mark and the lines an editor wrote in UTF-8 too:
+    // the line written is Windows-1252, as the station always wrote it.
+    QByteArray out = has_bom(file) ? utf8_bom : QByteArray();
     for (const auto& l : lines)
-        out += (l.utf8 && first_char_outside_cp1252(l.decoded).isEmpty() ? to_cp1252(l.decoded) : l.text) + l.ending;
+        out += l.text + l.ending;
     return out;
 }
 
@@ -367,7 +352,7 @@ QString ini_store::encoding_warning() const
     if (notes.isEmpty())
         return QString();
     return QStringLiteral("The settings file ") + QDir::toNativeSeparators(path_) + QStringLiteral(" is not plain Windows-1252 text: ")
-           + notes.join(QStringLiteral("; ")) + QStringLiteral(". The station writes it in Windows-1252 from the next change on.");
+           + notes.join(QStringLiteral("; ")) + QStringLiteral(". What the station writes into it is Windows-1252.");
 }
 
 QStringList ini_store::keys() const { return ini_keys(read_file(path_).bytes, section_); }

@@ -7,9 +7,9 @@ namespace kestra {
 
 // The settings file: one section of key=value lines, read and written with the profile
 // semantics the station has always relied on. There is no cache: every read goes to the file
-// and every write replaces the file atomically, keeping all other bytes as they were; only a
-// UTF-8 byte-order mark is dropped and lines an editor saved as UTF-8 (read as such) go back
-// in Windows-1252 where it holds their characters.
+// and every write replaces the file atomically, keeping all other bytes as they were. A UTF-8
+// byte-order mark is skipped and a line whose bytes are UTF-8 (an editor's) is read as such;
+// what the store writes is Windows-1252.
 class ini_store {
 public:
     // file_path: the INI file, fixed as an absolute path now so that a later change of the

@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
 
 namespace kestra {
 
@@ -17,6 +18,17 @@ QString from_cp1252(const QByteArray& bytes)
     QStringDecoder decoder("windows-1252");
     QString out = decoder.decode(bytes);
     return out;
+}
+
+std::optional<QString> utf8_text(const QByteArray& bytes)
+{
+    if (std::none_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        return std::nullopt;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
 }
 
 QString first_char_outside_cp1252(const QString& text)

@@ -2,6 +2,7 @@
 #include "config/com_port_keys.h"
 #include "config/number_text.h"
 #include "logging/log_directory.h"
+#include "logging/log_naming.h"
 #include "logging/shared_log_file.h"
 #include "mqtt/mqtt_payloads.h"
 #include "mqtt/mqtt_publisher.h"
@@ -154,7 +155,7 @@ void station::retention_tick()
         return;
     for (int n = 1; n <= std::min<int>(globals_.sensor_count, channel_count); ++n) {
         const log_retention::outcome done =
-            retention_.run(log_directory(ini_, n), ini_.read_setting(sensor_key("location", n)), storage_.keep_days);
+            retention_.run(log_directory(ini_, n), log_label(ini_.read_setting(sensor_key("location", n)), n), storage_.keep_days);
         for (const QString& notice : done.notices)
             status_.append_stamped(clock_, notice);
     }

@@ -141,19 +141,22 @@ TEST_F(ini_fixture, write_to_an_unwritable_place_reports_failure_with_the_reason
 
 // An editor's "UTF-8 with BOM": without the skip the section header is not found, every setting
 // reads as missing and the next write appends a second section that the first one shadows.
-TEST_F(ini_fixture, a_byte_order_mark_is_skipped_named_and_dropped_at_the_next_write)
+TEST_F(ini_fixture, a_byte_order_mark_is_skipped_and_named_and_a_write_changes_only_its_line)
 {
-    dir.put(QStringLiteral("Kestra-Logger.ini"), QByteArray("\xEF\xBB\xBF") + crlf_lines("[Kestra-Logger]\nmax_sensors=2\npasswd=secret\n"));
+    const QByteArray bom("\xEF\xBB\xBF");
+    dir.put(QStringLiteral("Kestra-Logger.ini"), bom + crlf_lines("[Kestra-Logger]\nmax_sensors=2\npasswd=secret\n"));
     EXPECT_EQ(ini.read_setting(QStringLiteral("max_sensors")), QStringLiteral("2"));
     EXPECT_EQ(ini.keys(), (QStringList{QStringLiteral("max_sensors"), QStringLiteral("passwd")}));
     EXPECT_TRUE(ini.encoding_warning().contains(QStringLiteral("it starts with a UTF-8 byte-order mark, which is skipped")))
         << ini.encoding_warning().toStdString();
     ASSERT_TRUE(ini.write_setting(QStringLiteral("max_sensors"), QStringLiteral("3")));
-    EXPECT_EQ(file(), crlf_lines("[Kestra-Logger]\nmax_sensors=3\npasswd=secret\n"));
-    EXPECT_TRUE(ini.encoding_warning().isEmpty());
+    ASSERT_TRUE(ini.write_setting(QStringLiteral("location 1"), QStringLiteral("Süd")));
+    EXPECT_EQ(file(), bom + crlf_lines("[Kestra-Logger]\nmax_sensors=3\npasswd=secret\nlocation 1=S\xFC" "d\n"))
+        << "one section, and the written line in Windows-1252";
+    EXPECT_EQ(ini.read_setting(QStringLiteral("location 1")), QStringLiteral("Süd"));
 }
 
-TEST_F(ini_fixture, utf8_lines_are_read_as_such_named_and_written_back_in_windows_1252)
+TEST_F(ini_fixture, utf8_lines_are_read_as_such_and_named_and_stay_as_they_are)
 {
     // "Süd" and "€" in UTF-8; the snowman has no Windows-1252 byte and keeps its own.
     dir.put(QStringLiteral("Kestra-Logger.ini"),
@@ -167,10 +170,11 @@ TEST_F(ini_fixture, utf8_lines_are_read_as_such_named_and_written_back_in_window
         QStringLiteral("UTF-8 text is read as such in line 2 (location 1), line 3 (text_almrel1 1), line 5 (text_almrel2 1)")))
         << ini.encoding_warning().toStdString();
 
-    ASSERT_TRUE(ini.write_setting(QStringLiteral("max_sensors"), QStringLiteral("2")));
-    EXPECT_EQ(file(), crlf_lines("[Kestra-Logger]\nlocation 1=Motor S\xFC" "d\ntext_almrel1 1=\x80 5\nlocation 2=Caf\xE9\n"
-                                 "text_almrel2 1=\xE2\x98\x83\nmax_sensors=2\n"));
+    const QByteArray before = file();
+    ASSERT_TRUE(ini.write_setting(QStringLiteral("location 3"), QStringLiteral("Öl")));
+    EXPECT_EQ(file(), before + "location 3=\xD6l\r\n");
     EXPECT_EQ(ini.read_setting(QStringLiteral("location 1")), QStringLiteral("Motor Süd"));
+    EXPECT_EQ(ini.read_setting(QStringLiteral("location 3")), QStringLiteral("Öl"));
 }
 
 // A settings file that is there but cannot be read is not an absent one: writing would replace

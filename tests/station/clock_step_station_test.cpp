@@ -56,6 +56,20 @@ TEST_F(whole_station, retention_runs_at_start_up_and_once_a_day_without_logging)
     EXPECT_TRUE(dir.exists(QStringLiteral("Engine1/20190610Or_Engine1.xlg")));
 }
 
+// Systems without a location share their log path, each its own files: retention takes each
+// system's old logs and keeps each system's newest.
+TEST_F(whole_station, retention_of_systems_without_location_goes_by_their_own_files)
+{
+    QDir(dir.path()).mkpath(QStringLiteral("logs"));
+    for (const char* name : {"logs/20190601Or_Sensor1.xlg", "logs/20190610Or_Sensor1.xlg", "logs/20190601Or_Sensor2.xlg"})
+        dir.put(QString::fromLatin1(name), "x\r\n");
+    make("[Kestra-Logger]\nmax_sensors= 2\ncomport 1= 3\ncomport 2= 4\neventfile_ena= 1\nevtpath=ev/\n"
+         "logpath 1=logs/\nlogpath 2=logs/\n[Storage]\nkeep_days=5\n");
+    EXPECT_FALSE(dir.exists(QStringLiteral("logs/20190601Or_Sensor1.xlg")));
+    EXPECT_TRUE(dir.exists(QStringLiteral("logs/20190610Or_Sensor1.xlg")));
+    EXPECT_TRUE(dir.exists(QStringLiteral("logs/20190601Or_Sensor2.xlg"))) << "the newest log of its system";
+}
+
 // The clock set two months ahead in the middle of a run: nothing is removed, and the hold is said
 // once as a status line.
 TEST_F(whole_station, a_clock_set_ahead_removes_no_log)
