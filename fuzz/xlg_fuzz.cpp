@@ -72,7 +72,7 @@ void check_line(const log_line& line, log_time start, int64_t previous_line)
 
 bool same_line(const log_line& a, const log_line& b)
 {
-    return a.kind == b.kind && a.at == b.at && a.line_number == b.line_number && a.value_count == b.value_count
+    return a.kind == b.kind && a.at == b.at && a.utc_offset == b.utc_offset && a.line_number == b.line_number && a.value_count == b.value_count
         && a.values == b.values && (!is_curve(a.kind) || a.points == b.points) && a.text == b.text;
 }
 
@@ -103,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check(a.error().message() == b.error().message(), "the error depends on how the file is sliced");
         return 0;
     }
+    check(a.header_cut() == b.header_cut(), "a cut header reads differently in other slices");
     QByteArray csv_bytes;
     QBuffer csv(&csv_bytes);
     csv.open(QIODevice::WriteOnly);

@@ -10,8 +10,8 @@ constexpr size_t first_read = 8 * 1024;
 } // namespace
 
 log_line_source::log_line_source(QIODevice& in, size_t max_line, size_t chunk)
-    : in_(in), max_line_(max_line), buffer_(std::make_unique_for_overwrite<char[]>(max_line + chunk)),
-      capacity_(max_line + chunk), next_read_(std::min<size_t>(first_read, chunk)), chunk_(chunk)
+    : in_(in), max_line_(max_line), capacity_(0), full_capacity_(max_line + chunk),
+      next_read_(std::min<size_t>(first_read, chunk)), chunk_(chunk)
 {
 }
 
@@ -23,6 +23,15 @@ bool log_line_source::fill()
         std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
         end_ -= begin_;
         begin_ = 0;
+    }
+    // The buffer grows with the reads, so a short file or a header alone takes little memory.
+    if (capacity_ - end_ < next_read_ && capacity_ < full_capacity_) {
+        const size_t grown = std::min(full_capacity_, std::max(capacity_ * 2, end_ + next_read_));
+        auto bigger = std::make_unique_for_overwrite<char[]>(grown);
+        if (end_ > 0)
+            std::memcpy(bigger.get(), buffer_.get(), end_);
+        buffer_ = std::move(bigger);
+        capacity_ = grown;
     }
     const size_t room = std::min(capacity_ - end_, next_read_);
     next_read_ = std::min(next_read_ * 2, chunk_);

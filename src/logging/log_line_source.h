@@ -34,6 +34,7 @@ private:
     size_t max_line_;
     std::unique_ptr<char[]> buffer_; // not cleared: only what was read is looked at
     size_t capacity_;
+    size_t full_capacity_;
     size_t next_read_;
     size_t chunk_;
     size_t begin_ = 0;

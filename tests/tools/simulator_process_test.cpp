@@ -149,6 +149,11 @@ TEST(simulator_process, refuses_a_replay_it_cannot_play)
     dir.put(QStringLiteral("notes.xlg"), "an operator's notes\r\n");
     const QString notes = dir.file(QStringLiteral("notes.xlg"));
     const QString missing = dir.file(QStringLiteral("missing.xlg"));
+    // A log whose body holds nothing to send: garbage and a REC1 line too short for a frame.
+    dir.put(QStringLiteral("garbage.xlg"), "<?xml version=\"1.0\"?>\r\n<!DOCTYPE LOG >\r\n<HEADER>\r\n<INFO>\r\n"
+                                            "<LOGDATE> 20190625 </LOGDATE>\r\n</INFO>\r\n</HEADER>\r\n<LOG>\r\n"
+                                            "garbage\r\n<REC1> 10:00:00 1 2 </REC1>\r\n");
+    const QString garbage = dir.file(QStringLiteral("garbage.xlg"));
     struct refusal {
         QStringList arguments;
         int exit_code;
@@ -157,6 +162,8 @@ TEST(simulator_process, refuses_a_replay_it_cannot_play)
     const refusal refusals[] = {
         {{QStringLiteral("--replay"), notes}, 1, notes},
         {{QStringLiteral("--replay"), missing}, 1, missing + QStringLiteral(": cannot open")},
+        {{QStringLiteral("--replay"), garbage}, 1,
+         garbage + QStringLiteral(": no readable record to replay (0 records, 1 short REC1 lines left out, 1 unreadable lines)")},
         {{QStringLiteral("--replay"), notes, QStringLiteral("--speed"), QStringLiteral("0")}, 2, QStringLiteral("--speed")},
         {{QStringLiteral("--replay"), notes, QStringLiteral("--speed"), QStringLiteral("fast")}, 2, QStringLiteral("--speed")},
         {{QStringLiteral("--count"), QStringLiteral("1"), QStringLiteral("--replay"), notes, QStringLiteral("--replay"), notes},
