@@ -202,7 +202,7 @@ bool station::request_close(bool confirmed_by_system)
     ending_ = !globals_.logging_active || confirmed_by_system || prompts_.ask_protected_stop();
     if (ending_) {
         lag_probe_.stop();
-        trace_line(lag_probe_.summary());
+        trace_figure(lag_probe_.summary());
     }
     return ending_;
 }
