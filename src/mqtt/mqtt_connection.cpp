@@ -73,6 +73,9 @@ bool failed(const char* step, int rc)
 
 QString reason_of(int rc)
 {
+    // This library version has no text of its own for it.
+    if (rc == MOSQ_ERR_KEEPALIVE)
+        return QStringLiteral("no answer from the broker within the keepalive");
     if (rc == MOSQ_ERR_ERRNO)
         return QString::fromLocal8Bit(std::strerror(errno));
     return QString::fromUtf8(mosquitto_strerror(rc));
@@ -94,9 +97,7 @@ void on_disconnect(mosquitto*, void* data, int rc)
 {
     auto* net = static_cast<mqtt_network*>(data);
     net->link_up = false;
-    net->tell_owner([rc](mqtt_connection& c) {
-        emit c.disconnected(rc == 0 ? QStringLiteral("disconnected") : QString::fromUtf8(mosquitto_strerror(rc)));
-    });
+    net->tell_owner([rc](mqtt_connection& c) { emit c.disconnected(rc == 0 ? QStringLiteral("disconnected") : reason_of(rc)); });
 }
 
 // Runs one connection until it fails or the stop comes.

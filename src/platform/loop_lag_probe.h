@@ -23,7 +23,7 @@ public:
 
     void start();
     void stop();
-    bool is_running() const { return timer_.isActive(); }
+    bool is_running() const { return running_; }
 
     // The timer fired at now_ms (monotonic, any origin): its lateness counts, and the next
     // expiry is due interval_ms later. Tests call this with their own times.

@@ -26,6 +26,8 @@ void trace_line(const QString& text)
         current_sink()(text);
 }
 
+void trace_figure(const QString& text) { current_sink()(text); }
+
 void set_trace_enabled(bool on) { enabled = on; }
 bool trace_enabled() { return enabled; }
 

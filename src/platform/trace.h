@@ -9,6 +9,10 @@ namespace kestra {
 // because every layer reports through it, like the debug output it replaces.
 void trace_line(const QString& text);
 
+// A figure the station gives about itself as it ends (its event-loop lag): written even with the
+// trace turned off, so a load test that turns it off for its cost still reads the figure.
+void trace_figure(const QString& text);
+
 void set_trace_enabled(bool enabled);
 bool trace_enabled();
 

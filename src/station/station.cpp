@@ -278,7 +278,7 @@ void station::trace_lag_summary()
     if (!lag_probe_.is_running())
         return;
     lag_probe_.stop();
-    trace_line(lag_probe_.summary());
+    trace_figure(lag_probe_.summary());
 }
 
 void station::start_chart_timer()

@@ -55,3 +55,13 @@ TEST(loop_lag_probe, its_timer_sees_a_handler_that_holds_the_loop)
     EXPECT_LT(probe.worst_ms(), 800);
     EXPECT_TRUE(trace.lines.filter(QStringLiteral("event loop lag: ")).size() >= 1) << trace.lines.join('\n').toStdString();
 }
+
+TEST(loop_lag_probe, its_figure_is_written_with_the_trace_turned_off)
+{
+    test::trace_capture trace;
+    set_trace_enabled(false);
+    trace_line(QStringLiteral("not this"));
+    trace_figure(loop_lag_probe().summary());
+    set_trace_enabled(true);
+    EXPECT_EQ(trace.lines, QStringList{QStringLiteral("event loop lag: worst 0 ms since start, 0 ms in the last minute")});
+}
