@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <QString>
 
 namespace kestra {
@@ -17,6 +18,9 @@ public:
     virtual void write_log_marker(int channel, const QString& text) = 0;
     // "Measure Stopped" (while logging) and close the file.
     virtual void close_log(int channel) = 0;
+    // The instant the channel's last line was stamped with (invalid when none was written), so a
+    // copy of that line elsewhere carries the same time as the log.
+    virtual QDateTime last_line_time(int /*channel*/) const { return {}; }
 };
 
 } // namespace kestra

@@ -57,7 +57,7 @@ public:
     const QString& period_key(int channel) const { return files_.at(channel).period; }
     // The instant the channel's last line was stamped with (invalid before the first): what a
     // copy of that line elsewhere (MQTT) carries, so both tell one time.
-    const QDateTime& last_line_time(int channel) const { return files_.at(channel).last_line; }
+    QDateTime last_line_time(int channel) const override { return files_.at(channel).last_line; }
 
     // Where a write failure and its end are told (the station: a status line and an event).
     void set_notice_sink(std::function<void(const QString&)> sink) { notice_ = std::move(sink); }

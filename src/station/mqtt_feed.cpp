@@ -19,7 +19,15 @@ void mqtt_feed::write_log_record(int channel, int record_kind)
     // The topic carries the frames the log records, so a reader can hold one against the other.
     if (publisher_ && record_kind == record_linear && is_channel_index(channel)
         && channels_.at(channel).log_state == log_open)
-        publisher_->publish(mqtt_topics::measurement, channel + 1, measurement_payload(channels_.at(channel), channel + 1, clock_.now()));
+        publisher_->publish(mqtt_topics::measurement, channel + 1, measurement_payload(channels_.at(channel), channel + 1, line_time(channel)));
+}
+
+QDateTime mqtt_feed::line_time(int channel) const
+{
+    // The log line's own instant: a reader holding the topic against the log finds the same time,
+    // also when the clock steps between the two.
+    const QDateTime logged = log_.last_line_time(channel);
+    return logged.isValid() ? logged : clock_.now();
 }
 
 void mqtt_feed::createlog(int channel)

@@ -28,6 +28,7 @@ public:
     void write_log_record(int channel, int record_kind) override;
     void write_log_comment(int channel, const QString& text) override { log_.write_log_comment(channel, text); }
     void write_log_marker(int channel, const QString& text) override { log_.write_log_marker(channel, text); }
+    QDateTime last_line_time(int channel) const override { return log_.last_line_time(channel); }
     // The channel stops: its retained status says so.
     void close_log(int channel) override;
 
@@ -47,6 +48,8 @@ public:
 private:
     void curve_done(int channel, bool angular);
     void publish_status(int channel);
+
+    QDateTime line_time(int channel) const;
 
     channel_log& log_;
     curve_evaluation& curves_;

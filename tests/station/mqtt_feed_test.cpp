@@ -10,6 +10,7 @@
 #include "support/temp_workdir.h"
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 using namespace kestra;
@@ -105,6 +106,23 @@ TEST_F(feed_fixture, measurements_go_out_as_the_log_records_them)
     channels.at(4).log_state = log_open;
     feed.write_log_record(4, 1);
     EXPECT_EQ(published(), QStringList({"kestra/st/sys1/measurement", "kestra/st/sys5/measurement"}));
+}
+
+TEST_F(feed_fixture, a_measurement_carries_the_instant_of_its_log_line_also_across_a_clock_step)
+{
+    channels.at(0).log_state = log_open;
+    feed.write_log_record(0, 1); // no line dated yet: the station's time
+    const QDateTime logged(QDate(2026, 10, 25), QTime(2, 30, 0), Qt::OffsetFromUTC, 3600);
+    log.last_line = logged;
+    clk.set(logged.addSecs(3600)); // the clock stepped after the line was stamped
+    feed.write_log_record(0, 1);
+    const std::vector<queued_message> all = messages();
+    ASSERT_EQ(all.size(), 2u);
+    const auto time_of = [](const queued_message& m) {
+        return QJsonDocument::fromJson(m.payload).object().value(QStringLiteral("time")).toString();
+    };
+    EXPECT_EQ(time_of(all[0]), iso_time_with_offset(QDateTime(QDate(2019, 6, 25), QTime(14, 3, 27))));
+    EXPECT_EQ(time_of(all[1]), iso_time_with_offset(logged));
 }
 
 TEST_F(feed_fixture, curves_go_out_once_both_of_a_pair_are_complete)

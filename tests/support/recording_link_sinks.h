@@ -15,8 +15,10 @@ public:
     void write_log_comment(int c, const QString& t) override { add(QStringLiteral("comment %1 ").arg(c) + t); }
     void write_log_marker(int c, const QString& t) override { add(QStringLiteral("marker %1 ").arg(c) + t); }
     void close_log(int c) override { add(QStringLiteral("close_log %1").arg(c)); }
+    QDateTime last_line_time(int) const override { return last_line; }
 
     QStringList calls;
+    QDateTime last_line;
     std::function<void(const QString&)> on_call;
 
 private:
