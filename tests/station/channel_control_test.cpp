@@ -5,7 +5,7 @@
 #include "station/channel_hardware.h"
 #include "station/menu_model.h"
 #include "station/status_text.h"
-#include "support/recording_channel_log.h"
+#include "support/recording_link_sinks.h"
 #include "support/recording_prompts.h"
 #include "support/temp_workdir.h"
 #include <QSet>
