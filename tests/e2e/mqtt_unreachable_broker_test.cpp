@@ -2,62 +2,16 @@
 // broker's host drops connection attempts (a firewall, a VPN down), a listener takes the
 // connection and never answers CONNECT, and a host name that does not resolve. The event loop
 // goes on logging as if there were no broker at all, and a stop ends in bounded time.
+#include "blackhole_listener.h"
 #include "simulated_station.h"
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTime>
-#include <arpa/inet.h>
 #include <csignal>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-#include <vector>
 
 using namespace kestra::test;
 
 namespace {
-
-// A listener on 127.0.0.1 that never accepts. With drop_attempts its accept queue is filled
-// first, so the kernel drops every further connection attempt unanswered; without, the kernel
-// completes the handshake and nobody ever reads what the client sends.
-class blackhole_listener {
-public:
-    explicit blackhole_listener(bool drop_attempts)
-    {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0
-            || ::listen(listener_, drop_attempts ? 0 : 64) != 0
-            || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            return;
-        port_ = ntohs(address.sin_port);
-        // A backlog of 0 holds one connection; the ones after it wait unanswered as the
-        // station's will.
-        for (int i = 0; drop_attempts && i < 3; ++i) {
-            const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-            ::connect(filler, reinterpret_cast<sockaddr*>(&address), length);
-            fillers_.push_back(filler);
-        }
-    }
-    ~blackhole_listener()
-    {
-        for (const int fd : fillers_)
-            ::close(fd);
-        if (listener_ >= 0)
-            ::close(listener_);
-    }
-    blackhole_listener(const blackhole_listener&) = delete;
-    blackhole_listener& operator=(const blackhole_listener&) = delete;
-    int port() const { return port_; }
-
-private:
-    int listener_ = -1;
-    int port_ = 0;
-    std::vector<int> fillers_;
-};
 
 enum class unreachable { drops_connects, never_answers, unresolvable };
 

@@ -44,16 +44,23 @@ void simulated_station::TearDown()
     end_process(simulator);
 }
 
-void simulated_station::start(const QStringList& simulator_options)
+void simulated_station::write_settings(int systems)
 {
     const QString root = dir.path() + QLatin1Char('/');
     ASSERT_TRUE(QDir(root).mkdir(QStringLiteral("events")));
-    QByteArray ini = "[Kestra-Logger]\nupd_periode= 250\nmax_sensors= " + QByteArray::number(system_count)
+    QByteArray ini = "[Kestra-Logger]\nupd_periode= 250\nmax_sensors= " + QByteArray::number(systems)
         + "\neventfile_ena= 1\nevtpath=" + root.toUtf8() + "events/\nautostart=1\n";
-    for (int n = 1; n <= system_count; ++n)
+    for (int n = 1; n <= systems; ++n)
         ini += QStringLiteral("comport %1= %1\nlocation %1=%2\nlogpath %1=%3\n").arg(n).arg(location(n), root).toUtf8();
     ini += extra_settings;
     dir.put(QStringLiteral("Kestra-Logger.ini"), crlf_lines(ini.constData()));
+}
+
+void simulated_station::start(const QStringList& simulator_options)
+{
+    write_settings(system_count);
+    if (HasFatalFailure())
+        return;
 
     simulator.setWorkingDirectory(dir.path());
     simulator.setStandardOutputFile(dir.file(QStringLiteral("simulator.out")));
@@ -81,7 +88,7 @@ void simulated_station::start_station()
     logger.setStandardErrorFile(dir.file(QStringLiteral("station.err")), QIODevice::Append);
     if (station_process_setup)
         logger.setChildProcessModifier(station_process_setup);
-    logger.start(QStringLiteral(KESTRA_LOGGER_PATH), {QStringLiteral("--headless")});
+    logger.start(QStringLiteral(KESTRA_LOGGER_PATH), station_options);
     ASSERT_TRUE(logger.waitForStarted(10000));
 }
 

@@ -23,6 +23,8 @@ protected:
     // Settings for system_count systems with autostart, the simulator (which adds the COM<n>
     // keys; simulator_options go to it too), then the station.
     void start(const QStringList& simulator_options = {});
+    // The settings file alone: systems lines with autostart, then extra_settings.
+    void write_settings(int systems);
     // The station alone (again, after it ended), in the same working directory.
     void start_station();
     // Polls until done() holds. The deadline only bounds a failure; a station that ended early
@@ -47,8 +49,10 @@ protected:
     // Runs in the station's process before it starts the program (limits, signal dispositions).
     std::function<void()> station_process_setup;
 
-    // Sections written after the station's own into the settings file.
+    // Written after the station's own keys into the settings file: keys of its section first,
+    // then sections of their own.
     QByteArray extra_settings;
+    QStringList station_options{QStringLiteral("--headless")};
     temp_workdir dir;
     QProcess simulator;
     QProcess logger;

@@ -95,6 +95,11 @@ alarm_window::alarm_window(station_globals& globals, status_text& status, const 
 
     sound_ = new alarm_sound(this);
     set_phase(false);
+    // Made ready now, not at the first alarm: creating the native window and laying it out
+    // would otherwise delay the very first alarm the operator sees.
+    ensurePolished();
+    layout->activate();
+    create();
 }
 
 void alarm_window::open_window()
