@@ -7,6 +7,7 @@
 #include "sim_scenario.h"
 #include "simulated_station.h"
 #include "support/pty_pair.h"
+#include "timing_bounds.h"
 #include "xvfb_screen.h"
 #include <QProcessEnvironment>
 #include <algorithm>
@@ -27,8 +28,8 @@ constexpr milliseconds spacing{2000};
 // The typical alarm is held to the tenth of a second. A machine busy with other work delays
 // a single alarm by a few tens of milliseconds more (106 ms seen with both cores saturated),
 // so each one is held to a looser bound; a stalled event loop shows the window seconds late.
-constexpr milliseconds typical_bound{100};
-constexpr milliseconds every_bound{300};
+constexpr milliseconds typical_bound{100 * kestra::test::timing_slowdown};
+constexpr milliseconds every_bound{300 * kestra::test::timing_slowdown};
 
 QByteArray status(int word1) { return kestra::sim::status_frame("V2.31", word1, 0, 0, 0, 0, false); }
 

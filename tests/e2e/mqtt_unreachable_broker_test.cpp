@@ -4,6 +4,7 @@
 // goes on logging as if there were no broker at all, and a stop ends in bounded time.
 #include "blackhole_listener.h"
 #include "simulated_station.h"
+#include "timing_bounds.h"
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTime>
@@ -71,7 +72,7 @@ TEST_P(unreachable_broker, logging_goes_on_without_a_stall_and_the_stop_is_bound
     const QRegularExpressionMatch worst
         = QRegularExpression(QStringLiteral("event loop lag: worst (\\d+) ms since start")).match(QString::fromUtf8(trace));
     ASSERT_TRUE(worst.hasMatch()) << state();
-    EXPECT_LT(worst.captured(1).toInt(), 100) << trace.toStdString();
+    EXPECT_LT(worst.captured(1).toInt(), 100 * kestra::test::timing_slowdown) << trace.toStdString();
     RecordProperty("loop_lag_worst_ms", worst.captured(1).toInt());
 }
 
