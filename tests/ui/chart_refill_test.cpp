@@ -65,12 +65,15 @@ struct restart_fixture : ::testing::Test {
         }
         first->request_close(true);
     }
-    // The station with its window up and system 1 started.
+    // The station with its window up and system 1 started. The tests take every refresh
+    // themselves: the chart timer would add one whenever reading the logs outlasts its period (a
+    // busy machine, the sanitizers).
     void start_with_window(station& st, main_window& window)
     {
         st.start_up({nullptr, [&window] { window.set_up_panels(); }, nullptr});
         st.control().start_channel(0);
         ports[0]->receive(six_cylinder_parameter_frame());
+        st.stop_chart_timer();
     }
     // The refill, with a refresh while the logs are read: its sample waits for the old ones.
     static bool refill_with_a_refresh(station& st, main_window& window)
