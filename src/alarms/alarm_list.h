@@ -1,6 +1,7 @@
 #pragma once
 #include "alarms/alarm_life.h"
 #include "alarms/alarm_transition.h"
+#include "config/alarm_settings.h"
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -34,7 +35,6 @@ class alarm_list : public QObject {
     Q_OBJECT
 public:
     static constexpr qint64 resound_after_ms = 30000;
-    static constexpr int default_call_after_s = 180;
     // What tick() needs to be called at most this far apart for the figures above to hold.
     static constexpr int tick_ms = 500;
 
@@ -86,7 +86,7 @@ private:
 
     const clock& clock_;
     std::vector<alarm_entry> rows_;
-    qint64 call_after_ms_ = qint64(default_call_after_s) * 1000;
+    qint64 call_after_ms_ = qint64(alarm_settings{}.call_after_s) * 1000;
     bool silenced_ = false;
     qint64 silenced_at_ms_ = 0;
     bool sounding_ = false;
