@@ -50,6 +50,15 @@ void alarm_journal::on_loop(F&& call)
     QMetaObject::invokeMethod(this, std::forward<F>(call), Qt::QueuedConnection);
 }
 
+template <typename Handler, typename... Args>
+void alarm_journal::hand_back(const QPointer<QObject>& target, const Handler& done, Args... args)
+{
+    on_loop([target, done, args...] {
+        if (target)
+            done(args...);
+    });
+}
+
 void alarm_journal::tell(const QString& text)
 {
     trace_line(text);
@@ -118,10 +127,18 @@ void alarm_journal::query(const alarm_journal_filter& filter, QObject* context, 
                 return true;
             }))
             error = store_->error();
-        on_loop([target, done, rows = std::move(rows), error] {
-            if (target)
-                done(rows, error);
-        });
+        hand_back(target, done, std::move(rows), error);
+    });
+}
+
+void alarm_journal::alarm_ids(QObject* context, std::function<void(const QStringList& ids)> done)
+{
+    QPointer<QObject> target(context);
+    worker_.post([this, target, done = std::move(done)] {
+        QStringList ids;
+        if (ensure_open())
+            store_->alarm_ids(ids);
+        hand_back(target, done, std::move(ids));
     });
 }
 
@@ -148,10 +165,7 @@ void alarm_journal::export_csv(const alarm_journal_filter& filter, const QString
             if (error.isEmpty() && (!table.finish() || !file.commit()))
                 error = path + QStringLiteral(": ") + file.errorString();
         }
-        on_loop([target, done, rows, error] {
-            if (target)
-                done(rows, error);
-        });
+        hand_back(target, done, rows, error);
     });
 }
 

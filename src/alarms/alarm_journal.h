@@ -45,6 +45,8 @@ public:
     // The rows filter passes, handed to done on the loop by a queued call; nothing when context
     // (an object of the loop's thread) is gone by then.
     void query(const alarm_journal_filter& filter, QObject* context, rows_handler done);
+    // The alarms the journal holds rows of (for a filter's choice), handed over as query's rows.
+    void alarm_ids(QObject* context, std::function<void(const QStringList& ids)> done);
     // The rows filter passes as a CSV table in path; the file is replaced only once complete.
     void export_csv(const alarm_journal_filter& filter, const QString& path, const csv_dialect& dialect,
                     QObject* context, export_handler done);
@@ -59,6 +61,9 @@ private:
     void tell(const QString& text);
     template <typename F>
     void on_loop(F&& call);
+    // done(args...) on the loop, unless target is gone by then.
+    template <typename Handler, typename... Args>
+    void hand_back(const QPointer<QObject>& target, const Handler& done, Args... args);
 
     QString path_;
     notice_sink sink_;

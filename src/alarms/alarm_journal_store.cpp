@@ -111,6 +111,19 @@ bool alarm_journal_store::open(const QString& path, access how)
     return ok;
 }
 
+bool alarm_journal_store::alarm_ids(QStringList& out)
+{
+    if (!open_)
+        return fail(QStringLiteral("cannot read"), QStringLiteral("the journal is not open"));
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT DISTINCT alarm_id FROM alarm_journal ORDER BY alarm_id")))
+        return fail(QStringLiteral("cannot read"), q.lastError().text());
+    while (q.next())
+        out << q.value(0).toString();
+    return true;
+}
+
 QString alarm_journal_store::journal_mode()
 {
     QSqlQuery q(QSqlDatabase::database(connection_, false));

@@ -2,6 +2,7 @@
 #include "alarms/alarm_journal_row.h"
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace kestra {
@@ -31,6 +32,9 @@ public:
     // Hands each row that passes the filter to each, oldest first, until each returns false.
     // False, with error(), when the query failed.
     bool query(const alarm_journal_filter& filter, const std::function<bool(const alarm_journal_row&)>& each);
+
+    // The alarms the journal holds rows of, by id; false, with error(), when it cannot be read.
+    bool alarm_ids(QStringList& out);
 
     // The journal mode SQLite reports ("wal"), empty when it cannot be read.
     QString journal_mode();
