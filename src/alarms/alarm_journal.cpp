@@ -34,7 +34,7 @@ void alarm_journal::append(const alarm_transition& t)
     bool post = false;
     {
         const std::lock_guard lock(mutex_);
-        queued_.append(t);
+        queued_.push_back(t);
         post = !write_posted_;
         write_posted_ = true;
     }
@@ -80,12 +80,15 @@ bool alarm_journal::ensure_open()
 
 void alarm_journal::write_pending()
 {
+    std::deque<alarm_transition> came;
     {
+        // Only the swap under the lock: the loop's append never waits for more than that.
         const std::lock_guard lock(mutex_);
-        backlog_.append(queued_);
-        queued_.clear();
+        came.swap(queued_);
         write_posted_ = false;
     }
+    for (alarm_transition& t : came)
+        backlog_.append(std::move(t));
     if (backlog_.isEmpty())
         return;
     if (backlog_.size() > max_backlog) {

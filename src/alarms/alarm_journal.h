@@ -4,6 +4,7 @@
 #include "logging/csv_row.h"
 #include "platform/background_worker.h"
 #include <QList>
+#include <deque>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -73,7 +74,9 @@ private:
     bool failing_ = false;                       // journal thread only
 
     std::mutex mutex_;
-    QList<alarm_transition> queued_; // handed over by the loop, guarded by mutex_
+    // Handed over by the loop, guarded by mutex_. A deque: a burst never moves what it holds, so
+    // no append waits for a reallocation.
+    std::deque<alarm_transition> queued_;
     bool write_posted_ = false;      // guarded by mutex_
 
     background_worker worker_; // last: its thread ends before the members it uses go

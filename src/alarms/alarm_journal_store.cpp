@@ -140,8 +140,10 @@ bool alarm_journal_store::append(const QList<alarm_journal_row>& rows)
     if (!db.transaction())
         return fail(QStringLiteral("cannot write"), db.lastError().text());
     QSqlQuery q(db);
+    // An empty text (no location yet, nobody acknowledged) is a null QString more often than
+    // not, and Qt binds that as NULL.
     bool ok = q.prepare(QStringLiteral("INSERT INTO alarm_journal (utc_ms, local_time, system, location, alarm_id, text, "
-                                       "state, acknowledged_by) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+                                       "state, acknowledged_by) VALUES (?, ?, ?, COALESCE(?, ''), ?, COALESCE(?, ''), ?, COALESCE(?, ''))"));
     for (qsizetype i = 0; ok && i < rows.size(); ++i) {
         const alarm_journal_row& r = rows[i];
         q.bindValue(0, r.utc_ms);

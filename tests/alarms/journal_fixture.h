@@ -25,7 +25,8 @@ inline alarm_transition transition_at(qint64 utc_ms, int system, const char* ala
     t.alarm_id = QString::fromLatin1(alarm_id);
     t.text = QString::fromLatin1(alarm_id).replace(QLatin1Char('_'), QLatin1Char(' '));
     t.state = state;
-    t.by = QString::fromLatin1(by);
+    // Nobody acknowledged: as the alarm list says it, a null text.
+    t.by = *by ? QString::fromLatin1(by) : QString();
     return t;
 }
 
