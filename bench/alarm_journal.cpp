@@ -4,7 +4,7 @@
 #include "alarms/alarm_journal.h"
 #include "alarms/alarm_journal_store.h"
 #include "platform/trace.h"
-#include <QCoreApplication>
+#include "qt_benchmark_main.h"
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
@@ -201,9 +201,5 @@ BENCHMARK(BM_append_flood)->Iterations(100000)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    set_trace_enabled(false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    return run_benchmarks_in_qt(argc, argv);
 }
