@@ -34,6 +34,10 @@ alarm_window::alarm_window(station_globals& globals, status_text& status, const 
     setObjectName(QStringLiteral("FrmAlert"));
     setWindowTitle(QStringLiteral("Mainalarm"));
     setAutoFillBackground(true);
+    // An alarm must never take the keys the operator is typing elsewhere: a Space or Enter meant
+    // for another window would confirm it unseen. It comes on top without the focus; confirming
+    // needs a click, or a key after the operator has chosen this window.
+    setAttribute(Qt::WA_ShowWithoutActivating);
 
     blink_timer_ = new QTimer(this);
     blink_timer_->setObjectName(QStringLiteral("timer_alert"));
@@ -121,7 +125,6 @@ void alarm_window::open_window()
     blink_timer_->start();
     show();
     raise();
-    activateWindow();
 }
 
 void alarm_window::show_alarm_line(int channel, const QString& caption)

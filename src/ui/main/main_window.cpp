@@ -23,6 +23,7 @@
 #include "ui/gateway/tcp_setup_window.h"
 #include "ui/main/chart_page.h"
 #include "ui/main/chart_refill.h"
+#include "ui/main/dialog_modality_guard.h"
 #include "ui/main/print_selection_dialog.h"
 #include "ui/main/status_text_window.h"
 #include "ui/main/info_windows.h"
@@ -61,6 +62,7 @@ using ui::indexed_name;
 main_window::main_window(station& st, QWidget* parent) : QMainWindow(parent), st_(st)
 {
     setObjectName(QStringLiteral("mainfrm"));
+    new dialog_modality_guard(this);
     central_ = new QWidget(this);
     central_->setObjectName(QStringLiteral("central"));
     setCentralWidget(central_);
