@@ -3,6 +3,7 @@
 // the alarm window and the menus.
 #include "main_window_fixture.h"
 #include "support/trace_capture.h"
+#include "ui/alarm/alarm_sound.h"
 #include "ui/alarm/alarm_window.h"
 #include "ui/main/main_window.h"
 #include "ui/main/print_selection_dialog.h"
@@ -353,4 +354,22 @@ TEST_F(window_fixture, a_long_relay_caption_is_elided_and_moves_nothing)
     EXPECT_TRUE(relay->shown_text().endsWith(QChar(0x2026))) << relay->shown_text().toStdString();
     EXPECT_EQ(child<QWidget>(QStringLiteral("drehzahl(0)"))->geometry(), dial);
     EXPECT_EQ(child<QWidget>(QStringLiteral("dig_drehzahl(0)"))->geometry(), digits);
+}
+
+TEST_F(window_fixture, an_alarm_that_cannot_be_heard_is_a_permanent_warning_until_a_test_sound_plays)
+{
+    alarm_sound& sound = window->alarm().sound();
+    bool output = false;
+    sound.set_output_check([&output] { return output; });
+    const int beeps = sound.beeps();
+    child<QAction>(QStringLiteral("test_alarm_sound"))->trigger();
+    EXPECT_EQ(sound.beeps(), beeps + 1);
+    QLabel* warning = child<QLabel>(QStringLiteral("sound_warning"));
+    ASSERT_NE(warning, nullptr);
+    EXPECT_TRUE(warning->isVisibleTo(window.get()));
+    EXPECT_EQ(warning->text(), QStringLiteral("Alarm sound cannot be heard (no audio output)"));
+
+    output = true;
+    sound.check_output();
+    EXPECT_FALSE(warning->isVisibleTo(window.get()));
 }

@@ -1,4 +1,5 @@
 #include "ui/alarm/alarm_window.h"
+#include "ui/alarm/screen_wake.h"
 #include "channel/station_globals.h"
 #include "station/alarm_acknowledge.h"
 #include "ui/widgets/indexed_name.h"
@@ -123,6 +124,7 @@ void alarm_window::open_window()
     globals_.alarm_window_open = true;
     unloading_ = false;
     blink_timer_->start();
+    wake_screen();
     show();
     raise();
 }

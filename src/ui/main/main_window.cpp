@@ -95,6 +95,7 @@ main_window::main_window(station& st, QWidget* parent) : QMainWindow(parent), st
     connect(&st_.link(), &evaluator_link::alarm_line_shown, alarm_window_.get(),
             [this](int c) { alarm_window_->show_alarm_line(c, QString()); });
     connect(&st_.link(), &evaluator_link::alarm_line_caption_changed, alarm_window_.get(), &alarm_window::show_alarm_line);
+    show_sound_problems();
     follow_the_core();
     speed_bars_ = new cylinder_bar_window(speed_bar_graph(), st_.globals(), st_.settings(), st_.channels(), this);
     thermo_bars_ = new cylinder_bar_window(thermo_bar_graph(), st_.globals(), st_.settings(), st_.channels(), this);
@@ -207,6 +208,9 @@ void main_window::build_menus()
         password_dialog dialog(logic, st_.prompts(), this);
         exec_window_modal(dialog);
     });
+    QAction* test_sound = setup_menu->addAction(QStringLiteral("Test alarm sound"));
+    test_sound->setObjectName(QStringLiteral("test_alarm_sound"));
+    connect(test_sound, &QAction::triggered, this, [this] { alarm_window_->sound().test_sound(); });
     QAction* tcp = setup_menu->addAction(QStringLiteral("Setup Modbus TCP/IP"));
     tcp->setObjectName(QStringLiteral("setup_tcp"));
     connect(tcp, &QAction::triggered, this, &main_window::open_tcp_setup);
@@ -515,6 +519,25 @@ void main_window::show_alarm_window()
     if (!alarm_window_->isVisible())
         alarm_window_->move(geometry().center() - alarm_window_->rect().center());
     alarm_window_->open_window();
+}
+
+void main_window::show_sound_problems()
+{
+    sound_warning_ = new QLabel(this);
+    sound_warning_->setObjectName(QStringLiteral("sound_warning"));
+    sound_warning_->setStyleSheet(QStringLiteral("QLabel { background: #FF0000; color: #FFFFFF; font-weight: bold; padding: 0 6px; }"));
+    statusBar()->addPermanentWidget(sound_warning_);
+    alarm_sound& sound = alarm_window_->sound();
+    connect(&sound, &alarm_sound::problem_changed, this, &main_window::set_sound_warning);
+    sound.check_output();
+    set_sound_warning(sound.problem());
+}
+
+void main_window::set_sound_warning(const QString& problem)
+{
+    const QString text = sound_warning_text(problem);
+    sound_warning_->setText(text);
+    sound_warning_->setVisible(!text.isEmpty());
 }
 
 void main_window::open_tcp_setup()

@@ -83,6 +83,9 @@ private:
     void inhibit_restart_requested(int slot);
     void diagram_requested(int slot, bool thermo);
     void open_tcp_setup();
+    // A permanent warning in the status bar while the alarm cannot be heard.
+    void show_sound_problems();
+    void set_sound_warning(const QString& problem);
     // A new main alarm: the diagram windows step aside, then the alarm window shows.
     void show_alarm_window();
     void panel_changed(int slot);
@@ -103,6 +106,7 @@ private:
     QLabel* product_label_ = nullptr;
     QLabel* time_range_heading_ = nullptr;
     QLabel* status_bar_label_ = nullptr;
+    QLabel* sound_warning_ = nullptr;
     std::array<QRadioButton*, 4> time_range_buttons_{};
     QAction* start_stop_all_action_ = nullptr;
     QAction* setup_action_ = nullptr;
