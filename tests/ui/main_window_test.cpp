@@ -138,13 +138,13 @@ TEST_F(window_fixture, enlarging_spans_the_row_and_a_resize_cancels_it)
     child<QPushButton>(QStringLiteral("cmd_zoom_xy(1)"))->click();
     EXPECT_TRUE(st->channels()[1].xy_enlarged);
     EXPECT_GT(chart->width(), normal * 3 / 2);
-    EXPECT_FALSE(child<ui::trend_chart>(QStringLiteral("chart(4)"))->isVisible());
+    EXPECT_FALSE(child<ui::trend_chart>(QStringLiteral("chart(0)"))->isVisible()) << "the other chart of its row";
     EXPECT_EQ(child<QPushButton>(QStringLiteral("cmd_zoom_xy(1)"))->text(), QStringLiteral("Reduce XY graph"));
     window->resize(1270, 1000);
     QApplication::processEvents();
     EXPECT_FALSE(st->channels()[1].xy_enlarged);
     EXPECT_EQ(child<QPushButton>(QStringLiteral("cmd_zoom_xy(1)"))->text(), QStringLiteral("Enlarge XY graph"));
-    EXPECT_TRUE(child<ui::trend_chart>(QStringLiteral("chart(4)"))->isVisible());
+    EXPECT_TRUE(child<ui::trend_chart>(QStringLiteral("chart(0)"))->isVisible());
 }
 
 TEST_F(window_fixture, chart_and_zoom_handlers_ignore_a_slot_outside_the_panels)
@@ -159,17 +159,16 @@ TEST_F(window_fixture, chart_and_zoom_handlers_ignore_a_slot_outside_the_panels)
 
 TEST_F(window_fixture, enlarging_both_charts_of_a_row_shows_the_one_enlarged_last)
 {
-    // Slot 4's button is off while it is not installed; a station with five systems presses it.
     window->show();
+    window->toggle_zoom(0);
     window->toggle_zoom(1);
-    window->toggle_zoom(4);
-    EXPECT_TRUE(child<ui::trend_chart>(QStringLiteral("chart(4)"))->isVisible());
-    EXPECT_FALSE(child<ui::trend_chart>(QStringLiteral("chart(1)"))->isVisible());
-    EXPECT_FALSE(st->channels()[1].xy_enlarged);
-    EXPECT_EQ(child<QPushButton>(QStringLiteral("cmd_zoom_xy(1)"))->text(), QStringLiteral("Enlarge XY graph"));
-    window->toggle_zoom(4);
     EXPECT_TRUE(child<ui::trend_chart>(QStringLiteral("chart(1)"))->isVisible());
-    EXPECT_TRUE(child<ui::trend_chart>(QStringLiteral("chart(4)"))->isVisible());
+    EXPECT_FALSE(child<ui::trend_chart>(QStringLiteral("chart(0)"))->isVisible());
+    EXPECT_FALSE(st->channels()[0].xy_enlarged);
+    EXPECT_EQ(child<QPushButton>(QStringLiteral("cmd_zoom_xy(0)"))->text(), QStringLiteral("Enlarge XY graph"));
+    window->toggle_zoom(1);
+    EXPECT_TRUE(child<ui::trend_chart>(QStringLiteral("chart(0)"))->isVisible());
+    EXPECT_TRUE(child<ui::trend_chart>(QStringLiteral("chart(1)"))->isVisible());
 }
 
 TEST_F(window_fixture, double_clicking_the_thermo_label_switches_and_stores_it)

@@ -27,6 +27,7 @@
 #include "ui/main/print_selection_dialog.h"
 #include "ui/main/status_text_window.h"
 #include "ui/main/info_windows.h"
+#include "ui/main/panel_grid.h"
 #include "ui/main/panel_row_split.h"
 #include "ui/main/sensor_panel.h"
 #include "ui/main/window_modal.h"
@@ -251,6 +252,8 @@ void main_window::set_up_panels()
     for (int i = 0; i < channel_count; ++i)
         mirror_panel(i);
     mirror_status_bar();
+    // The installed systems take the room of those that are not.
+    lay_out();
 }
 
 void main_window::mirror_menus()
@@ -410,8 +413,9 @@ void main_window::toggle_zoom(int slot)
     const bool enlarge = !st_.channels()[slot].xy_enlarged;
     // An enlarged chart covers its row: the other one of the row gives way, or both would hide
     // each other.
-    if (enlarge)
-        set_enlarged(slot < 3 ? slot + 3 : slot - 3, false);
+    const int neighbour = row_neighbour(panel_grid_for(st_.globals().sensor_count), slot);
+    if (enlarge && neighbour >= 0)
+        set_enlarged(neighbour, false);
     set_enlarged(slot, enlarge);
     lay_out();
 }
@@ -436,35 +440,42 @@ void main_window::lay_out()
     const int W = central_->width();
     const int H = central_->height();
     const int T = status_text_height;
-    const int row_h = (H - (T + 4) - 35) / 3;
-    const int half = W / 2;
-    std::array<panel_row, channel_count> rows{};
+    const int panels_h = H - (T + 4) - 35;
+    const panel_grid grid = panel_grid_for(st_.globals().sensor_count);
+    const int column_w = W / grid.columns;
+    std::array<QRect, channel_count> charts{};
+    int bottom = 4;
     for (int i = 0; i < channel_count; ++i) {
         sensor_panel& p = panel(i);
-        const int column = i / 3;
-        const int row = i % 3;
-        const int x = column * half;
-        const int y = row * row_h;
+        const panel_cell& c = grid.cells[static_cast<size_t>(i)];
+        p.frame()->setVisible(c.shown);
+        if (!c.shown) {
+            p.chart()->hide();
+            continue;
+        }
+        const int row_h = panels_h / c.rows_in_column;
+        const int x = c.column * column_w;
+        const int y = c.row * row_h;
         const panel_row r = split_panel_row(row_h, p.full_frame_height(), p.least_frame_height(), chart_least_height);
-        rows[static_cast<size_t>(i)] = r;
         p.set_compact(r.frame < p.full_frame_height());
-        p.frame()->setGeometry(x + 2, y, half - 4, r.frame);
-        p.chart()->setGeometry(x + 2, y + r.frame + 2, half - 4, r.chart);
+        p.frame()->setGeometry(x + 2, y, column_w - 4, r.frame);
+        charts[static_cast<size_t>(i)] = QRect(x + 2, y + r.frame + 2, column_w - 4, r.chart);
+        p.chart()->setGeometry(charts[static_cast<size_t>(i)]);
         p.chart()->show();
+        bottom = std::max(bottom, c.rows_in_column * row_h + 4);
     }
     for (int i = 0; i < channel_count; ++i) {
-        if (!st_.channels()[i].xy_enlarged)
+        if (!st_.channels()[i].xy_enlarged || !grid.cells[static_cast<size_t>(i)].shown)
             continue;
         sensor_panel& p = panel(i);
-        const int neighbour = i < 3 ? i + 3 : i - 3;
-        const panel_row& r = rows[static_cast<size_t>(i)];
-        const int y = (i % 3) * row_h + r.frame + 2;
+        const QRect& normal = charts[static_cast<size_t>(i)];
         // Over both columns of its row, 125 taller, covering the frame below it.
-        p.chart()->setGeometry(i < 3 ? 2 : 20, y, W - 25, r.chart + 125);
+        p.chart()->setGeometry(grid.cells[static_cast<size_t>(i)].column == 0 ? 2 : 20, normal.top(), W - 25, normal.height() + 125);
         p.chart()->raise();
-        panel(neighbour).chart()->hide();
+        const int neighbour = row_neighbour(grid, i);
+        if (neighbour >= 0)
+            panel(neighbour).chart()->hide();
     }
-    const int bottom = 3 * row_h + 4;
     const int side = 230;
     status_box_->setGeometry(2, bottom, W - side - 8, std::max(40, H - bottom - 2));
     product_label_->setGeometry(W - side, bottom, side - 4, 20);
