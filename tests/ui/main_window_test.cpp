@@ -18,7 +18,9 @@
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
+#include <QTest>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -264,7 +266,8 @@ TEST_F(window_fixture, every_menu_opens_its_dialog)
         const char* dialog;
     };
     for (const row r : {row{"setup", "frmSetup"}, row{"setup_scale", "frmscale_polar"}, row{"setup_passwd", "frmpwd"},
-                        row{"prt", "frmselectprint"}, row{"about", "frmSplash"}}) {
+                        row{"prt", "frmselectprint"}, row{"about", "frmSplash"}, row{"status_window", "frmstatustext"},
+                        row{"software_info", "Frmlog"}}) {
         QString opened;
         // The dialog is modal: look at it from inside its own loop, then close it.
         QTimer::singleShot(0, [&opened] {
@@ -371,4 +374,33 @@ TEST_F(window_fixture, an_alarm_that_cannot_be_heard_is_a_permanent_warning_unti
     output = true;
     sound.check_output();
     EXPECT_FALSE(warning->isVisibleTo(window.get()));
+}
+
+TEST_F(window_fixture, what_the_panels_offer_the_mouse_only_the_keyboard_reaches_through_the_view_menu)
+{
+    window->show();
+    QTRY_COMPARE(QApplication::activeWindow(), window.get());
+    st->channels()[1].params_loaded = true;
+    st->channels()[1].NUMZYL = 6;
+    auto trigger = [this](const char* name) { child<QAction>(QString::fromLatin1(name))->trigger(); };
+
+    QTest::keyClick(window.get(), Qt::Key_2, Qt::ControlModifier);
+    EXPECT_TRUE(child<ui::trend_chart>(QStringLiteral("chart(1)"))->hold()) << "Ctrl+2 holds the second chart";
+    QTest::keyClick(window.get(), Qt::Key_2, Qt::ControlModifier);
+    EXPECT_FALSE(child<ui::trend_chart>(QStringLiteral("chart(1)"))->hold()) << "and releases it";
+    trigger("hold_chart(0)");
+    EXPECT_TRUE(child<ui::trend_chart>(QStringLiteral("chart(0)"))->hold());
+
+    trigger("detail_display(1)");
+    EXPECT_TRUE(window->detail_window().isVisible());
+    trigger("switch_thermo_digits(1)");
+    EXPECT_EQ(child<QLabel>(QStringLiteral("Label4(1)"))->text(), QStringLiteral("Teff %DCA"));
+    prompts.inhibit_restart_answer = true;
+    trigger("restart_inhibit(1)");
+    EXPECT_EQ(prompts.inhibit_restart_questions, (std::vector<int>{1}));
+    EXPECT_EQ(ports[1]->written, QByteArray(":80092f\r\n"));
+
+    EXPECT_EQ(child<QAction>(QStringLiteral("status_window"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+T")));
+    EXPECT_TRUE(child<QMenu>(QStringLiteral("system_menu(1)"))->isEnabled());
+    EXPECT_FALSE(child<QMenu>(QStringLiteral("system_menu(2)"))->isEnabled()) << "no system installed there";
 }

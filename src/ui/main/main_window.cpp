@@ -26,6 +26,7 @@
 #include "ui/main/dialog_modality_guard.h"
 #include "ui/main/print_selection_dialog.h"
 #include "ui/main/status_text_window.h"
+#include "ui/main/view_menu.h"
 #include "ui/main/info_windows.h"
 #include "ui/main/panel_grid.h"
 #include "ui/main/panel_row_split.h"
@@ -228,6 +229,11 @@ void main_window::build_menus()
         connect(a, &QAction::triggered, this, [this, i] { st_.control().start_channel(i); });
         start_channel_actions_[static_cast<size_t>(i)] = a;
     }
+    system_menus_ = add_view_menu(*menuBar(), {[this] { open_status_window(); }, [this] { open_software_info(); },
+                                               [this](int slot) { chart_clicked(slot); },
+                                               [this](int slot) { detail_->open_for(slot); },
+                                               [this](int slot) { panel(slot).set_thermo_label(st_.toggle_thermo_display(slot)); },
+                                               [this](int slot) { inhibit_restart_requested(slot); }});
     QAction* about = menuBar()->addAction(QStringLiteral("&About"));
     about->setObjectName(QStringLiteral("about"));
     connect(about, &QAction::triggered, this, [this] {
@@ -240,6 +246,8 @@ void main_window::set_up_panels()
 {
     const station_settings& s = st_.settings();
     const int count = st_.globals().sensor_count;
+    for (int i = 0; i < channel_count; ++i)
+        system_menus_[static_cast<size_t>(i)]->setEnabled(i < count);
     for (int i = 0; i < channel_count; ++i) {
         if (i < count)
             panel(i).set_up_configured(st_.channels()[i], s.xy_tha != 0, s.xy_tmv != 0, s.xy_theff != 0, s.xy_theff_AC != 0);
@@ -488,17 +496,27 @@ bool main_window::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonDblClick) {
         if (watched == status_box_->viewport()) {
-            status_text_window dialog(st_.status(), this);
-            exec_window_modal(dialog);
+            open_status_window();
             return true;
         }
         if (watched == product_label_) {
-            software_info_dialog dialog(this);
-            exec_window_modal(dialog);
+            open_software_info();
             return true;
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void main_window::open_status_window()
+{
+    status_text_window dialog(st_.status(), this);
+    exec_window_modal(dialog);
+}
+
+void main_window::open_software_info()
+{
+    software_info_dialog dialog(this);
+    exec_window_modal(dialog);
 }
 
 void main_window::inhibit_restart_requested(int slot)

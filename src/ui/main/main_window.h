@@ -8,6 +8,7 @@
 
 class QAction;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QRadioButton;
 class QTimer;
@@ -81,6 +82,8 @@ private:
     void cancel_enlargements();
     void set_enlarged(int slot, bool enlarged);
     void inhibit_restart_requested(int slot);
+    void open_status_window();
+    void open_software_info();
     void diagram_requested(int slot, bool thermo);
     void open_tcp_setup();
     // A permanent warning in the status bar while the alarm cannot be heard.
@@ -112,6 +115,7 @@ private:
     QAction* setup_action_ = nullptr;
     QAction* quit_action_ = nullptr;
     std::array<QAction*, channel_count> start_channel_actions_{};
+    std::array<QMenu*, channel_count> system_menus_{};
     // Top-level, not a child: a window-modal dialog of this window leaves it free.
     std::unique_ptr<alarm_window> alarm_window_;
     // The diagram windows live as long as the main window; the listener hands them the blocks.
