@@ -217,7 +217,7 @@ void main_window::build_menus()
     tcp->setObjectName(QStringLiteral("setup_tcp"));
     connect(tcp, &QAction::triggered, this, &main_window::open_tcp_setup);
 
-    QMenu* start = menuBar()->addMenu(QStringLiteral("&Start/Stop Log"));
+    QMenu* start = menuBar()->addMenu(QStringLiteral("S&tart/Stop Log"));
     start->setObjectName(QStringLiteral("start"));
     start_stop_all_action_ = start->addAction(QStringLiteral("Start all channels"));
     start_stop_all_action_->setObjectName(QStringLiteral("startstop"));
