@@ -8,6 +8,9 @@ namespace kestra {
 
 dialog_modality_guard::dialog_modality_guard(QObject* parent) : QObject(parent)
 {
+    // A desktop's own dialogs (a file chooser of the desktop theme) are no Qt windows whose
+    // modality could be kept; Qt's own are used throughout.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     QCoreApplication::instance()->installEventFilter(this);
 }
 
