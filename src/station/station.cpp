@@ -1,4 +1,5 @@
 #include "station/station.h"
+#include "alarms/alarm_journal.h"
 #include "alarms/engineer_call_text.h"
 #include "config/alarm_settings.h"
 #include "config/com_port_keys.h"
@@ -149,6 +150,7 @@ bool station::start_up(const start_up_hooks& hooks)
     globals_.logging_active = false;
     events_.init_eventfile(ini_, settings_.eventfile_ena_active);
     events_.write_event(events_.stamp(QStringLiteral("Kestra Logger software started !")));
+    open_alarm_journal();
     if (settings_.autostart_enabled)
         control_.startstop();
     if (hooks.caption)
@@ -199,6 +201,18 @@ void station::tell_storage(const QString& text, bool as_event)
     status_.append_stamped(clock_, text);
     if (as_event)
         events_.write_event(events_.stamp(text));
+}
+
+void station::open_alarm_journal()
+{
+    QString file = ini_store(ini_.file_path(), QStringLiteral("Alarms")).read_setting(QStringLiteral("journal_file"));
+    if (file.isEmpty())
+        file = QString::fromLatin1(alarm_journal::default_file_name);
+    // A journal that cannot be used is told once, as a full disk is; the station goes on.
+    journal_ = std::make_unique<alarm_journal>(QDir(working_dir_).filePath(file),
+                                               [this](const QString& text) { tell_storage(text, true); });
+    // Every state change of every alarm, in the order the list makes them.
+    connect(&alarms_, &alarm_list::transition, journal_.get(), &alarm_journal::append, Qt::UniqueConnection);
 }
 
 void station::start_publishing()

@@ -115,11 +115,14 @@ TEST_F(alarm_transitions_end_to_end, the_journal_holds_exactly_the_transitions_t
             const QString name = names[(segment * evaluators + k - 1) % names.size()];
             simulator.write((name + QLatin1Char(' ') + QString::number(k) + QLatin1Char('\n')).toLatin1());
         }
+        // Nothing here runs an event loop that would hand the bytes over.
+        ASSERT_TRUE(simulator.waitForBytesWritten(5000));
         const qint64 until = qint64(segment + 1) * segment_s * 1000;
         ASSERT_TRUE(wait_until([&] { return run.elapsed() >= until; }, segment_s * 1000 + 5000)) << state();
     }
     // The lines close with the simulator: every system is lost once more, three seconds later.
     simulator.write("normal all\n");
+    ASSERT_TRUE(simulator.waitForBytesWritten(5000));
     QElapsedTimer settle;
     settle.start();
     wait_until([&] { return settle.elapsed() >= 3000; });

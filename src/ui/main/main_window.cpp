@@ -13,6 +13,7 @@
 #include "station/status_text.h"
 #include "ui/alarm/alarm_list_window.h"
 #include "ui/alarm/alarm_window.h"
+#include "ui/alarm/journal_window.h"
 #include "ui/config/password_dialog.h"
 #include "ui/config/setup_dialog.h"
 #include "ui/diagrams/polar_scale_dialog.h"
@@ -178,6 +179,9 @@ void main_window::build_menus()
         print_selection_dialog dialog(st_.globals(), st_.channels(), print_selection_, [this](int slot) { printplot(slot); }, this);
         exec_window_modal(dialog);
     });
+    QAction* journal = file->addAction(QStringLiteral("Alarm &journal"));
+    journal->setObjectName(QStringLiteral("alarm_journal"));
+    connect(journal, &QAction::triggered, this, &main_window::open_alarm_journal);
     file->addSeparator();
     quit_action_ = file->addAction(QStringLiteral("E&xit"));
     quit_action_->setObjectName(QStringLiteral("Quit"));
@@ -246,6 +250,18 @@ void main_window::build_menus()
         about_dialog dialog(this);
         exec_window_modal(dialog);
     });
+}
+
+void main_window::open_alarm_journal()
+{
+    if (!st_.journal())
+        return;
+    if (journal_window_)
+        journal_window_->refresh();
+    else
+        journal_window_ = new journal_window(*st_.journal(), st_.clk(), this);
+    journal_window_->show();
+    journal_window_->raise();
 }
 
 void main_window::set_up_panels()

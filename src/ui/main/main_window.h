@@ -19,6 +19,7 @@ class alarm_window;
 class chart_refill;
 class cylinder_bar_window;
 class diagram_listener;
+class journal_window;
 class polar_detail_window;
 class sensor_panel;
 class station;
@@ -85,6 +86,7 @@ private:
     void inhibit_restart_requested(int slot);
     void diagram_requested(int slot, bool thermo);
     void open_tcp_setup();
+    void open_alarm_journal();
     // A new main alarm: the diagram windows step aside, then the alarm window shows.
     void show_alarm_window();
     void panel_changed(int slot);
@@ -119,6 +121,8 @@ private:
     polar_detail_window* detail_ = nullptr;
     std::unique_ptr<diagram_listener> diagrams_;
     std::unique_ptr<chart_refill> refill_;
+    // Made on first use, then shown again with the journal read anew.
+    QPointer<journal_window> journal_window_;
     int clock_listener_ = 0;
     // Made on first use as a child of this window and then only hidden, so the Modbus connection
     // outlives its window.
