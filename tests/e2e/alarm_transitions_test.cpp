@@ -136,7 +136,8 @@ TEST_F(alarm_transitions_end_to_end, the_journal_holds_exactly_the_transitions_t
     expected_alarms expected;
     QFile recorded(changes);
     ASSERT_TRUE(recorded.open(QIODevice::ReadOnly)) << changes.toStdString();
-    expected.read(recorded.readAll());
+    const QByteArray recorded_lines = recorded.readAll();
+    expected.read(recorded_lines);
     QString error;
     const state_lists journal = journal_states(dir.file(QStringLiteral("alarm_journal.db")), &error);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
@@ -163,10 +164,14 @@ TEST_F(alarm_transitions_end_to_end, the_journal_holds_exactly_the_transitions_t
             ++same;
         missing += int(want.size() - same);
         extra += int(got.size() - same);
-        if (want != got)
-            differences << QStringLiteral("system %1 %2: expected [%3], journal [%4]")
+        if (want != got) {
+            differences << QStringLiteral("system %1 %2: expected [%3], journal [%4]; its line carried:")
                                .arg(key.first)
                                .arg(key.second, want.join(QStringLiteral(", ")), got.join(QStringLiteral(", ")));
+            for (const QByteArray& line : recorded_lines.split('\n'))
+                if (line.contains(" COM" + QByteArray::number(key.first) + ' '))
+                    differences << QStringLiteral("  ") + QString::fromLatin1(line);
+        }
     }
     RecordProperty("run_seconds", seconds);
     RecordProperty("status_changes", expected.lines);
