@@ -93,7 +93,12 @@ TEST_F(alarm_transitions_end_to_end, the_journal_holds_exactly_the_transitions_t
 {
     const int seconds = run_seconds();
     const QString changes = dir.file(QStringLiteral("status-changes.txt"));
-    start({QStringLiteral("--status-changes"), changes, QStringLiteral("--scenario"), QStringLiteral("normal")}, evaluators);
+    // Each line behind a link of its own: while a line is unplugged, and after the simulator
+    // ended, the station cannot reopen a pseudo-terminal number that another program took since.
+    QStringList options{QStringLiteral("--status-changes"), changes, QStringLiteral("--scenario"), QStringLiteral("normal")};
+    for (int k = 1; k <= evaluators; ++k)
+        options << QStringLiteral("--link") << dir.file(QStringLiteral("eva%1").arg(k));
+    start(options, evaluators);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(wait_until([&] {
         const QByteArray ev = events();
