@@ -61,9 +61,12 @@ void alarm_journal::hand_back(const QPointer<QObject>& target, const Handler& do
 
 void alarm_journal::tell(const QString& text)
 {
-    trace_line(text);
-    if (sink_)
-        on_loop([this, text] { sink_(text); });
+    // Told on the loop: the trace and the station's lines belong to its thread.
+    on_loop([this, text] {
+        trace_line(text);
+        if (sink_)
+            sink_(text);
+    });
 }
 
 bool alarm_journal::ensure_open()

@@ -62,6 +62,11 @@ station::station(const QString& working_dir, const clock& clk, operator_prompts&
         alarms_.update(c + 1, ch.status_word1, ch.status_word2, ch.connected, ch.location);
     });
     connect(&alarms_, &alarm_list::engineer_call_changed, this, &station::tell_engineer_call);
+    // Every change goes to the journal as it happens; the journal only queues it here.
+    connect(&alarms_, &alarm_list::transition, this, [this](const alarm_transition& change) {
+        if (journal_)
+            journal_->append(change);
+    });
     alarm_timer_.setInterval(alarm_list::tick_ms);
     connect(&alarm_timer_, &QTimer::timeout, this, &station::alarm_tick);
     link_.set_channel_log(&feed_);
@@ -205,14 +210,12 @@ void station::tell_storage(const QString& text, bool as_event)
 
 void station::open_alarm_journal()
 {
-    QString file = ini_store(ini_.file_path(), QStringLiteral("Alarms")).read_setting(QStringLiteral("journal_file"));
+    QString file = ini_store(ini_.file_path(), QString::fromLatin1(alarm_section)).read_setting(QStringLiteral("journal_file"));
     if (file.isEmpty())
         file = QString::fromLatin1(alarm_journal::default_file_name);
     // A journal that cannot be used is told once, as a full disk is; the station goes on.
     journal_ = std::make_unique<alarm_journal>(QDir(working_dir_).filePath(file),
                                                [this](const QString& text) { tell_storage(text, true); });
-    // Every state change of every alarm, in the order the list makes them.
-    connect(&alarms_, &alarm_list::transition, journal_.get(), &alarm_journal::append, Qt::UniqueConnection);
 }
 
 void station::start_publishing()

@@ -184,9 +184,9 @@ private:
     void tell_storage(const QString& text, bool as_event);
     QStringList watched_directories() const;
     void start_publishing();
+    void open_alarm_journal();
     // The call's status and event line, its register and its retained message.
     void tell_engineer_call(bool on);
-    void open_alarm_journal();
     void on_device_lost(int c);
     void reopened(int c, QTimer& reopen_timer);
     void wire_ports(serial_port_factory factory);

@@ -2,9 +2,11 @@
 // mode, and a file that cannot be used is told once and never overwritten.
 #include "journal_fixture.h"
 #include "alarms/alarm_journal_store.h"
+#include "support/file_size_limit.h"
 #include "support/temp_workdir.h"
 #include "support/trace_capture.h"
 #include <QDir>
+#include <QFile>
 
 using namespace kestra;
 using namespace kestra::test;
@@ -181,4 +183,34 @@ TEST_F(journal_file, read_only_opening_makes_nothing)
     }
     EXPECT_FALSE(store.open(path, alarm_journal_store::access::read_only));
     EXPECT_TRUE(store.error().contains(QStringLiteral("no alarm journal"))) << store.error().toStdString();
+}
+
+// A disk that fills while the journal is open: the write that fails is told once, nothing is
+// lost, and the changes go in with the next write once there is room.
+TEST_F(journal_file, that_cannot_be_written_keeps_the_changes_until_it_can)
+{
+    const QString result = dir.file(QStringLiteral("result.txt"));
+    ASSERT_TRUE(run_with_file_size_limit([&] {
+        QStringList told;
+        alarm_journal journal(path, [&](const QString& text) { told << text; });
+        journal.append(transition_at(journal_day_ms, 1, "main_alarm_dc"));
+        journal.wait_idle();
+        // Not a byte more for the file or its write-ahead log.
+        set_file_size_limit(0);
+        for (int i = 1; i <= 3; ++i)
+            journal.append(transition_at(journal_day_ms + i, 2, "pre_alarm"));
+        journal.wait_idle();
+        set_file_size_limit(-1);
+        journal.append(transition_at(journal_day_ms + 4, 3, "link_lost"));
+        const QList<alarm_journal_row> rows = query_rows(journal, {});
+        QStringList lines = told;
+        lines << QString::number(rows.size());
+        QFile out(result);
+        return out.open(QIODevice::WriteOnly) && out.write(lines.join(QLatin1Char('\n')).toUtf8()) > 0;
+    }));
+    const QStringList lines = QString::fromUtf8(dir.get(QStringLiteral("result.txt"))).split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 3) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Alarm journal cannot be written: ") + path)) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("Alarm journal %1 written again").arg(path));
+    EXPECT_EQ(lines[2], QStringLiteral("5"));
 }

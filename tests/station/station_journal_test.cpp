@@ -39,3 +39,25 @@ TEST_F(whole_station, a_journal_it_cannot_use_is_a_status_line_and_an_event)
     EXPECT_EQ(events().filter(QStringLiteral("Alarm journal cannot be used")).size(), 1);
     EXPECT_TRUE(started);
 }
+
+// Every change of the alarm list reaches the journal, in order, with who acknowledged.
+TEST_F(whole_station, journals_every_change_of_its_alarm_list)
+{
+    make(two_systems);
+    st->alarms().update(2, 0x0082, 0, true, QStringLiteral("Engine2"));
+    st->alarms().acknowledge_system(2, QStringLiteral("operator"));
+    st->alarms().update(2, 0, 0, true, QStringLiteral("Engine2"));
+    const QList<alarm_journal_row> rows = query_rows(*st->journal(), {});
+    ASSERT_EQ(rows.size(), 3);
+    for (const alarm_journal_row& r : rows) {
+        EXPECT_EQ(r.system, 2);
+        EXPECT_EQ(r.alarm_id, QStringLiteral("main_alarm_dc"));
+        EXPECT_EQ(r.location, QStringLiteral("Engine2"));
+        EXPECT_EQ(r.utc_ms, clk.now().toMSecsSinceEpoch());
+    }
+    EXPECT_EQ(rows[0].state, QStringLiteral("active-unacknowledged"));
+    EXPECT_EQ(rows[1].state, QStringLiteral("active-acknowledged"));
+    EXPECT_EQ(rows[1].by, QStringLiteral("operator"));
+    EXPECT_EQ(rows[2].state, QStringLiteral("normal"));
+    EXPECT_EQ(rows[2].by, QString());
+}

@@ -1,4 +1,5 @@
 #include "ui/alarm/alarm_window.h"
+#include "ui/alarm/screen_wake.h"
 #include "channel/station_globals.h"
 #include "station/alarm_acknowledge.h"
 #include "ui/widgets/indexed_name.h"
@@ -34,6 +35,10 @@ alarm_window::alarm_window(station_globals& globals, status_text& status, const 
     setObjectName(QStringLiteral("FrmAlert"));
     setWindowTitle(QStringLiteral("Mainalarm"));
     setAutoFillBackground(true);
+    // An alarm must never take the keys the operator is typing elsewhere: a Space or Enter meant
+    // for another window would confirm it unseen. It comes on top without the focus; confirming
+    // needs a click, or a key after the operator has chosen this window.
+    setAttribute(Qt::WA_ShowWithoutActivating);
 
     blink_timer_ = new QTimer(this);
     blink_timer_->setObjectName(QStringLiteral("timer_alert"));
@@ -119,9 +124,9 @@ void alarm_window::open_window()
     globals_.alarm_window_open = true;
     unloading_ = false;
     blink_timer_->start();
+    wake_screen();
     show();
     raise();
-    activateWindow();
 }
 
 void alarm_window::show_alarm_line(int channel, const QString& caption)

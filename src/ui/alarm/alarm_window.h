@@ -16,14 +16,15 @@ struct station_globals;
 
 // The alarm window: blinking red with the alarm sound every 1.2 s until the operator confirms
 // it. It lists which main alarm each sensor system reported. A top-level window of its own,
-// above all others, so no dialog of the main window, window-modal as they are, blocks it.
+// above all others, so no dialog of the main window, window-modal as they are, blocks it. It
+// appears without taking the keyboard focus.
 class alarm_window : public QWidget {
     Q_OBJECT
 public:
     alarm_window(station_globals& globals, status_text& status, const clock& clk);
 
     // Loads (or raises) the window and starts blinking; a new opening starts with its grey
-    // phase, so its first sound comes after one tick.
+    // phase, so its first sound comes after one tick. The window that has the focus keeps it.
     void open_window();
     // Makes the alarm line of a sensor system visible with its caption.
     void show_alarm_line(int channel, const QString& caption);
