@@ -122,12 +122,11 @@ TEST_F(alarm_list_window_fixture, silence_and_the_sound_warning)
     button("silence")->click();
     EXPECT_TRUE(st->alarms().silenced());
     EXPECT_FALSE(button("silence")->isEnabled());
-    // The main window hands the list what it found of this machine's sound devices: start from none.
+    // Whether this machine can play a sound decides the warning at first: set it both ways.
     QLabel* warning = list().findChild<QLabel*>(QStringLiteral("sound_warning"));
-    list().set_sound_warning(QString());
-    EXPECT_FALSE(warning->isVisibleTo(&list()));
     list().set_sound_warning(QStringLiteral("No sound device plays the alarm"));
     EXPECT_TRUE(warning->isVisibleTo(&list()));
+    EXPECT_EQ(warning->text(), QStringLiteral("No sound device plays the alarm"));
     list().set_sound_warning(QString());
     EXPECT_FALSE(warning->isVisibleTo(&list()));
 }
