@@ -148,8 +148,9 @@ TEST_F(alarm_over_every_window, with_any_window_open_keys_never_confirm_the_alar
         // "confirm" spans the foot of the window.
         const int x = value("X") + value("WIDTH") / 2;
         const int y = value("Y") + value("HEIGHT") - 28;
-        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(x), QString::number(y)});
-        xdotool({QStringLiteral("click"), QStringLiteral("1")});
+        // One run: the click comes after the move (a --sync move would wait forever when the
+        // pointer is already there).
+        xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
         ASSERT_TRUE(wait_until([&] { return times_confirmed() > alarms; })) << "the click did not confirm" << state();
         ++alarms;
         EXPECT_TRUE(screen->wait_for_unmapped(shown->window, 30000));
