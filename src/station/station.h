@@ -33,6 +33,7 @@
 
 namespace kestra {
 
+class alarm_journal;
 class clock;
 class mqtt_publisher;
 class operator_prompts;
@@ -159,6 +160,9 @@ public:
     chart_presentation_table& charts() { return charts_; }
     // The MQTT publisher; null while [MQTT] is not enabled.
     mqtt_publisher* publisher() { return publisher_.get(); }
+    // The alarm journal ([Alarms] journal_file, alarm_journal.db in the working directory by
+    // default); null before the start-up.
+    alarm_journal* journal() { return journal_.get(); }
     // How late the event loop runs its timers, measured from the start-up on.
     const loop_lag_probe& loop_lag() const { return lag_probe_; }
 
@@ -180,6 +184,7 @@ private:
     void tell_storage(const QString& text, bool as_event);
     QStringList watched_directories() const;
     void start_publishing();
+    void open_alarm_journal();
     // The call's status and event line, its register and its retained message.
     void tell_engineer_call(bool on);
     void on_device_lost(int c);
@@ -211,6 +216,7 @@ private:
     modbus_gateway gateway_;
     QString working_dir_;
     std::unique_ptr<mqtt_publisher> publisher_;
+    std::unique_ptr<alarm_journal> journal_;
     QTimer chart_timer_;
     storage_settings storage_;
     storage_watch storage_watch_;

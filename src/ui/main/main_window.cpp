@@ -13,6 +13,7 @@
 #include "station/status_text.h"
 #include "ui/alarm/alarm_list_window.h"
 #include "ui/alarm/alarm_window.h"
+#include "ui/alarm/journal_window.h"
 #include "ui/config/password_dialog.h"
 #include "ui/config/setup_dialog.h"
 #include "ui/diagrams/polar_scale_dialog.h"
@@ -183,6 +184,9 @@ void main_window::build_menus()
         print_selection_dialog dialog(st_.globals(), st_.channels(), print_selection_, [this](int slot) { printplot(slot); }, this);
         exec_window_modal(dialog);
     });
+    QAction* journal = file->addAction(QStringLiteral("Alarm &journal"));
+    journal->setObjectName(QStringLiteral("alarm_journal"));
+    connect(journal, &QAction::triggered, this, &main_window::open_alarm_journal);
     file->addSeparator();
     quit_action_ = file->addAction(QStringLiteral("E&xit"));
     quit_action_->setObjectName(QStringLiteral("Quit"));
@@ -238,11 +242,6 @@ void main_window::build_menus()
         connect(a, &QAction::triggered, this, [this, i] { st_.control().start_channel(i); });
         start_channel_actions_[static_cast<size_t>(i)] = a;
     }
-    system_menus_ = add_view_menu(*menuBar(), {[this] { open_status_window(); }, [this] { open_software_info(); },
-                                               [this](int slot) { chart_clicked(slot); },
-                                               [this](int slot) { detail_->open_for(slot); },
-                                               [this](int slot) { panel(slot).set_thermo_label(st_.toggle_thermo_display(slot)); },
-                                               [this](int slot) { inhibit_restart_requested(slot); }});
     QMenu* alarms = menuBar()->addMenu(QStringLiteral("A&larms"));
     alarms->setObjectName(QStringLiteral("alarms"));
     QAction* list = alarms->addAction(QStringLiteral("Alarm &list"));
@@ -253,12 +252,29 @@ void main_window::build_menus()
         // Asked for: the operator means to work in it.
         alarm_list_window_->activateWindow();
     });
+    system_menus_ = add_view_menu(*menuBar(), {[this] { open_status_window(); }, [this] { open_software_info(); },
+                                               [this](int slot) { chart_clicked(slot); },
+                                               [this](int slot) { detail_->open_for(slot); },
+                                               [this](int slot) { panel(slot).set_thermo_label(st_.toggle_thermo_display(slot)); },
+                                               [this](int slot) { inhibit_restart_requested(slot); }});
     QAction* about = menuBar()->addAction(QStringLiteral("&About"));
     about->setObjectName(QStringLiteral("about"));
     connect(about, &QAction::triggered, this, [this] {
         about_dialog dialog(this);
         exec_window_modal(dialog);
     });
+}
+
+void main_window::open_alarm_journal()
+{
+    if (!st_.journal())
+        return;
+    if (journal_window_)
+        journal_window_->refresh();
+    else
+        journal_window_ = new journal_window(*st_.journal(), st_.clk(), this);
+    journal_window_->show();
+    journal_window_->raise();
 }
 
 void main_window::set_up_panels()
@@ -586,7 +602,8 @@ void main_window::set_sound_warning(const QString& problem)
     const QString text = sound_warning_text(problem);
     sound_warning_->setText(text);
     sound_warning_->setVisible(!text.isEmpty());
-    alarm_list_window_->set_sound_warning(text);
+    if (alarm_list_window_)
+        alarm_list_window_->set_sound_warning(text);
 }
 
 void main_window::open_tcp_setup()

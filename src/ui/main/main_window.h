@@ -20,6 +20,7 @@ class alarm_window;
 class chart_refill;
 class cylinder_bar_window;
 class diagram_listener;
+class journal_window;
 class polar_detail_window;
 class sensor_panel;
 class station;
@@ -88,6 +89,7 @@ private:
     void open_software_info();
     void diagram_requested(int slot, bool thermo);
     void open_tcp_setup();
+    void open_alarm_journal();
     // A permanent warning in the status bar while the alarm cannot be heard.
     void show_sound_problems();
     void set_sound_warning(const QString& problem);
@@ -127,6 +129,8 @@ private:
     polar_detail_window* detail_ = nullptr;
     std::unique_ptr<diagram_listener> diagrams_;
     std::unique_ptr<chart_refill> refill_;
+    // Made on first use, then shown again with the journal read anew.
+    QPointer<journal_window> journal_window_;
     int clock_listener_ = 0;
     // Made on first use as a child of this window and then only hidden, so the Modbus connection
     // outlives its window.
