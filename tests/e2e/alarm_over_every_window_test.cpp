@@ -1,7 +1,7 @@
 // The station with its windows on an X server of the test's own, without a window manager, as
 // an operator meets it: with each window the station can open on the screen, typed keys never
-// confirm a new main alarm, the alarm window takes no keyboard focus, and a click on its
-// "confirm" acknowledges it. The keys and the click come through the X server (xdotool).
+// confirm a new main alarm, the alarm window takes no keyboard focus (not even when the detail
+// display it hides had it), and a click on its "confirm" acknowledges it. The keys and the click come through the X server (xdotool).
 #include "sim_frames.h"
 #include "sim_scenario.h"
 #include "simulated_station.h"
@@ -94,6 +94,8 @@ TEST_F(alarm_over_every_window, with_any_window_open_keys_never_confirm_the_alar
     start_station();
     ASSERT_TRUE(wait_until([&] { return events().contains(";SRE 1 Measure started \r\n"); })) << state();
     line.write(status(kestra::sim::word1_ready));
+    // With its parameter set the system has a detail display to open.
+    line.write(kestra::sim::parameter_frame(kestra::sim::inline_six(), true));
     const QString main = QStringLiteral("Kestra Data Logger");
     ASSERT_FALSE(find_window(main).isEmpty()) << state();
 
@@ -110,7 +112,10 @@ TEST_F(alarm_over_every_window, with_any_window_open_keys_never_confirm_the_alar
          {{"Kestra Data Logger", {S("alt+f"), S("Return")}, "^Select print$"},
           {"^Select print$", {S("Return")}, "^Print"},
           {"^Print", {S("alt+r")}, "Propert"}}},
-        // Last: it stays open beside the main window.
+        // Last the windows that stay open beside the main window; a new alarm hides the detail
+        // display until it is asked for again.
+        {"detail display",
+         {{"Kestra Data Logger", {S("alt+v"), S("Down"), S("Down"), S("Right"), S("Down"), S("Return")}, "^Detailed Display", false}}},
         {"Modbus TCP setup",
          {{"Kestra Data Logger", {S("alt+s"), S("Down"), S("Down"), S("Down"), S("Down"), S("Return")},
            "Setup data transmission over Modbus TCP/IP", false}}},
@@ -135,7 +140,13 @@ TEST_F(alarm_over_every_window, with_any_window_open_keys_never_confirm_the_alar
         const auto shown = screen->wait_for_mapped("Mainalarm", 30000);
         ASSERT_TRUE(shown) << "no alarm window" << state();
         const QString alarm = QString::number(shown->window);
-        EXPECT_EQ(xdotool({QStringLiteral("getwindowfocus")}), focus_before) << "the alarm took the keyboard";
+        const QByteArray focus_after = xdotool({QStringLiteral("getwindowfocus")});
+        EXPECT_NE(focus_after, alarm.toLatin1()) << "the alarm took the keyboard";
+        // A dialog keeps it; the detail display steps aside for the alarm, and the keyboard
+        // goes where the X server sends it, never to the alarm unasked.
+        if (r.windows.back().modal) {
+            EXPECT_EQ(focus_after, focus_before) << "the dialog lost the keyboard";
+        }
         // A Space typed on: it goes to the window the operator is typing in.
         xdotool({QStringLiteral("key"), QStringLiteral("space")});
         EXPECT_FALSE(wait_until([&] { return times_confirmed() > alarms; }, 1500)) << "a key confirmed the alarm";
@@ -148,8 +159,9 @@ TEST_F(alarm_over_every_window, with_any_window_open_keys_never_confirm_the_alar
         // "confirm" spans the foot of the window.
         const int x = value("X") + value("WIDTH") / 2;
         const int y = value("Y") + value("HEIGHT") - 28;
-        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(x), QString::number(y)});
-        xdotool({QStringLiteral("click"), QStringLiteral("1")});
+        // One run: the click comes after the move (a --sync move would wait forever when the
+        // pointer is already there).
+        xdotool({QStringLiteral("mousemove"), QString::number(x), QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
         ASSERT_TRUE(wait_until([&] { return times_confirmed() > alarms; })) << "the click did not confirm" << state();
         ++alarms;
         EXPECT_TRUE(screen->wait_for_unmapped(shown->window, 30000));

@@ -4,6 +4,7 @@
 #include "alarms/alarm_list.h"
 #include "main_window_fixture.h"
 #include "ui/alarm/alarm_list_window.h"
+#include "ui/alarm/alarm_sound.h"
 #include "ui/alarm/alarm_window.h"
 #include <QAction>
 #include <QLabel>
@@ -122,12 +123,19 @@ TEST_F(alarm_list_window_fixture, silence_and_the_sound_warning)
     button("silence")->click();
     EXPECT_TRUE(st->alarms().silenced());
     EXPECT_FALSE(button("silence")->isEnabled());
-    // Whether this machine can play a sound decides the warning at first: set it both ways.
     QLabel* warning = list().findChild<QLabel*>(QStringLiteral("sound_warning"));
-    list().set_sound_warning(QStringLiteral("No sound device plays the alarm"));
+    // The main window passes on what the alarm sound says about itself.
+    alarm_sound& sound = window->alarm().sound();
+    bool output = true;
+    sound.set_output_check([&output] { return output; });
+    sound.check_output();
+    EXPECT_FALSE(warning->isVisibleTo(&list()));
+    output = false;
+    sound.check_output();
     EXPECT_TRUE(warning->isVisibleTo(&list()));
-    EXPECT_EQ(warning->text(), QStringLiteral("No sound device plays the alarm"));
-    list().set_sound_warning(QString());
+    EXPECT_EQ(warning->text(), QStringLiteral("Alarm sound cannot be heard (no audio output)"));
+    output = true;
+    sound.check_output();
     EXPECT_FALSE(warning->isVisibleTo(&list()));
 }
 

@@ -229,12 +229,18 @@ TEST_F(alarm_over_dialogs, keys_typed_elsewhere_never_confirm_the_alarm_until_th
     ASSERT_TRUE(seen);
     EXPECT_FALSE(st->status().text().contains(QStringLiteral("confirmed by operator")));
 
+    // Given the keyboard without a click (a window manager passing it on), it still takes no key.
     alarm_window& alert = window->alarm();
     alert.activateWindow();
     QTRY_COMPARE(QApplication::activeWindow(), &alert);
-    auto* button = alert.findChild<QPushButton*>(QStringLiteral("CmdAck"));
-    button->setFocus();
-    QTest::keyClick(button, Qt::Key_Space);
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return})
+        QTest::keyClick(&alert, key);
+    EXPECT_TRUE(alert.isVisible());
+    // The operator clicks into it, off the button: now Space confirms.
+    auto* headline = alert.findChild<QLabel*>(QStringLiteral("Lbl_attention"));
+    QTest::mouseClick(alert.windowHandle(), Qt::LeftButton, Qt::NoModifier, headline->mapTo(&alert, headline->rect().center()));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     EXPECT_FALSE(alert.isVisible());
     EXPECT_TRUE(st->status().text().contains(QStringLiteral("Mainalarm confirmed by operator!")));
 }

@@ -5,6 +5,7 @@
 #include "ui/widgets/indexed_name.h"
 #include "ui/widgets/window_fonts.h"
 #include <QCloseEvent>
+#include <QMouseEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -89,6 +90,7 @@ alarm_window::alarm_window(station_globals& globals, status_text& status, const 
     confirm_button_->setObjectName(QStringLiteral("CmdAck"));
     confirm_button_->setMinimumHeight(36);
     connect(confirm_button_, &QPushButton::clicked, this, &alarm_window::confirm);
+    disarm_keys();
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(head);
@@ -120,6 +122,7 @@ void alarm_window::open_window()
         // A close in the red phase must not delay the first sound of the next alarm.
         set_phase(false);
         sound_->rearm();
+        disarm_keys();
     }
     globals_.alarm_window_open = true;
     unloading_ = false;
@@ -171,6 +174,23 @@ void alarm_window::timer_alert_tick()
 }
 
 void alarm_window::confirm() { close(); }
+
+void alarm_window::disarm_keys()
+{
+    // The window may still get the keyboard without the operator asking: a window manager
+    // handing it on when the focused window goes (the alarm hides the diagram windows), or the
+    // pointer resting over it. Until the operator clicks into it, no key confirms it.
+    confirm_button_->setFocusPolicy(Qt::NoFocus);
+    confirm_button_->clearFocus();
+}
+
+void alarm_window::mousePressEvent(QMouseEvent* event)
+{
+    // A click anywhere in the window: the operator has turned to it; Space now confirms.
+    confirm_button_->setFocusPolicy(Qt::StrongFocus);
+    confirm_button_->setFocus(Qt::MouseFocusReason);
+    QWidget::mousePressEvent(event);
+}
 
 void alarm_window::closeEvent(QCloseEvent* event)
 {

@@ -44,10 +44,12 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     void set_phase(bool red);
+    void disarm_keys();
 
     station_globals& globals_;
     status_text& status_;
