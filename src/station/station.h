@@ -25,6 +25,9 @@
 #include "station/panel_model.h"
 #include "station/panel_refresh.h"
 #include "station/status_text.h"
+#include "station/web_view.h"
+#include "web/web_feed.h"
+#include "web/web_server.h"
 #include <QObject>
 #include <QTimer>
 #include <array>
@@ -163,6 +166,9 @@ public:
     // The alarm journal ([Alarms] journal_file, alarm_journal.db in the working directory by
     // default); null before the start-up.
     alarm_journal* journal() { return journal_.get(); }
+    // The browser view; null while [Web] is not enabled or could not listen.
+    web_server* web() { return web_server_.get(); }
+    web_feed* web_updates() { return web_feed_.get(); }
     // How late the event loop runs its timers, measured from the start-up on.
     const loop_lag_probe& loop_lag() const { return lag_probe_; }
 
@@ -185,6 +191,7 @@ private:
     QStringList watched_directories() const;
     void start_publishing();
     void open_alarm_journal();
+    void start_web();
     // The call's status and event line, its register and its retained message.
     void tell_engineer_call(bool on);
     void on_device_lost(int c);
@@ -234,6 +241,10 @@ private:
     int poll_step_ = 0;
     bool ending_ = false;
     bool asking_stop_ = false;
+    // Last, so the view ends first: its sockets and streams read everything above.
+    std::unique_ptr<web_view> web_view_;
+    std::unique_ptr<web_feed> web_feed_;
+    std::unique_ptr<web_server> web_server_;
 };
 
 } // namespace kestra
