@@ -52,7 +52,8 @@
         panel.last_update = performance.now();
         panel.mark_quiet(false);
         if (message.names) panel.trend.rename(message.names);
-        panel.trend.add(message.t, message.v || {});
+        // Points coalesced by the station come with their min and max.
+        panel.trend.merge(message.t, message.min || message.v, message.max || message.v);
         redraw_trends_soon(panel);
         break;
       case 'status':

@@ -49,10 +49,6 @@ kestra.trend_chart = class {
     if (changed) this.draw_legend();
   }
 
-  add(t, values) {
-    this.merge(t, values, values);
-  }
-
   merge(t, mins, maxs) {
     if (!this.width || typeof t !== 'number') return;
     const k = Math.floor(t / this.column_ms());
@@ -84,7 +80,7 @@ kestra.trend_chart = class {
 
   draw() {
     const { ctx, w, h } = kestra.fit_canvas(this.canvas);
-    const left = 30, bottom = 16, top = 4, right = 4;
+    const left = 30, bottom = 16, top = 7, right = 4;
     const plot_w = w - left - right, plot_h = h - top - bottom;
     ctx.clearRect(0, 0, w, h);
     ctx.font = '10px "DejaVu Sans", sans-serif';
