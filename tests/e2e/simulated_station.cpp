@@ -56,9 +56,9 @@ void simulated_station::write_settings(int systems)
     dir.put(QStringLiteral("Kestra-Logger.ini"), crlf_lines(ini.constData()));
 }
 
-void simulated_station::start(const QStringList& simulator_options)
+void simulated_station::start(const QStringList& simulator_options, int systems)
 {
-    write_settings(system_count);
+    write_settings(systems);
     if (HasFatalFailure())
         return;
 
@@ -66,7 +66,7 @@ void simulated_station::start(const QStringList& simulator_options)
     simulator.setStandardOutputFile(dir.file(QStringLiteral("simulator.out")));
     simulator.setStandardErrorFile(dir.file(QStringLiteral("simulator.err")));
     simulator.start(QStringLiteral(KESTRA_EVALUATOR_SIM_PATH),
-                    QStringList{QStringLiteral("--count"), QString::number(system_count), QStringLiteral("--ini"),
+                    QStringList{QStringLiteral("--count"), QString::number(systems), QStringLiteral("--ini"),
                                 dir.file(QStringLiteral("Kestra-Logger.ini"))}
                         + simulator_options);
     ASSERT_TRUE(simulator.waitForStarted(10000));
@@ -75,7 +75,7 @@ void simulated_station::start(const QStringList& simulator_options)
         int named = 0;
         for (const QByteArray& line : read_file(dir.file(QStringLiteral("simulator.out"))).split('\n'))
             named += line.startsWith("COM") && line.contains('=') ? 1 : 0;
-        return named >= system_count;
+        return named >= systems;
     });
     ASSERT_TRUE(devices_named) << state();
     start_station();

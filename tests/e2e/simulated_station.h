@@ -20,9 +20,9 @@ protected:
 
     void TearDown() override;
 
-    // Settings for system_count systems with autostart, the simulator (which adds the COM<n>
+    // Settings for `systems` systems with autostart, the simulator (which adds the COM<n>
     // keys; simulator_options go to it too), then the station.
-    void start(const QStringList& simulator_options = {});
+    void start(const QStringList& simulator_options = {}, int systems = system_count);
     // The settings file alone: systems lines with autostart, then extra_settings.
     void write_settings(int systems);
     // The station alone (again, after it ended), in the same working directory.

@@ -3,6 +3,24 @@
 'use strict';
 window.kestra = window.kestra || {};
 
+// The closed curve of one engine cycle's block around the reference circle of radius 30: sample 0
+// at the top, running clockwise, each sample's distance from the block's mean scaled out from the
+// circle. Without the station's scale the largest deviation is drawn 25 out from the circle.
+kestra.polar_points = function (block, scale) {
+  const samples = (block || []).map(Number).filter(Number.isFinite);
+  if (samples.length < 2) return [];
+  const mean = samples.reduce((a, b) => a + b, 0) / samples.length;
+  if (mean <= 0) return [];
+  const spread = Math.max(...samples.map((v) => Math.abs(v - mean)));
+  const k = Number.isFinite(scale) && scale > 0 ? scale : spread > 0 ? 25 / spread : 0;
+  const step = 6.283 / 255;
+  return samples.map((v, i) => {
+    const angle = 3.1415 / 2 - i * step;
+    const r = (v - mean) * k + 30;
+    return [r * Math.cos(angle), r * Math.sin(angle)];
+  });
+};
+
 kestra.draw_polar = function (canvas, polar) {
   const { ctx, w, h } = kestra.fit_canvas(canvas);
   ctx.clearRect(0, 0, w, h);
@@ -24,11 +42,11 @@ kestra.draw_polar = function (canvas, polar) {
   ctx.arc(px(0), py(0), 30 * scale, 0, 2 * Math.PI);
   ctx.stroke();
 
-  const colours = { thermosignal: '#3060ff', angular: '#ff2020' };
-  for (const curve of polar?.curves || []) {
-    const points = curve.points || [];
+  // Thermosignal red and angular blue, as the station's XY plot draws them.
+  for (const [kind, colour] of [['thermo', '#ff2020'], ['angular', '#3060ff']]) {
+    const points = kestra.polar_points(polar?.[kind], polar?.[`scale_${kind}`]);
     if (points.length < 2) continue;
-    ctx.strokeStyle = colours[curve.kind] || '#3060ff';
+    ctx.strokeStyle = colour;
     ctx.beginPath();
     points.forEach(([x, y], i) => (i ? ctx.lineTo(px(x), py(y)) : ctx.moveTo(px(x), py(y))));
     ctx.closePath();
@@ -45,8 +63,7 @@ kestra.draw_bars = function (canvas, bars) {
     { values: bars?.speed_dev || [], colour: '#3ecf62' },
     { values: bars?.thermo_dev || [], colour: '#ff9a1a' },
   ];
-  const labels = bars?.cylinders || [];
-  const n = Math.max(labels.length, ...sets.map((s) => s.values.length));
+  const n = Math.max(Number(bars?.cylinders) || 0, ...sets.map((s) => s.values.length));
   const zero = (h - 12) / 2;
   ctx.strokeStyle = '#6b737b';
   ctx.beginPath(); ctx.moveTo(0, zero + 0.5); ctx.lineTo(w, zero + 0.5); ctx.stroke();
@@ -65,6 +82,6 @@ kestra.draw_bars = function (canvas, bars) {
       ctx.fillRect(i * slot + 1.5 + j * bar_w, Math.min(zero, zero - len), bar_w - 0.5, Math.abs(len));
     });
     ctx.fillStyle = '#b8bec4';
-    ctx.fillText(String(labels[i] ?? i + 1), i * slot + slot / 2, h);
+    ctx.fillText(String(i + 1), i * slot + slot / 2, h);
   }
 };

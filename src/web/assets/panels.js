@@ -63,9 +63,10 @@ kestra.panel = class {
           text('inhibit', `${f.number(value)} s`);
           break;
         case 'units':
-          if (value?.thermo) text('thermo_unit', value.thermo);
+          // The thermosignal display shows Tsig or Teff, as the operator chose on the station.
+          if (value?.thermo) text('thermo_label', value.thermo);
           if (value?.tvoltage) text('tvoltage_unit', value.tvoltage);
-          if (value?.thermo_label) text('thermo_label', value.thermo_label);
+          if (value?.speed) text('speed_label', `Speed ${value.speed}`);
           break;
         case 'stale':
           this.server_stale = !!value;

@@ -30,14 +30,27 @@ kestra.trend_chart = class {
 
   column_ms() { return this.span_ms / Math.max(1, this.width); }
 
-  // The station's reduced history: its column times and the min and max of each trace.
+  // The station's reduced history: the start time of each column and per trace the min and
+  // max of each column (null where the trace has no value).
   load(span_ms, width, reduced) {
     this.span_ms = span_ms;
     this.width = width;
     this.columns.clear();
     this.last_column = null;
     if (reduced.names) this.rename(reduced.names);
-    for (const col of reduced.columns || []) this.merge(col.t, col.min, col.max);
+    const times = reduced.t || [];
+    const traces = reduced.traces || {};
+    times.forEach((t, i) => {
+      const mins = {}, maxs = {};
+      for (const [key, span] of Object.entries(traces)) {
+        if (typeof span.min?.[i] === 'number' && typeof span.max?.[i] === 'number') {
+          mins[key] = span.min[i];
+          maxs[key] = span.max[i];
+        }
+      }
+      // Half a column in: a column's start time rounded to the millisecond stays in its column.
+      this.merge(t + this.column_ms() / 2, mins, maxs);
+    });
     this.draw();
   }
 
