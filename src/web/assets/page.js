@@ -73,14 +73,11 @@
     }
   }
 
-  // The station's snapshot: every panel whole, the alarm list and the last status lines.
+  // The station's snapshot gives the last status lines; the socket itself opens with every
+  // panel whole and the alarm list, so those are taken from it alone and never overwritten by
+  // an older copy.
   function apply_snapshot(state) {
-    apply({ type: 'hello', station: state.station, systems: state.systems });
-    for (const p of state.panels || []) apply({ ...p, type: 'panel' });
-    kestra.show_alarms(state.alarms || []);
     status_lines.replace(state.status || []);
-    for (const b of state.bars || []) apply({ ...b, type: 'bars' });
-    for (const p of state.polar || []) apply({ ...p, type: 'polar' });
   }
 
   async function load_snapshot() {

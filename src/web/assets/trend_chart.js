@@ -1,6 +1,10 @@
 // A system's trend chart on a canvas: one min/max column per pixel, as the station keeps them.
 // The station reduces its history to the canvas width; live points then fall into the column of
 // their time, and the chart scrolls when a point opens a column past the right edge.
+// Drawn on a canvas of our own rather than with a chart library: the data already comes as one
+// min/max column per pixel, so drawing is a stroke per column and trace; the bars and the polar
+// curve need a canvas of their own anyway; and the station has no third-party script to pin,
+// license and serve.
 'use strict';
 window.kestra = window.kestra || {};
 
@@ -124,6 +128,8 @@ kestra.trend_chart = class {
       const xx = Math.round(x(t / col_ms)) + 0.5;
       if (xx < left || xx > left + plot_w) continue;
       ctx.beginPath(); ctx.moveTo(xx, top); ctx.lineTo(xx, top + plot_h); ctx.stroke();
+      // Labels near the edges stay inside the canvas.
+      ctx.textAlign = xx < left + 20 ? 'left' : xx > left + plot_w - 20 ? 'right' : 'center';
       ctx.fillText(kestra.format.clock(t, false), xx, top + plot_h + 3);
     }
 
