@@ -1,6 +1,7 @@
 // kestra-logger: the station. Runs in the working directory that holds Kestra-Logger.ini.
 // --headless runs the same core without windows: status lines go to standard output, the trace
 // to standard error.
+#include "config/password.h"
 #include "gateway/modbus_gateway.h"
 #include "platform/clock.h"
 #include "platform/operator_prompts.h"
@@ -24,7 +25,11 @@
 #include <QScreen>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <memory>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,6 +39,36 @@ bool has_flag(int argc, char** argv, const char* flag)
         if (std::strcmp(argv[i], flag) == 0)
             return true;
     return false;
+}
+
+// --hash-password: one line from standard input, not echoed at a terminal, printed as the hash
+// a [Web] users entry takes. The password itself is never printed.
+int print_password_hash()
+{
+    termios saved{};
+    const bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (terminal) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+        std::fputs("Password: ", stderr);
+    }
+    std::string line;
+    const bool got = static_cast<bool>(std::getline(std::cin, line));
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        std::fputs("\n", stderr);
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    if (!got || line.empty()) {
+        std::fputs("kestra-logger: no password given\n", stderr);
+        return 2;
+    }
+    const QByteArray hash = kestra::hash_password(QString::fromStdString(line)).toUtf8();
+    std::fwrite(hash.constData(), 1, static_cast<size_t>(hash.size()), stdout);
+    std::fputc('\n', stdout);
+    return 0;
 }
 
 void print_status_line(const QString& line)
@@ -128,6 +163,8 @@ int main(int argc, char** argv)
 {
     // The application object must exist before the options are parsed; headless needs no display,
     // nor do the version and the help, which a service host or a package check asks for.
+    if (has_flag(argc, argv, "--hash-password"))
+        return print_password_hash();
     const bool headless = has_flag(argc, argv, "--headless");
     const bool no_display = headless || has_flag(argc, argv, "--version") || has_flag(argc, argv, "-v")
                             || has_flag(argc, argv, "--help") || has_flag(argc, argv, "-h");
@@ -142,6 +179,7 @@ int main(int argc, char** argv)
     parser.addVersionOption();
     parser.addOption({QStringLiteral("headless"), QStringLiteral("Run without windows.")});
     parser.addOption({QStringLiteral("start-all"), QStringLiteral("Start every configured channel, whatever autostart says.")});
+    parser.addOption({QStringLiteral("hash-password"), QStringLiteral("Read a password from standard input and print its hash for [Web] users.")});
     parser.addOption({QStringLiteral("no-trace"), QStringLiteral("Switch the developer trace off.")});
     parser.addOption({QStringLiteral("screenshot"), QStringLiteral("Save the main window as a PNG after --screenshot-after ms, then end."),
                       QStringLiteral("file")});

@@ -14,7 +14,7 @@
 #include "station/station.h"
 #include "ui/main/main_window.h"
 #include "ui/main/sensor_panel.h"
-#include "ui/widgets/column_reduction.h"
+#include "channel/column_reduction.h"
 #include "ui/widgets/trend_chart.h"
 
 #include <QApplication>
@@ -74,7 +74,7 @@ std::int64_t resident_bytes()
     return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
 }
 
-ui::trend_history::values sample(std::int64_t i, int slot)
+trend_history::values sample(std::int64_t i, int slot)
 {
     const double t = static_cast<double>(i) / 10.0 + slot * 13.0;
     return {62 + 14 * std::sin(t / 23), 74 + 3 * std::sin(t / 40), 100, 31 + 4 * std::sin(t / 17),
@@ -147,7 +147,7 @@ struct station_window {
     void set_values()
     {
         for (int c = 0; c < channel_count; ++c) {
-            const ui::trend_history::values v = sample(day_samples + tick, c);
+            const trend_history::values v = sample(day_samples + tick, c);
             sensor_channel& ch = st.channels()[c];
             ch.tsignal = static_cast<int32_t>(v[0]);
             ch.speed = static_cast<int32_t>(v[1] * 100);
@@ -224,10 +224,10 @@ std::array<QList<QPointF>, ui::trend_chart::trace_count> decimated_traces(const 
 {
     const int columns = chart.plot_area().width();
     const double column_ms = chart.time_span_days() * 86400000.0 / columns;
-    const std::int64_t last = ui::column_of(now_ms, column_ms);
+    const std::int64_t last = column_of(now_ms, column_ms);
     std::array<QList<QPointF>, ui::trend_chart::trace_count> out;
     for (int t = 0; t < ui::trend_chart::trace_count; ++t)
-        for (const ui::column_span& s : ui::reduce_columns(chart.history(), t, column_ms, last - columns + 1, last, 10000)) {
+        for (const column_span& s : reduce_columns(chart.history(), t, column_ms, last - columns + 1, last, 10000)) {
             const auto x = static_cast<double>(s.column - last + columns);
             out[static_cast<std::size_t>(t)] << QPointF(x, s.low) << QPointF(x, s.high);
         }

@@ -61,6 +61,8 @@ void mqtt_feed::disp_angular(int channel)
 
 void mqtt_feed::curve_done(int channel, bool angular)
 {
+    if (curve_observer_)
+        curve_observer_(channel, angular);
     if (!publisher_ || !is_channel_index(channel))
         return;
     auto& complete = curve_complete_[static_cast<size_t>(channel)];

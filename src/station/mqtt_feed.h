@@ -5,6 +5,7 @@
 #include "logging/channel_log.h"
 #include <QJsonObject>
 #include <array>
+#include <functional>
 
 namespace kestra {
 
@@ -22,6 +23,8 @@ public:
               const station_globals& globals, const clock& clk);
 
     void set_publisher(mqtt_publisher* publisher) { publisher_ = publisher; }
+    // Told after each curve's block evaluation (angular or thermosignal), publisher or not.
+    void set_curve_observer(std::function<void(int channel, bool angular)> observer) { curve_observer_ = std::move(observer); }
 
     // channel_log
     void createlog(int channel) override;
@@ -58,6 +61,7 @@ private:
     const station_globals& globals_;
     const clock& clock_;
     mqtt_publisher* publisher_ = nullptr;
+    std::function<void(int, bool)> curve_observer_;
     // Per channel: which curve of the current pair is complete, what the lamps show, and the
     // status last published (without its time).
     std::array<std::array<bool, 2>, channel_count> curve_complete_{};

@@ -56,7 +56,11 @@ station::station(const QString& working_dir, const clock& clk, operator_prompts&
     link_.set_channel_log(&feed_);
     link_.set_curve_evaluation(&feed_);
     connect(&chart_timer_, &QTimer::timeout, this, &station::chart_refresh_tick);
-    panels_.on_panel_changed = [this](int slot) { emit panel_changed(slot); };
+    panels_.on_panel_changed = [this](int slot) {
+        if (web_feed_)
+            web_feed_->panel_changed(slot);
+        emit panel_changed(slot);
+    };
     panels_.on_status_bar_changed = [this] { emit status_bar_changed(); };
     menus_.on_changed = [this] { emit menus_changed(); };
     wire_ports(std::move(ports));
@@ -106,6 +110,40 @@ void station::wire_ports(serial_port_factory factory)
     link_.set_frame_hook([this](int c) { arm_watchdog(c); });
 }
 
+void station::start_web()
+{
+    const web_settings settings = read_web_settings(ini_.file_path());
+    if (!settings.enabled)
+        return;
+    web_view_ = std::make_unique<web_view>(*this);
+    const auto now_ms = [this] { return clock_.monotonic_ms(); };
+    web_feed_ = std::make_unique<web_feed>(*web_view_, now_ms);
+    web_server_ = std::make_unique<web_server>(settings, *web_view_, *web_feed_,
+                                               web_server::hooks{now_ms, [this](const QString& text) {
+                                                                     status_.append_stamped(clock_, text);
+                                                                     events_.write_event(events_.stamp(text));
+                                                                 }});
+    connect(&status_, &status_text::line_appended, web_feed_.get(), &web_feed::status_line);
+    feed_.set_curve_observer([this](int channel, bool angular) {
+        if (!web_feed_)
+            return;
+        if (angular)
+            web_feed_->bars_changed(channel);
+        web_feed_->polar_changed(channel);
+    });
+    judge_.add_listener([this](const clock_step& step) {
+        if (web_view_)
+            web_view_->shift_times(step.amount_ms);
+    });
+    if (!web_server_->start()) {
+        status_.append_stamped(clock_, QStringLiteral("Web view could not start, see the trace"));
+        feed_.set_curve_observer({});
+        web_server_.reset();
+        web_feed_.reset();
+        web_view_.reset();
+    }
+}
+
 bool station::start_up(const start_up_hooks& hooks)
 {
     trace_line(QStringLiteral("Programmstart"));
@@ -116,6 +154,7 @@ bool station::start_up(const start_up_hooks& hooks)
     storage_ = read_storage_settings(ini_);
     clock_check_timer_.start();
     start_publishing();
+    start_web();
     stop_logic_.SetPassword(settings_.passwd);
     menus_.setup_visible = true;
     if (hooks.screen_check && !hooks.screen_check()) {
@@ -301,7 +340,13 @@ void station::chart_refresh_tick()
         if (!globals_.channel_started[i])
             continue;
         const sensor_channel& ch = channels_[i];
-        emit chart_sample_ready(i, make_chart_sample(ch));
+        const chart_sample sample = make_chart_sample(ch);
+        if (web_feed_) {
+            const qint64 at = clock_.now().toMSecsSinceEpoch();
+            web_view_->sample(i, at, sample.values);
+            web_feed_->trend_sample(i, at, sample.values);
+        }
+        emit chart_sample_ready(i, sample);
         apply_refresh(panels_.at(i), ch);
         panels_.mark_changed(i);
     }

@@ -24,6 +24,9 @@
 #include "station/panel_model.h"
 #include "station/panel_refresh.h"
 #include "station/status_text.h"
+#include "station/web_view.h"
+#include "web/web_feed.h"
+#include "web/web_server.h"
 #include <QObject>
 #include <QTimer>
 #include <array>
@@ -154,6 +157,9 @@ public:
     chart_presentation_table& charts() { return charts_; }
     // The MQTT publisher; null while [MQTT] is not enabled.
     mqtt_publisher* publisher() { return publisher_.get(); }
+    // The browser view; null while [Web] is not enabled or could not listen.
+    web_server* web() { return web_server_.get(); }
+    web_feed* web_updates() { return web_feed_.get(); }
     // How late the event loop runs its timers, measured from the start-up on.
     const loop_lag_probe& loop_lag() const { return lag_probe_; }
 
@@ -175,6 +181,7 @@ private:
     void tell_storage(const QString& text, bool as_event);
     QStringList watched_directories() const;
     void start_publishing();
+    void start_web();
     void on_device_lost(int c);
     void reopened(int c, QTimer& reopen_timer);
     void wire_ports(serial_port_factory factory);
@@ -219,6 +226,10 @@ private:
     int poll_step_ = 0;
     bool ending_ = false;
     bool asking_stop_ = false;
+    // Last, so the view ends first: its sockets and streams read everything above.
+    std::unique_ptr<web_view> web_view_;
+    std::unique_ptr<web_feed> web_feed_;
+    std::unique_ptr<web_server> web_server_;
 };
 
 } // namespace kestra

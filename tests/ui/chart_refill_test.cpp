@@ -102,7 +102,7 @@ TEST_F(restart_fixture, the_chart_of_a_restarted_station_holds_the_earlier_run_b
     ports[0]->receive(measurement(50, 730));
     ASSERT_TRUE(refill_with_a_refresh(*st, window));
 
-    const ui::trend_history& h = window.panel(0).chart()->history();
+    const trend_history& h = window.panel(0).chart()->history();
     ASSERT_EQ(h.size(), 3u);
     EXPECT_EQ(h.time_at(0), ms(25, 9, 0, 1));
     EXPECT_EQ(h.value_at(0, 0), 41);
@@ -127,7 +127,7 @@ TEST_F(restart_fixture, the_charts_follow_a_step_of_the_clock)
     std::unique_ptr<station> st = make_station();
     main_window window(*st);
     start_with_window(*st, window);
-    const ui::trend_history& h = window.panel(0).chart()->history();
+    const trend_history& h = window.panel(0).chart()->history();
     const auto refresh_for = [&](int samples) {
         for (int i = 0; i < samples; ++i) {
             clk.advance_ms(250);
@@ -162,7 +162,7 @@ TEST_F(restart_fixture, a_refilled_chart_keeps_both_passes_of_a_repeated_hour_in
     start_with_window(*st, window);
     ASSERT_TRUE(refill_with_a_refresh(*st, window));
 
-    const ui::trend_history& h = window.panel(0).chart()->history();
+    const trend_history& h = window.panel(0).chart()->history();
     std::string seen;
     for (size_t i = 0; i < h.size(); ++i)
         seen += std::to_string(h.time_at(i)) + ":" + std::to_string(h.value_at(i, 0)) + " ";
@@ -192,7 +192,7 @@ TEST_F(restart_fixture, a_step_while_the_logs_are_read_moves_what_is_still_to_co
     st->chart_refresh_tick();
     ASSERT_TRUE(QTest::qWaitFor([&window] { return window.refill()->finished(); }, 10000));
 
-    const ui::trend_history& h = window.panel(0).chart()->history();
+    const trend_history& h = window.panel(0).chart()->history();
     ASSERT_EQ(h.size(), 3u);
     EXPECT_EQ(h.time_at(0), ms(25, 8, 0, 1));
     EXPECT_EQ(h.time_at(1), ms(25, 8, 30, 0));

@@ -12,7 +12,7 @@ void fill_engine_run(ui::trend_chart& chart, std::int64_t start_ms, std::int64_t
         const double t = i * period_ms / 1000.0;
         const double tsig = 62.0 + 14.0 * std::sin(t / 23.0) + 6.0 * std::sin(t / 3.1) + (i % 997 == 500 ? 55.0 : 0.0);
         const double speed = 742.0 + 25.0 * std::sin(t / 40.0);
-        ui::trend_history::values v{
+        trend_history::values v{
             tsig,
             t < 60.0 ? std::numeric_limits<double>::quiet_NaN() : speed / 10.0,
             100.0,

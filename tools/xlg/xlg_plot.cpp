@@ -4,7 +4,7 @@
 #include "logging/wall_clock_zone.h"
 #include "station/panel_refresh.h"
 #include "ui/main/sensor_panel.h"
-#include "ui/widgets/column_reduction.h"
+#include "channel/column_reduction.h"
 #include "ui/widgets/trend_chart.h"
 #include <QApplication>
 #include <QBuffer>
@@ -91,12 +91,12 @@ void paint_marks(QPainter& p, const QRect& plot, const std::vector<note_mark>& m
                  int64_t newest_ms)
 {
     const double column_ms = span_days * ms_per_day / plot.width();
-    const int64_t right = ui::column_of(newest_ms, column_ms);
+    const int64_t right = column_of(newest_ms, column_ms);
     const int64_t left = right - plot.width() + 1;
     p.save();
     p.setRenderHint(QPainter::Antialiasing, true);
     for (const note_mark& m : marks) {
-        const int64_t column = ui::column_of(epoch_ms(m.at), column_ms);
+        const int64_t column = column_of(epoch_ms(m.at), column_ms);
         if (column < left || column > right)
             continue;
         const int x = plot.left() + int(column - left);
@@ -189,7 +189,7 @@ int run_plot(int& argc, char** argv, const arguments& args, const QStringList& f
         for (int i = 0; i < log_linear_values; ++i)
             *targets[i] = i < line.value_count ? line.values[size_t(i)] : 0;
         const chart_sample sample = make_chart_sample(ch);
-        ui::trend_history::values v;
+        trend_history::values v;
         for (size_t t = 0; t < v.size(); ++t)
             v[t] = sample.values[t] ? *sample.values[t] : std::nan("");
         // A record of an older station without the later values leaves their traces empty.
@@ -202,7 +202,7 @@ int run_plot(int& argc, char** argv, const arguments& args, const QStringList& f
     }
     // The right edge of the chart is its newest sample: an empty one at the end of the range.
     const int64_t newest_ms = epoch_ms(scope->last);
-    ui::trend_history::values none;
+    trend_history::values none;
     none.fill(std::nan(""));
     chart.append_sample(newest_ms, none);
 

@@ -39,7 +39,7 @@ void chart_refill::append_old(int slot, const backfill_chunk& chunk)
     if (!is_channel_index(slot))
         return;
     ui::trend_chart* chart = charts_(slot);
-    ui::trend_history::values v;
+    trend_history::values v;
     for (const backfill_point& point : chunk) {
         for (size_t t = 0; t < v.size(); ++t)
             v[t] = point.values[t];

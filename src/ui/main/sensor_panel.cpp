@@ -350,7 +350,7 @@ void sensor_panel::mirror(const panel_model& m)
 
 void sensor_panel::append_sample(const chart_sample& sample, qint64 now_ms)
 {
-    ui::trend_history::values v;
+    trend_history::values v;
     for (int t = 0; t < 6; ++t)
         v[static_cast<size_t>(t)] = sample.values[static_cast<size_t>(t)] ? *sample.values[static_cast<size_t>(t)] : std::nan("");
     if (sample.speed_legend)

@@ -1,7 +1,7 @@
 #include "ui/widgets/trend_chart.h"
 
 #include "ui/widgets/bgr_colour.h"
-#include "ui/widgets/column_reduction.h"
+#include "channel/column_reduction.h"
 #include "ui/widgets/instrument_style.h"
 #include "ui/widgets/legend_grid.h"
 #include "ui/widgets/time_label_format.h"

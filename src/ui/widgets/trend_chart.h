@@ -1,7 +1,7 @@
 #pragma once
 #include "logging/chart_presentation.h"
 #include "ui/widgets/chart_palette.h"
-#include "ui/widgets/trend_history.h"
+#include "channel/trend_history.h"
 
 #include <QColor>
 #include <QList>

@@ -1,10 +1,10 @@
-#include "ui/widgets/column_reduction.h"
+#include "channel/column_reduction.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 
-namespace kestra::ui {
+namespace kestra {
 
 std::int64_t column_of(std::int64_t time_ms, double column_ms)
 {
@@ -243,4 +243,4 @@ std::vector<column_span> reduce_columns(const trend_history& history, int trace,
                                           gap_break_ms)[static_cast<std::size_t>(trace)]);
 }
 
-} // namespace kestra::ui
+} // namespace kestra

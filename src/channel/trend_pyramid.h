@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace kestra::ui {
+namespace kestra {
 
 // Summaries of a trend history over aligned blocks of 16, 32, 64, ... samples, kept up to date as
 // samples append: per trace the lowest and highest value and whether the block holds only values
@@ -52,4 +52,4 @@ private:
     std::vector<std::vector<block>> m_levels; // per level a ring of slots, indexed by block number
 };
 
-} // namespace kestra::ui
+} // namespace kestra

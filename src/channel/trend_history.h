@@ -1,5 +1,5 @@
 #pragma once
-#include "ui/widgets/trend_pyramid.h"
+#include "channel/trend_pyramid.h"
 
 #include <array>
 #include <cstddef>
@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-namespace kestra::ui {
+namespace kestra {
 
 // The history of one trend chart: one shared time per sample and six trace values, in a ring of
 // fixed capacity that overwrites its oldest sample when full. Values are kept as 16-bit fixed
@@ -74,4 +74,4 @@ private:
     trend_pyramid m_pyramid;
 };
 
-} // namespace kestra::ui
+} // namespace kestra

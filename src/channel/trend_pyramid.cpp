@@ -1,10 +1,10 @@
-#include "ui/widgets/trend_pyramid.h"
+#include "channel/trend_pyramid.h"
 
 #include <algorithm>
 #include <bit>
 #include <limits>
 
-namespace kestra::ui {
+namespace kestra {
 
 namespace {
 trend_pyramid::block merged(const trend_pyramid::block& a, const trend_pyramid::block& b)
@@ -97,4 +97,4 @@ const trend_pyramid::block* trend_pyramid::find(int level, std::uint64_t start) 
     return &slots[number & (slots.size() - 1)];
 }
 
-} // namespace kestra::ui
+} // namespace kestra

@@ -1,4 +1,4 @@
-#include "ui/widgets/column_reduction.h"
+#include "channel/column_reduction.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace kestra::ui {
+namespace kestra {
 namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
@@ -210,4 +210,4 @@ TEST(column_reduction_test, block_summaries_reduce_exactly_as_a_scan_of_every_sa
 }
 
 } // namespace
-} // namespace kestra::ui
+} // namespace kestra

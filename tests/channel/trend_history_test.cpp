@@ -1,4 +1,4 @@
-#include "ui/widgets/trend_history.h"
+#include "channel/trend_history.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-namespace kestra::ui {
+namespace kestra {
 namespace {
 
 trend_history::values all(double v)
@@ -131,4 +131,4 @@ TEST(trend_history_test, block_summaries_match_the_samples_they_cover_across_the
 }
 
 } // namespace
-} // namespace kestra::ui
+} // namespace kestra

@@ -1,11 +1,11 @@
 #pragma once
-#include "ui/widgets/trend_history.h"
+#include "channel/trend_history.h"
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
-namespace kestra::ui {
+namespace kestra {
 
 // What one trace does inside one pixel column of the chart: where it enters, its lowest and
 // highest value and where it leaves. Drawing the low..high stroke per column keeps every spike
@@ -36,4 +36,4 @@ using trace_spans = std::array<std::vector<column_span>, trend_history::trace_co
 trace_spans reduce_trace_columns(const trend_history& history, unsigned traces, double column_ms,
                                  std::int64_t first_column, std::int64_t last_column, std::int64_t gap_break_ms);
 
-} // namespace kestra::ui
+} // namespace kestra

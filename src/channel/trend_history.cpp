@@ -1,10 +1,10 @@
-#include "ui/widgets/trend_history.h"
+#include "channel/trend_history.h"
 
 #include "channel/rounding.h"
 
 #include <cmath>
 
-namespace kestra::ui {
+namespace kestra {
 
 trend_history::trend_history(std::size_t capacity)
     : m_capacity(capacity < 2 ? 2 : capacity), m_pyramid(m_capacity)
@@ -82,4 +82,4 @@ std::size_t trend_history::lower_bound(std::int64_t time_ms) const
     return lo;
 }
 
-} // namespace kestra::ui
+} // namespace kestra

@@ -1,0 +1,94 @@
+#pragma once
+#include "platform/background_worker.h"
+#include "web/login_guard.h"
+#include "web/web_routes.h"
+#include "web/web_sessions.h"
+#include "web/web_settings.h"
+#include "web/web_users.h"
+#include <QAbstractHttpServer>
+#include <QTimer>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QTcpSocket;
+
+namespace kestra {
+
+class web_feed;
+class web_source;
+class chunk_pipe;
+
+// The station's read-only browser view: the routes of web_routes over HTTP (HTTPS when a
+// certificate is set) and the live feed over a WebSocket. Loopback needs no login; every other
+// address logs in once per session. Nothing it answers waits on the disk in the event loop: the
+// log list and the streamed files are read on threads of their own.
+class web_server final : public QAbstractHttpServer {
+    Q_OBJECT
+public:
+    static constexpr int session_check_ms = 5000;
+    static constexpr int max_streams = 4;
+    static constexpr int max_trend_width = 4096;
+
+    struct hooks {
+        // Monotonic milliseconds (sessions, lockout, coalescing); tests step it.
+        std::function<qint64()> now_ms;
+        // A line for the event file (lockouts).
+        std::function<void(const QString&)> event;
+    };
+
+    web_server(const web_settings& settings, const web_source& source, web_feed& feed, hooks h, QObject* parent = nullptr);
+    ~web_server() override;
+
+    // Listens as the settings say; false (and a trace) when it cannot.
+    bool start();
+    quint16 port() const { return port_; }
+
+    // Tests: treat loopback peers as any other address, so the login is needed.
+    void set_loopback_trusted(bool trusted) { loopback_trusted_ = trusted; }
+
+    // Ends expired sessions and closes their sockets; its timer calls it every session_check_ms.
+    void session_tick();
+    web_sessions& sessions() { return sessions_; }
+
+protected:
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
+    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
+
+private:
+    struct caller {
+        bool allowed = false;
+        QByteArray session;
+    };
+    caller identify(const QHostAddress& peer, const QByteArray& cookie_header, bool use);
+    void accept_sockets();
+    void answer(const QHttpServerRequest& request, QTcpSocket* socket, const web_route_rule& rule);
+    void login(const QHttpServerRequest& request, QTcpSocket* socket);
+    void asset(const QHttpServerRequest& request, QTcpSocket* socket, const QString& name);
+    void json_query(const QHttpServerRequest& request, QTcpSocket* socket, web_route route);
+    void logs(const QHttpServerRequest& request, QTcpSocket* socket);
+    void log_csv(const QHttpServerRequest& request, QTcpSocket* socket, const QString& rest);
+    void event_day(const QHttpServerRequest& request, QTcpSocket* socket, const QString& rest);
+    void stream(QTcpSocket* socket, const QByteArray& content_type, const QByteArray& file_name,
+                std::function<bool(chunk_pipe&)> maker);
+    QByteArray cookie_attributes() const;
+
+    web_settings settings_;
+    const web_source& source_;
+    web_feed& feed_;
+    hooks hooks_;
+    web_users users_;
+    login_guard guard_;
+    web_sessions sessions_;
+    QTimer session_timer_;
+    quint16 port_ = 0;
+    bool loopback_trusted_ = true;
+    // Streams running on their threads; the end waits for them.
+    std::shared_ptr<std::atomic<int>> streams_ = std::make_shared<std::atomic<int>>(0);
+    std::vector<std::weak_ptr<chunk_pipe>> pipes_;
+    // Last: joined first, while everything its jobs post back to still exists.
+    background_worker disk_;
+};
+
+} // namespace kestra

@@ -1,0 +1,61 @@
+#include "web/web_sessions.h"
+#include <QRandomGenerator>
+#include <array>
+
+namespace kestra {
+
+QByteArray web_sessions::open(const QString& user, qint64 now_ms)
+{
+    expire(now_ms);
+    if (sessions_.size() >= max_sessions) {
+        // The oldest login makes room; a flood of logins cannot grow the table.
+        auto oldest = sessions_.begin();
+        for (auto it = sessions_.begin(); it != sessions_.end(); ++it)
+            if (it->opened < oldest->opened)
+                oldest = it;
+        sessions_.erase(oldest);
+    }
+    std::array<quint32, 4> words{};
+    QRandomGenerator::system()->fillRange(words.data(), words.size());
+    const QByteArray token = QByteArray(reinterpret_cast<const char*>(words.data()), sizeof(words)).toHex();
+    sessions_.insert(token, {user, now_ms, now_ms});
+    return token;
+}
+
+std::optional<QString> web_sessions::use(const QByteArray& token, qint64 now_ms)
+{
+    const auto it = sessions_.find(token);
+    if (it == sessions_.end())
+        return std::nullopt;
+    if (expired(*it, now_ms)) {
+        sessions_.erase(it);
+        return std::nullopt;
+    }
+    it->last_used = now_ms;
+    return it->user;
+}
+
+bool web_sessions::alive(const QByteArray& token, qint64 now_ms) const
+{
+    const auto it = sessions_.constFind(token);
+    return it != sessions_.cend() && !expired(*it, now_ms);
+}
+
+void web_sessions::expire(qint64 now_ms)
+{
+    for (auto it = sessions_.begin(); it != sessions_.end();)
+        it = expired(*it, now_ms) ? sessions_.erase(it) : std::next(it);
+}
+
+QByteArray session_cookie_token(const QByteArray& cookie_header)
+{
+    const QByteArray prefix = QByteArray(session_cookie_name) + '=';
+    for (const QByteArray& part : cookie_header.split(';')) {
+        const QByteArray item = part.trimmed();
+        if (item.startsWith(prefix))
+            return item.mid(prefix.size());
+    }
+    return {};
+}
+
+} // namespace kestra
