@@ -220,6 +220,16 @@ def check_unreachable(driver, station_pid):
     say(f'station stopped: {banner!r}')
 
 
+def check_refused(driver, url):
+    """Without the test's authority the browser must not show the page: the certificate is
+    what the other TLS check relies on, not a browser that takes anything."""
+    driver.get(url)
+    time.sleep(2)
+    if driver.execute_script('return document.querySelectorAll(".panel").length'):
+        raise check_failed('the page came up without the authority being trusted')
+    say(f'refused without the authority: {driver.title!r}')
+
+
 def screenshots(driver, shots, tag):
     os.makedirs(shots, exist_ok=True)
     for width, height in ((1280, 800), (390, 844)):
@@ -268,6 +278,9 @@ def main():
         driver = start_browser(home, downloads)
         try:
             view(driver, 1280, 800, 'light')
+            if 'refused' in checks:
+                check_refused(driver, args.url)
+                return 0
             if args.user:
                 log_in(driver, args.url, args.user, args.password)
             else:

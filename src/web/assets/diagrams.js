@@ -5,14 +5,14 @@ window.kestra = window.kestra || {};
 
 // The closed curve of one engine cycle's block around the reference circle of radius 30: sample 0
 // at the top, running clockwise, each sample's distance from the block's mean scaled out from the
-// circle. Without the station's scale the largest deviation is drawn 25 out from the circle.
+// circle. Without the station's scale the largest deviation is drawn 20 out from the circle.
 kestra.polar_points = function (block, scale) {
   const samples = (block || []).map(Number).filter(Number.isFinite);
   if (samples.length < 2) return [];
   const mean = samples.reduce((a, b) => a + b, 0) / samples.length;
   if (mean <= 0) return [];
   const spread = Math.max(...samples.map((v) => Math.abs(v - mean)));
-  const k = Number.isFinite(scale) && scale > 0 ? scale : spread > 0 ? 25 / spread : 0;
+  const k = Number.isFinite(scale) && scale > 0 ? scale : spread > 0 ? 20 / spread : 0;
   const step = 6.283 / 255;
   return samples.map((v, i) => {
     const angle = 3.1415 / 2 - i * step;
@@ -55,7 +55,7 @@ kestra.draw_polar = function (canvas, polar) {
 };
 
 // Bars per cylinder, in the order the station gives them: the deviation of each cylinder's
-// speed and thermosignal from the engine's mean, around a zero line.
+// speed (green) and thermosignal (orange), scaled to the largest.
 kestra.draw_bars = function (canvas, bars) {
   const { ctx, w, h } = kestra.fit_canvas(canvas);
   ctx.clearRect(0, 0, w, h);
@@ -64,7 +64,9 @@ kestra.draw_bars = function (canvas, bars) {
     { values: bars?.thermo_dev || [], colour: '#ff9a1a' },
   ];
   const n = Math.max(Number(bars?.cylinders) || 0, ...sets.map((s) => s.values.length));
-  const zero = (h - 12) / 2;
+  // The zero line in the middle while any value is below it, else at the bottom.
+  const below = sets.some((set) => set.values.some((v) => Number(v) < 0));
+  const zero = below ? (h - 12) / 2 : h - 12;
   ctx.strokeStyle = '#6b737b';
   ctx.beginPath(); ctx.moveTo(0, zero + 0.5); ctx.lineTo(w, zero + 0.5); ctx.stroke();
   if (!n) return;
@@ -77,7 +79,7 @@ kestra.draw_bars = function (canvas, bars) {
   for (let i = 0; i < n; ++i) {
     sets.forEach((set, j) => {
       const v = Number(set.values[i]) || 0;
-      const len = (v / peak) * (zero - 2);
+      const len = (v / peak) * (below ? zero - 2 : zero - 4);
       ctx.fillStyle = set.colour;
       ctx.fillRect(i * slot + 1.5 + j * bar_w, Math.min(zero, zero - len), bar_w - 0.5, Math.abs(len));
     });

@@ -126,7 +126,7 @@
     },
     message(m) {
       last_message = performance.now();
-      if (!document.getElementById('link').classList.contains('live')) link_state('live', 'Live');
+      if (document.getElementById('link').classList.contains('connecting')) link_state('live', 'Live');
       if (m.type === 'hello') {
         apply(m);
         load_snapshot().then(load_trends);
@@ -145,13 +145,21 @@
     },
   });
 
-  // Once a second: how long since the station last said anything, overall and per system.
+  // Once a second: how long since the station last said anything, overall and per system. The
+  // station marks a system stale itself when its Evaluator stops sending; its chart keeps
+  // sampling the last values meanwhile, so the socket alone does not go quiet.
   function watch_staleness() {
     const now = performance.now();
-    if (socket_open && now - last_message > kestra.stale_after_ms) {
-      link_state('stale', `Data stale: no update for ${Math.round((now - last_message) / 1000)} s`);
-    }
     for (const p of panels) p.mark_quiet(p.installed && now - p.last_update > kestra.stale_after_ms);
+    if (!socket_open) return;
+    const installed = panels.filter((p) => p.installed);
+    if (now - last_message > kestra.stale_after_ms) {
+      link_state('stale', `Data stale: no update for ${Math.round((now - last_message) / 1000)} s`);
+    } else if (installed.length && installed.every((p) => p.is_stale())) {
+      link_state('stale', 'Data stale: no Evaluator is sending');
+    } else if (!document.getElementById('link').classList.contains('live')) {
+      link_state('live', 'Live');
+    }
   }
 
   function choose_span(button) {
@@ -178,7 +186,7 @@
       resize_timer = setTimeout(load_trends, 300);
     });
     setInterval(watch_staleness, 1000);
-    setInterval(load_logs, 5 * 60 * 1000);
+    setInterval(load_logs, 60 * 1000);
     feed.connect();
   });
 })();

@@ -66,7 +66,8 @@ kestra.panel = class {
           // The thermosignal display shows Tsig or Teff, as the operator chose on the station.
           if (value?.thermo) text('thermo_label', value.thermo);
           if (value?.tvoltage) text('tvoltage_unit', value.tvoltage);
-          if (value?.speed) text('speed_label', `Speed ${value.speed}`);
+          // The speed's unit names the divisor of the trend's speed trace ("RPM /10").
+          if (value?.speed) this.trend.rename({ speed: value.speed });
           break;
         case 'stale':
           this.server_stale = !!value;
@@ -90,7 +91,9 @@ kestra.panel = class {
     this.show_stale();
   }
 
+  is_stale() { return this.installed && (this.server_stale || this.quiet); }
+
   show_stale() {
-    this.root.classList.toggle('stale', this.installed && (this.server_stale || this.quiet));
+    this.root.classList.toggle('stale', this.is_stale());
   }
 };
