@@ -235,6 +235,7 @@ def screenshots(driver, shots, tag):
     for width, height in ((1280, 800), (390, 844)):
         for scheme in ('light', 'dark'):
             view(driver, width, height, scheme)
+            driver.execute_script('window.scrollTo(0, 0)')
             time.sleep(1.5)  # a resize reloads the trends; let them draw before the picture
             path = os.path.join(shots, f'{tag}-{width}x{height}-{scheme}.png')
             driver.save_screenshot(path)
