@@ -113,14 +113,16 @@ def check_live(driver, systems, locations):
         raise check_failed('no panel shows its System Ready lamp')
 
 
-ALARM_WATCH = r'''
-window.kestra_alarm_log = [];
-const body = document.querySelector('#alarms tbody');
-const note = () => window.kestra_alarm_log.push({
+PAGE_WATCH = r'''
+window.kestra_watch = [];
+const rows = document.querySelector('#alarms tbody');
+const lines = document.getElementById('status-lines');
+const note = () => window.kestra_watch.push({
   t: Date.now(),
-  rows: [...body.querySelectorAll('tr')].map((tr) => ({ id: tr.dataset.alarm, cells: [...tr.cells].map((c) => c.textContent) })),
+  rows: [...rows.querySelectorAll('tr')].map((tr) => ({ id: tr.dataset.alarm, cells: [...tr.cells].map((c) => c.textContent) })),
+  status: lines.textContent.split('\n').slice(-4),
 });
-new MutationObserver(note).observe(body, { childList: true, subtree: true, characterData: true });
+for (const el of [rows, lines]) new MutationObserver(note).observe(el, { childList: true, subtree: true, characterData: true });
 '''
 
 
@@ -144,10 +146,11 @@ def watch_event_file(path, pattern, found):
             time.sleep(0.01)
 
 
-def check_alarm(driver, event_file, system):
-    """An alarm raised by the station reaches the page's list within a second: the time its
-    event line appears in the event file against the time the list changed in the page."""
-    driver.execute_script(ALARM_WATCH)
+def check_alarm(driver, event_file, system, in_list):
+    """An alarm raised by the station reaches the page within a second: the time its event line
+    appears in the event file against the time the page showed its status line and, with
+    in_list, the alarm in the alarm list."""
+    driver.execute_script(PAGE_WATCH)
     found = {}
     pattern = re.compile(rf'SRE {system} .*alarm.* ON$', re.IGNORECASE)
     watcher = threading.Thread(target=watch_event_file, args=(event_file, pattern, found), daemon=True)
@@ -157,21 +160,30 @@ def check_alarm(driver, event_file, system):
     if 'line' not in found:
         raise check_failed(f'no alarm of system {system} in the event file within 75 s')
     t_file = found['t']
+    event_text = found['line'].split(';', 3)[-1]
 
-    def change():
-        for entry in driver.execute_script('return window.kestra_alarm_log'):
-            if entry['t'] < t_file - 500:
-                continue
-            rows = [r for r in entry['rows'] if str(r['id']).startswith(f'{system}:')]
-            if any(r['cells'][4] == 'active-unacknowledged' for r in rows):
-                return entry
-        return None
+    def first(shown):
+        def look():
+            for entry in driver.execute_script('return window.kestra_watch'):
+                if entry['t'] >= t_file - 500 and shown(entry):
+                    return entry
+            return None
+        return look
 
-    entry = wait_for('the alarm in the page', change, 3)
-    latency = entry['t'] - t_file
-    say(f'event line {found["line"]!r}; alarm list changed {latency:.0f} ms after it was written: {entry["rows"]}')
-    if latency > 1000:
-        raise check_failed(f'the alarm reached the page {latency:.0f} ms after its event line')
+    def in_status(entry):
+        return any(line.endswith(event_text) for line in entry['status'])
+
+    def listed(entry):
+        return any(str(r['id']).startswith(f'{system}:') and r['cells'][4] == 'active-unacknowledged'
+                   for r in entry['rows'])
+
+    shown = [('status lines', in_status)] + ([('alarm list', listed)] if in_list else [])
+    for what, test in shown:
+        entry = wait_for(f'the alarm in the page\'s {what}', first(test), 3)
+        latency = entry['t'] - t_file
+        say(f'event line {found["line"]!r}: in the page\'s {what} {latency:.0f} ms after it was written')
+        if latency > 1000:
+            raise check_failed(f'the alarm reached the page\'s {what} {latency:.0f} ms after its event line')
 
 
 def check_csv(driver, downloads, system):
@@ -291,8 +303,8 @@ def main():
             say(f'page at {driver.current_url} ({protocol})')
             if args.ca and protocol != 'https:':
                 raise check_failed(f'the page came over {protocol}, not HTTPS')
-            if 'alarm' in checks:
-                check_alarm(driver, args.event_file, args.alarm_system)
+            if 'alarm' in checks or 'alarm-status' in checks:
+                check_alarm(driver, args.event_file, args.alarm_system, 'alarm' in checks)
             if 'csv' in checks:
                 check_csv(driver, downloads, 1)
             if 'shots' in checks and args.shots:
