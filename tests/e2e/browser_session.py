@@ -107,6 +107,13 @@ def check_live(driver, systems, locations):
     first = reading()
     wait_for('every fed panel changing', lambda: all(a != b for a, b in zip(first, reading())), 20)
     say(f'panels changed: {first} -> {reading()}')
+    # The day's span asks the station for every fed system's day, reduced to its chart's width.
+    driver.execute_script('document.querySelector(".range button[data-span=\'86400\']").click()')
+    asked = wait_for('the day trends asked for', lambda: (lambda names: names if len(names) >= systems else None)(
+        driver.execute_script('return performance.getEntriesByType("resource").map((e) => e.name)'
+                              '.filter((n) => n.includes("/api/trend?") && n.includes("span=86400"))')), 10)
+    say(f'24 h: {asked[0]}')
+    driver.execute_script('document.querySelector(".range button[data-span=\'3600\']").click()')
     lamps_ready = driver.execute_script(
         'return [...document.querySelectorAll(".panel:not(.not-installed) .lamp.ready.on")].length')
     if lamps_ready < 1:

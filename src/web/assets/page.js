@@ -38,7 +38,10 @@
     const panel = message.system !== undefined ? panel_of(message.system) : null;
     switch (message.type) {
       case 'hello':
-        if (message.station) document.getElementById('station').textContent = message.station;
+        if (message.station) {
+          document.getElementById('station').textContent = message.station;
+          document.title = `${message.station} – Kestra Data Logger`;
+        }
         for (const sys of message.systems || []) panel_of(sys.system)?.set_installed(!!sys.installed, sys.location);
         break;
       case 'panel':

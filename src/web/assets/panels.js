@@ -56,6 +56,7 @@ kestra.panel = class {
         case 'teff_ac': text('teff_ac', f.number(value)); break;
         case 'lamps':
           for (const [lamp, on] of Object.entries(value || {})) this.lamps[lamp]?.classList.toggle('on', !!on);
+          this.root.classList.toggle('in-alarm', !!value?.alarm);
           break;
         case 'status': text('status', value ?? ''); break;
         case 'inhibit_s':
