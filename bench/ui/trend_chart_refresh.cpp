@@ -18,6 +18,7 @@
 #include <cmath>
 #include <memory>
 
+using namespace kestra;
 using namespace kestra::ui;
 
 namespace {

@@ -247,7 +247,7 @@ void web_server::answer(const QHttpServerRequest& request, QTcpSocket* socket, c
     switch (rule.route) {
     case web_route::page: asset(request, socket, QStringLiteral("index.html")); return;
     case web_route::asset: asset(request, socket, path.mid(int(qstrlen(rule.path)))); return;
-    case web_route::login_form: respond(socket, 200, "text/html; charset=utf-8", login_form_html); return;
+    case web_route::login_form: login_form(socket); return;
     case web_route::login: login(request, socket); return;
     case web_route::state:
     case web_route::trend:
@@ -258,6 +258,13 @@ void web_server::answer(const QHttpServerRequest& request, QTcpSocket* socket, c
     case web_route::event_day: event_day(request, socket, path.mid(int(qstrlen(rule.path)))); return;
     case web_route::socket: respond_text(socket, 400, "WebSocket upgrade expected"); return;
     }
+}
+
+void web_server::login_form(QTcpSocket* socket)
+{
+    // The page's own form when it has one; this plain one otherwise.
+    QFile page(QStringLiteral(":/web/login.html"));
+    respond(socket, 200, "text/html; charset=utf-8", page.open(QIODevice::ReadOnly) ? page.readAll() : QByteArray(login_form_html));
 }
 
 void web_server::login(const QHttpServerRequest& request, QTcpSocket* socket)

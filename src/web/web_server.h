@@ -64,6 +64,7 @@ private:
     caller identify(const QHostAddress& peer, const QByteArray& cookie_header, bool use);
     void accept_sockets();
     void answer(const QHttpServerRequest& request, QTcpSocket* socket, const web_route_rule& rule);
+    void login_form(QTcpSocket* socket);
     void login(const QHttpServerRequest& request, QTcpSocket* socket);
     void asset(const QHttpServerRequest& request, QTcpSocket* socket, const QString& name);
     void json_query(const QHttpServerRequest& request, QTcpSocket* socket, web_route route);

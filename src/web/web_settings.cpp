@@ -25,7 +25,7 @@ web_settings read_web_settings(const QString& ini_path)
     s.enabled = is_on(text("enabled"));
     if (const QString listen = text("listen"); !listen.isEmpty())
         s.listen = listen;
-    read_number(text("port"), 1, 65535, s.port);
+    read_number(text("port"), 0, 65535, s.port);
     s.certfile = text("certfile");
     s.keyfile = text("keyfile");
     s.users = text("users");

@@ -12,7 +12,7 @@ inline constexpr char web_section[] = "Web";
 struct web_settings {
     bool enabled = false;
     QString listen = QStringLiteral("127.0.0.1");
-    int port = 8080;
+    int port = 8080; // 0: any free port (the trace names it)
     // Both set: HTTPS and WSS only.
     QString certfile;
     QString keyfile;

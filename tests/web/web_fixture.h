@@ -1,13 +1,11 @@
 #pragma once
 #include "support/await_io.h"
+#include "support/http_client.h"
 #include "web/web_feed.h"
 #include "web/web_server.h"
 #include "web/web_source.h"
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QMap>
-#include <QSslSocket>
-#include <QTcpSocket>
 #include <memory>
 
 namespace kestra::test {
@@ -48,18 +46,6 @@ public:
     std::vector<web_log_place> log_places() const override { return places; }
     QString event_file_path() const override { return event_path; }
 };
-
-struct http_response {
-    int status = 0;
-    QMap<QByteArray, QByteArray> headers; // names in lower case
-    QByteArray body;
-    bool complete = false;
-};
-
-// One request over a fresh connection (TLS when ca is given), the whole response read, a
-// chunked body decoded.
-http_response http_request(quint16 port, const QByteArray& method, const QByteArray& target, const QByteArray& extra_headers = {},
-                           const QByteArray& body = {}, const QString& ca_file = {}, int max_ms = 10000);
 
 // The station's view on 127.0.0.1 with a manual monotonic clock.
 struct web_fixture {

@@ -1,0 +1,108 @@
+// The station's browser view: what the panels, the trend and the feed show comes from the records
+// the Evaluator link fills; a lockout reaches the event file.
+#include "link/commands.h"
+#include "support/await_io.h"
+#include "support/http_client.h"
+#include "whole_station.h"
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QWebSocket>
+
+namespace kestra::test {
+namespace {
+
+QByteArray frame(const QByteArray& body) { return body + compute_lrc(body) + "\r\n"; }
+
+constexpr char two_systems_with_web[] = "[Kestra-Logger]\nmax_sensors= 2\ncomport 1= 3\ncomport 2= 4\nupd_periode= 250\n"
+                                        "eventfile_ena= 1\nevtpath=ev/\nlocation 1=Engine1\nlocation 2=Engine2\n"
+                                        "[Web]\nenabled=1\nport=0\n";
+
+struct station_web : whole_station {
+    QJsonObject get_json(const QByteArray& target)
+    {
+        const http_response r = http_request(st->web()->port(), "GET", target);
+        EXPECT_EQ(r.status, 200) << target.toStdString();
+        return QJsonDocument::fromJson(r.body).object();
+    }
+    // Channel 2 started and one measurement frame of 720 rpm read, then a refresh.
+    void measure()
+    {
+        st->control().start_channel(1);
+        ports[1]->receive(frame(":01" + hex4(33268) + hex4(7200)));
+        st->chart_refresh_tick();
+    }
+};
+
+TEST_F(station_web, without_the_section_there_is_no_view)
+{
+    make(two_systems);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(st->web(), nullptr);
+}
+
+TEST_F(station_web, state_and_trend_show_what_the_link_decoded)
+{
+    make(two_systems_with_web);
+    ASSERT_NE(st->web(), nullptr);
+    const QJsonObject before = get_json("/api/state");
+    const QJsonArray panels0 = before.value(QStringLiteral("panels")).toArray();
+    ASSERT_EQ(panels0.size(), 6);
+    EXPECT_EQ(panels0[1].toObject().value(QStringLiteral("location")).toString(), QStringLiteral("Engine2"));
+    EXPECT_TRUE(panels0[1].toObject().value(QStringLiteral("stale")).toBool());
+    EXPECT_EQ(panels0[3].toObject().value(QStringLiteral("status")).toString(), QStringLiteral("not installed"));
+
+    measure();
+    const QJsonObject panel = get_json("/api/state").value(QStringLiteral("panels")).toArray()[1].toObject();
+    EXPECT_EQ(panel.value(QStringLiteral("speed")).toInt(), 720);
+    EXPECT_FALSE(panel.value(QStringLiteral("stale")).toBool());
+    EXPECT_TRUE(panel.value(QStringLiteral("inhibit_s")).isNull());
+    EXPECT_TRUE(panel.value(QStringLiteral("lamps")).toObject().contains(QStringLiteral("alarm")));
+
+    const QJsonObject trend = get_json("/api/trend?system=2&span=3600&width=360");
+    const QJsonArray tsig_max = trend.value(QStringLiteral("traces")).toObject().value(QStringLiteral("tsig")).toObject().value(QStringLiteral("max")).toArray();
+    ASSERT_EQ(tsig_max.size(), 360);
+    EXPECT_FALSE(tsig_max.last().isNull()) << "the newest column holds the sample just taken";
+    EXPECT_TRUE(tsig_max.first().isNull());
+    EXPECT_EQ(trend.value(QStringLiteral("t")).toArray().size(), 360);
+    EXPECT_EQ(http_request(st->web()->port(), "GET", "/api/trend?system=3&span=3600&width=360").status, 404);
+}
+
+TEST_F(station_web, the_feed_carries_panel_changes_status_lines_and_trend_points)
+{
+    make(two_systems_with_web);
+    QWebSocket client;
+    std::vector<QJsonObject> got;
+    QObject::connect(&client, &QWebSocket::textMessageReceived,
+                     [&](const QString& m) { got.push_back(QJsonDocument::fromJson(m.toUtf8()).object()); });
+    client.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(st->web()->port())));
+    ASSERT_TRUE(await_io([&] { return got.size() >= 8; }));
+    measure();
+    st->web_updates()->flush_tick();
+    const auto has = [&](const QString& type, auto pred) {
+        return std::any_of(got.begin(), got.end(), [&](const QJsonObject& o) { return o.value(QStringLiteral("type")).toString() == type && pred(o); });
+    };
+    EXPECT_TRUE(await_io([&] {
+        return has(QStringLiteral("panel"), [](const QJsonObject& o) {
+                   return o.value(QStringLiteral("system")).toInt() == 2 && o.value(QStringLiteral("speed")).toInt() == 720;
+               }) &&
+               has(QStringLiteral("trend"), [](const QJsonObject& o) { return o.value(QStringLiteral("system")).toInt() == 2; }) &&
+               has(QStringLiteral("status"), [](const QJsonObject&) { return true; });
+    }));
+}
+
+TEST_F(station_web, a_lockout_is_a_status_line_and_an_event)
+{
+    make(two_systems_with_web);
+    st->web()->set_loopback_trusted(false);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(http_request(st->web()->port(), "POST", "/login", {}, "user=x&password=y").status, 401);
+    const QStringList ev = events();
+    ASSERT_FALSE(ev.isEmpty());
+    EXPECT_TRUE(ev.last().endsWith(QStringLiteral("Web view: 5 wrong logins from 127.0.0.1 within a minute, locked out for a minute")))
+        << ev.last().toStdString();
+    EXPECT_TRUE(st->status().text().contains(QStringLiteral("locked out")));
+}
+
+} // namespace
+} // namespace kestra::test

@@ -1,0 +1,78 @@
+#include "support/temp_workdir.h"
+#include "web_fixture.h"
+#include <QProcess>
+#include <QWebSocket>
+#include <QSslConfiguration>
+#include <gtest/gtest.h>
+
+namespace kestra::test {
+namespace {
+
+// A test CA and a certificate it signed for localhost and 127.0.0.1, made with openssl.
+struct test_ca {
+    temp_workdir dir;
+    bool made = false;
+    test_ca()
+    {
+        const QString script = QStringLiteral(
+            "set -e; cd '%1';"
+            "openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.crt -days 2 -subj '/CN=Kestra test CA' 2>/dev/null;"
+            "openssl req -newkey rsa:2048 -nodes -keyout server.key -out server.csr -subj '/CN=localhost' 2>/dev/null;"
+            "printf 'subjectAltName=DNS:localhost,IP:127.0.0.1\\n' > san.ext;"
+            "openssl x509 -req -in server.csr -CA ca.crt -CAkey ca.key -CAcreateserial -out server.crt -days 2 -extfile san.ext 2>/dev/null")
+                                   .arg(dir.path());
+        made = QProcess::execute(QStringLiteral("bash"), {QStringLiteral("-c"), script}) == 0;
+    }
+    web_settings settings() const
+    {
+        web_settings s;
+        s.certfile = dir.file(QStringLiteral("server.crt"));
+        s.keyfile = dir.file(QStringLiteral("server.key"));
+        s.users = user_entry(QStringLiteral("chief"), QStringLiteral("pw"));
+        return s;
+    }
+};
+
+TEST(web_tls, with_a_certificate_the_view_speaks_https_and_wss_only)
+{
+    test_ca ca;
+    ASSERT_TRUE(ca.made);
+    web_fixture f(ca.settings());
+    const QString ca_file = ca.dir.file(QStringLiteral("ca.crt"));
+
+    EXPECT_EQ(http_request(f.port(), "GET", "/api/state", {}, {}, ca_file).status, 200);
+    EXPECT_EQ(http_request(f.port(), "GET", "/api/state", {}, {}, {}, 2000).status, 0) << "no plain HTTP on the TLS port";
+
+    f.server->set_loopback_trusted(false);
+    const http_response login = http_request(f.port(), "POST", "/login", {}, "user=chief&password=pw", ca_file);
+    ASSERT_EQ(login.status, 303);
+    EXPECT_TRUE(login.headers.value("set-cookie").contains("; Secure"));
+
+    QWebSocket client;
+    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+    conf.setCaCertificates(QSslCertificate::fromPath(ca_file));
+    client.setSslConfiguration(conf);
+    QStringList messages;
+    QObject::connect(&client, &QWebSocket::textMessageReceived, [&](const QString& m) { messages << m; });
+    QNetworkRequest request(QUrl(QStringLiteral("wss://localhost:%1/ws").arg(f.port())));
+    request.setRawHeader("Cookie", login.headers.value("set-cookie").split(';').value(0));
+    client.open(request);
+    ASSERT_TRUE(await_io([&] { return !messages.isEmpty(); }));
+    EXPECT_TRUE(messages[0].contains(QLatin1String("\"hello\"")));
+}
+
+TEST(web_tls, a_certificate_that_cannot_be_read_leaves_the_view_off)
+{
+    web_settings s;
+    s.enabled = true;
+    s.port = 0;
+    s.certfile = QStringLiteral("/nonexistent/server.crt");
+    s.keyfile = QStringLiteral("/nonexistent/server.key");
+    fake_web_source source;
+    web_feed feed(source, [] { return qint64(0); });
+    web_server server(s, source, feed, {[] { return qint64(0); }, {}});
+    EXPECT_FALSE(server.start());
+}
+
+} // namespace
+} // namespace kestra::test
