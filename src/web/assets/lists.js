@@ -7,19 +7,23 @@ kestra.status_line_limit = 100;
 kestra.show_alarms = function (rows) {
   const f = kestra.format;
   const body = document.querySelector('#alarms tbody');
+  const headings = [...document.querySelectorAll('#alarms thead th')].map((th) => th.textContent);
   body.replaceChildren(...(rows || []).map((row) => {
     const tr = document.createElement('tr');
     tr.dataset.alarm = `${row.system}:${row.alarm_id}`;
     const state = String(row.state ?? '');
-    tr.classList.toggle('active', !row.cleared);
-    tr.classList.toggle('unacknowledged', !row.acknowledged);
+    // Colours as on the station's list: active red, cleared but unacknowledged amber.
+    tr.dataset.state = state;
     const acknowledged = row.acknowledged ? `${row.by || '?'}, ${f.time(row.acknowledged)}` : '';
-    for (const cell of [`${row.system}: ${row.location ?? ''}`, row.text ?? row.alarm_id, f.time(row.raised),
-      f.time(row.cleared), state, acknowledged]) {
+    const cells = [`${row.system}: ${row.location ?? ''}`, row.text ?? row.alarm_id, f.time(row.raised),
+      f.time(row.cleared), state, acknowledged];
+    cells.forEach((cell, i) => {
       const td = document.createElement('td');
       td.textContent = cell;
+      // A phone shows each row as lines of "name: value".
+      td.dataset.label = headings[i];
       tr.append(td);
-    }
+    });
     return tr;
   }));
   document.getElementById('alarms-empty').hidden = body.children.length > 0;
