@@ -1,20 +1,22 @@
 # Each folder of the core includes only the layers below it, so a folder builds, tests and reads
 # without those above: platform < config < channel < logging < link, channel < gateway,
-# channel < mqtt, the browser view (web) above those, and station above them all. Run as: cmake -DSRC=<src dir> -P include_layers.cmake
+# channel < mqtt, link < alarms, the browser view (web) above those, and station above them all.
+# Run as: cmake -DSRC=<src dir> -P include_layers.cmake
 cmake_minimum_required(VERSION 3.25)
 
-set(forbidden_platform config channel link logging gateway mqtt web station ui)
-set(forbidden_config channel link logging gateway mqtt web station ui)
-set(forbidden_channel link logging gateway mqtt web station ui)
-set(forbidden_link gateway mqtt web station ui)
-set(forbidden_logging link gateway mqtt web station ui)
-set(forbidden_gateway link logging mqtt web station ui)
-set(forbidden_mqtt link logging gateway web station ui)
+set(forbidden_platform config channel link logging gateway mqtt alarms web station ui)
+set(forbidden_config channel link logging gateway mqtt alarms web station ui)
+set(forbidden_channel link logging gateway mqtt alarms web station ui)
+set(forbidden_link gateway mqtt alarms web station ui)
+set(forbidden_logging link gateway mqtt alarms web station ui)
+set(forbidden_gateway link logging mqtt alarms web station ui)
+set(forbidden_mqtt link logging gateway alarms web station ui)
+set(forbidden_alarms gateway mqtt web station ui)
 set(forbidden_web station ui)
 set(forbidden_station ui)
 
 set(faults "")
-foreach(layer platform config channel link logging gateway mqtt web station)
+foreach(layer platform config channel link logging gateway mqtt alarms web station)
   file(GLOB_RECURSE files ${SRC}/${layer}/*.h ${SRC}/${layer}/*.cpp)
   foreach(f ${files})
     file(STRINGS ${f} includes REGEX "^#include \"[a-z_]+/")

@@ -18,6 +18,7 @@ struct station_globals {
     bool logging_active = false;
     channel_array<bool> alarm_latched;
     bool alarm_window_open = false;
+    bool engineer_call = false;               // an alarm waited too long for its acknowledgement
     bool bar_window_open = false;
     bool thermo_bar_window_open = false;
     bool polar_window_open = false;

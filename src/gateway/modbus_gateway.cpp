@@ -87,7 +87,7 @@ void modbus_gateway::TCP_send(int16_t sensor, int16_t kind)
 {
     if (!is_channel_index(sensor) || !register_base_usable())
         return;
-    const auto part = build_register_part(channels_.at(sensor), sensor, kind, settings_.REGBase);
+    const auto part = build_register_part(channels_.at(sensor), sensor, kind, settings_.REGBase, globals_.engineer_call);
     if (!part)
         return;
     const int count = static_cast<int>(part->values.size());

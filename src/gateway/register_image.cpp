@@ -30,7 +30,8 @@ bool register_base_fits(int32_t reg_base)
     return reg_base >= 0 && reg_base <= max_register_base;
 }
 
-std::optional<register_part> build_register_part(const sensor_channel& ch, int sensor_index, int kind, int32_t reg_base)
+std::optional<register_part> build_register_part(const sensor_channel& ch, int sensor_index, int kind, int32_t reg_base,
+                                                 bool engineer_call)
 {
     if (!register_base_fits(reg_base) || !is_channel_index(sensor_index))
         return std::nullopt;
@@ -47,6 +48,7 @@ std::optional<register_part> build_register_part(const sensor_channel& ch, int s
         part.start = block + 6;
         add(part, ch.status_word1);
         add(part, ch.status_word2);
+        add(part, engineer_call ? 1 : 0);
         break;
     case kind_cyl_speed:
         part.start = block + 10;

@@ -13,7 +13,7 @@ enum data_kind : int16_t {
     kind_linear = 1,      // s+1, tsignal, speed, tvoltage, teff_dc, teff_ac
     kind_cyl_speed = 3,   // s+1, NUMZYL, 24 cyl_speed, 24 cyl_speed_dev rounded
     kind_cyl_thermo = 4,  // s+1, NUMZYL, 24 cyl_thermo, 24 cyl_thermo_dev rounded
-    kind_status = 8,      // s+1, status_word1, status_word2
+    kind_status = 8,      // s+1, status_word1, status_word2, engineer call
 };
 
 // Every sensor system owns this many holding registers from REGBase + 110 * index.
@@ -35,7 +35,9 @@ struct register_part {
 };
 
 // The part of kind for sensor system sensor_index (0-based); nothing for an unknown kind, a
-// system outside 0..5 or a base that does not fit.
-std::optional<register_part> build_register_part(const sensor_channel& ch, int sensor_index, int kind, int32_t reg_base);
+// system outside 0..5 or a base that does not fit. The status part ends with the station's
+// engineer call (1 while it stands), so a control system that reads the status sees it too.
+std::optional<register_part> build_register_part(const sensor_channel& ch, int sensor_index, int kind, int32_t reg_base,
+                                                 bool engineer_call = false);
 
 } // namespace kestra

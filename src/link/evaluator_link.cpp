@@ -18,6 +18,7 @@ evaluator_link::evaluator_link(sensor_channel_table& channels, station_globals& 
     connect(&status_, &status_evaluation::alarm_line_caption_changed, this,
             &evaluator_link::alarm_line_caption_changed);
     connect(&status_, &status_evaluation::status_caret_to_end, this, &evaluator_link::status_caret_to_end);
+    connect(&status_, &status_evaluation::evaluated, this, &evaluator_link::status_evaluated);
 }
 
 evaluator_link::~evaluator_link() = default;

@@ -100,6 +100,8 @@ signals:
     void alarm_line_caption_changed(int channel, const QString& caption);
     // Text_status: move the caret to the end so the newest line is in view.
     void status_caret_to_end();
+    // A status evaluation of the channel ended (after a status frame, a reconnection or a loss).
+    void status_evaluated(int channel);
 
 private:
     link_context context_;

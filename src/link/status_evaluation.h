@@ -21,6 +21,8 @@ signals:
     void alarm_line_shown(int channel);
     void alarm_line_caption_changed(int channel, const QString& caption);
     void status_caret_to_end();
+    // The words and the link state of the channel were just evaluated: the alarm states follow.
+    void evaluated(int channel);
 
 private:
     void report(int channel, QLatin1StringView source, QLatin1StringView text, QLatin1StringView log_text);

@@ -117,6 +117,13 @@ QByteArray event_payload(const QString& line, const QDateTime& time)
     return compact(QJsonObject{{QStringLiteral("event"), line}, {QStringLiteral("time"), iso_time_with_offset(time)}});
 }
 
+QByteArray engineer_call_payload(bool active, int call_after_s, const QDateTime& time)
+{
+    return compact(QJsonObject{{QStringLiteral("active"), active},
+                               {QStringLiteral("call_after_s"), call_after_s},
+                               {QStringLiteral("time"), iso_time_with_offset(time)}});
+}
+
 QByteArray marked_queued(const QByteArray& payload, const QDateTime& queued)
 {
     QJsonDocument doc = QJsonDocument::fromJson(payload);

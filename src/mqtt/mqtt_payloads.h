@@ -35,6 +35,8 @@ QByteArray with_time(QJsonObject body, const QDateTime& time);
 // "online" while connected: true, with what waits in the queue, what it dropped since the start,
 // and whether it drops now ("dropping") or not ("ok").
 QByteArray online_body(qint64 queued, qint64 dropped, bool dropping);
+// The engineer call raised (active) or ended, with the wait that raises it.
+QByteArray engineer_call_payload(bool active, int call_after_s, const QDateTime& time);
 // One line of the event file, unchanged, with its time.
 QByteArray event_payload(const QString& line, const QDateTime& time);
 // A JSON payload marked as sent from the backlog: "queued" holds when it was queued.

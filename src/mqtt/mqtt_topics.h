@@ -28,9 +28,10 @@ inline constexpr mqtt_topic status{"status", true, true};
 inline constexpr mqtt_topic parameters{"parameters", true, true};
 inline constexpr mqtt_topic events{"events", false, false};
 inline constexpr mqtt_topic online{"online", false, true};
+inline constexpr mqtt_topic engineer_call{"engineer_call", false, true};
 
 // Every topic the station publishes, in the order the integrator's reference lists them.
-inline constexpr std::array all{measurement, curves, status, parameters, events, online};
+inline constexpr std::array all{measurement, curves, status, parameters, events, engineer_call, online};
 } // namespace mqtt_topics
 
 // The topic below the root: "sys<system>/<leaf>" for a per-system topic, else "<leaf>".

@@ -1,4 +1,6 @@
 #include "station/station.h"
+#include "alarms/engineer_call_text.h"
+#include "config/alarm_settings.h"
 #include "config/com_port_keys.h"
 #include "config/number_text.h"
 #include "logging/log_directory.h"
@@ -33,6 +35,7 @@ station::station(const QString& working_dir, const clock& clk, operator_prompts&
       evaluator_(channels_, globals_, settings_),
       feed_(log_, evaluator_, link_reports_, channels_, globals_, clk),
       link_(channels_, globals_, feed_, events_),
+      alarms_(judge_),
       control_({globals_, channels_, menus_, status_, events_, feed_, *this, prompts_, clk}),
       gateway_(ini_, settings_, globals_, channels_, tick_timer::mode::qt_timer, this),
       working_dir_(working_dir),
@@ -53,6 +56,13 @@ station::station(const QString& working_dir, const clock& clk, operator_prompts&
         status_.append_stamped(clock_, text);
         events_.write_event(events_.stamp(text));
     });
+    connect(&link_, &evaluator_link::status_evaluated, this, [this](int c) {
+        const sensor_channel& ch = channels_.at(c);
+        alarms_.update(c + 1, ch.status_word1, ch.status_word2, ch.connected, ch.location);
+    });
+    connect(&alarms_, &alarm_list::engineer_call_changed, this, &station::tell_engineer_call);
+    alarm_timer_.setInterval(alarm_list::tick_ms);
+    connect(&alarm_timer_, &QTimer::timeout, this, &station::alarm_tick);
     link_.set_channel_log(&feed_);
     link_.set_curve_evaluation(&feed_);
     connect(&chart_timer_, &QTimer::timeout, this, &station::chart_refresh_tick);
@@ -124,6 +134,8 @@ void station::start_web()
                                                                      events_.write_event(events_.stamp(text));
                                                                  }});
     connect(&status_, &status_text::line_appended, web_feed_.get(), &web_feed::status_line);
+    connect(&alarms_, &alarm_list::transition, web_feed_.get(), [this](const alarm_transition& change) { web_view_->alarm_changed(change); });
+    connect(&alarms_, &alarm_list::changed, web_feed_.get(), &web_feed::alarms_changed);
     feed_.set_curve_observer([this](int channel, bool angular) {
         if (!web_feed_)
             return;
@@ -152,6 +164,8 @@ bool station::start_up(const start_up_hooks& hooks)
     load_settings(ini_, settings_, globals_, channels_);
     warn_if_logs_shared();
     storage_ = read_storage_settings(ini_);
+    alarms_.set_call_after_s(read_alarm_settings(ini_).call_after_s);
+    alarm_timer_.start();
     clock_check_timer_.start();
     start_publishing();
     start_web();
@@ -247,6 +261,16 @@ void station::start_publishing()
     publisher_->start();
     feed_.set_publisher(publisher_.get());
     events_.set_observer([this](const QString& line) { publisher_->publish(mqtt_topics::events, 0, event_payload(line, clock_.now())); });
+}
+
+void station::tell_engineer_call(bool on)
+{
+    globals_.engineer_call = on;
+    const QString text = engineer_call_text(on, alarms_.call_after_s());
+    status_.append_stamped(clock_, text);
+    events_.write_event(events_.stamp(text));
+    if (publisher_)
+        publisher_->publish(mqtt_topics::engineer_call, 0, engineer_call_payload(on, alarms_.call_after_s(), clock_.now()));
 }
 
 void station::warn_about_settings_file()

@@ -1,4 +1,5 @@
 #pragma once
+#include "alarms/alarm_list.h"
 #include "channel/sensor_channel.h"
 #include "channel/station_globals.h"
 #include "config/ini_store.h"
@@ -133,6 +134,10 @@ public:
     static constexpr int clock_check_ms = 1000;
     void clock_check_tick() { judge_.check(); }
     clock_judge& judge() { return judge_; }
+    // Every alarm of every system with its state; its timer calls alarm_tick every
+    // alarm_list::tick_ms for the re-sound and the engineer call.
+    alarm_list& alarms() { return alarms_; }
+    void alarm_tick() { alarms_.tick(); }
 
     // The time range applies to all six charts and to the log headers.
     void set_chart_span_days(double days) { charts_.set_time_span(days); }
@@ -182,6 +187,8 @@ private:
     QStringList watched_directories() const;
     void start_publishing();
     void start_web();
+    // The call's status and event line, its register and its retained message.
+    void tell_engineer_call(bool on);
     void on_device_lost(int c);
     void reopened(int c, QTimer& reopen_timer);
     void wire_ports(serial_port_factory factory);
@@ -203,6 +210,8 @@ private:
     polar_evaluator evaluator_;
     mqtt_feed feed_;
     evaluator_link link_;
+    alarm_list alarms_;
+    QTimer alarm_timer_;
     menu_model menus_;
     protected_stop stop_logic_;
     channel_control control_;

@@ -1,8 +1,8 @@
 #include "station/web_view.h"
-#include "channel/column_reduction.h"
 #include "logging/log_directory.h"
 #include "logging/log_naming.h"
 #include "station/station.h"
+#include "web/trend_json.h"
 #include <QSysInfo>
 #include <cmath>
 
@@ -10,11 +10,15 @@ namespace kestra {
 
 namespace {
 
-// A pause this long between two samples breaks the trend line: the channel stopped or the link fell silent.
-constexpr qint64 trend_gap_break_ms = 10000;
-constexpr std::array<const char*, trend_history::trace_count> trend_keys{"tsig", "speed", "talm", "tmv", "teff_dc", "teff_ac"};
+QString alarm_key(int system, const QString& alarm_id) { return QString::number(system) + QLatin1Char('/') + alarm_id; }
 
-QJsonValue number_or_null(double v) { return std::isnan(v) ? QJsonValue() : QJsonValue(v); }
+// ISO 8601 with the UTC offset in force at that instant; null for no time.
+QJsonValue iso_time(const QDateTime& t)
+{
+    if (!t.isValid())
+        return QJsonValue();
+    return t.toOffsetFromUtc(t.offsetFromUtc()).toString(Qt::ISODateWithMs);
+}
 
 template <typename T>
 QJsonArray first_values(const std::array<T, max_cylinders>& values, int count)
@@ -92,7 +96,35 @@ QJsonObject web_view::panel_view(int system) const
             {QStringLiteral("stale"), !started || !ch.connected}};
 }
 
-QJsonArray web_view::alarm_rows() const { return {}; }
+QJsonArray web_view::alarm_rows() const
+{
+    QJsonArray rows;
+    for (const alarm_entry& e : st_.alarms().rows()) {
+        const auto ack = acknowledged_.constFind(alarm_key(e.system, e.alarm_id));
+        const bool known = ack != acknowledged_.cend() && e.state == alarm_state::active_acknowledged;
+        rows.append(QJsonObject{{QStringLiteral("system"), e.system},
+                                {QStringLiteral("location"), e.location},
+                                {QStringLiteral("alarm_id"), e.alarm_id},
+                                {QStringLiteral("text"), e.text},
+                                {QStringLiteral("raised"), iso_time(e.raised)},
+                                {QStringLiteral("cleared"), iso_time(e.cleared)},
+                                {QStringLiteral("state"), alarm_state_name(e.state)},
+                                {QStringLiteral("by"), known ? QJsonValue(ack->by) : QJsonValue()},
+                                {QStringLiteral("acknowledged"), known ? QJsonValue(ack->at) : QJsonValue()}});
+    }
+    return rows;
+}
+
+void web_view::alarm_changed(const alarm_transition& change)
+{
+    const QString key = alarm_key(change.system, change.alarm_id);
+    if (change.state == alarm_state::active_acknowledged && !change.by.isEmpty()) {
+        const QDateTime at = QDateTime::fromMSecsSinceEpoch(change.utc_ms, Qt::OffsetFromUTC, change.utc_offset_s);
+        acknowledged_.insert(key, {change.by, at.toString(Qt::ISODateWithMs)});
+    } else if (change.state != alarm_state::active_acknowledged) {
+        acknowledged_.remove(key);
+    }
+}
 
 QJsonObject web_view::bars(int system) const
 {
@@ -114,38 +146,7 @@ QJsonObject web_view::polar(int system) const
 
 QJsonObject web_view::trend(int system, int span_s, int width) const
 {
-    const double column_ms = double(span_s) * 1000.0 / width;
-    const qint64 now = st_.clk().now().toMSecsSinceEpoch();
-    const std::int64_t last = column_of(now, column_ms);
-    const std::int64_t first = last - width + 1;
-    QJsonArray times;
-    for (std::int64_t c = first; c <= last; ++c)
-        times.append(static_cast<qint64>(std::llround(double(c) * column_ms)));
-    QJsonObject traces;
-    const trend_history* h = histories_[static_cast<size_t>(system - 1)].get();
-    const trace_spans spans = h ? reduce_trace_columns(*h, 0x3f, column_ms, first, last, trend_gap_break_ms) : trace_spans{};
-    for (int k = 0; k < trend_history::trace_count; ++k) {
-        QJsonArray low;
-        QJsonArray high;
-        for (int i = 0; i < width; ++i) {
-            low.append(QJsonValue());
-            high.append(QJsonValue());
-        }
-        for (const column_span& s : spans[static_cast<size_t>(k)]) {
-            if (s.column < first || s.column > last)
-                continue;
-            const int i = static_cast<int>(s.column - first);
-            low[i] = number_or_null(s.low);
-            high[i] = number_or_null(s.high);
-        }
-        traces.insert(QLatin1String(trend_keys[static_cast<size_t>(k)]), QJsonObject{{QStringLiteral("min"), low}, {QStringLiteral("max"), high}});
-    }
-    return {{QStringLiteral("system"), system},
-            {QStringLiteral("span"), span_s},
-            {QStringLiteral("width"), width},
-            {QStringLiteral("column_ms"), column_ms},
-            {QStringLiteral("t"), times},
-            {QStringLiteral("traces"), traces}};
+    return trend_json(histories_[static_cast<size_t>(system - 1)].get(), system, st_.clk().now().toMSecsSinceEpoch(), span_s, width);
 }
 
 std::vector<web_log_place> web_view::log_places() const

@@ -1,7 +1,9 @@
 #pragma once
+#include "alarms/alarm_transition.h"
 #include "channel/trend_history.h"
 #include "web/web_feed.h"
 #include "web/web_source.h"
+#include <QHash>
 #include <array>
 #include <memory>
 
@@ -31,10 +33,17 @@ public:
     // A chart sample of slot at utc_ms: kept in the slot's history.
     void sample(int slot, qint64 utc_ms, const web_feed::trace_values& values);
     void shift_times(qint64 delta_ms);
+    // Every change of an alarm's state: who acknowledged it and when, for the rows.
+    void alarm_changed(const alarm_transition& change);
 
 private:
     station& st_;
     std::array<std::unique_ptr<trend_history>, web_feed::systems> histories_;
+    struct acknowledgement {
+        QString by;
+        QString at; // ISO 8601 with the offset of that instant
+    };
+    QHash<QString, acknowledgement> acknowledged_; // by system and alarm id
 };
 
 } // namespace kestra

@@ -1,5 +1,6 @@
 #include "web/web_feed.h"
 #include "platform/trace.h"
+#include "web/trend_json.h"
 #include "web/web_source.h"
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,8 +10,6 @@
 namespace kestra {
 
 namespace {
-
-constexpr std::array<const char*, web_feed::trace_count> trace_keys{"tsig", "speed", "talm", "tmv", "teff_dc", "teff_ac"};
 
 QString serialise(const QJsonObject& message) { return QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)); }
 
@@ -30,7 +29,7 @@ QJsonObject trace_object(const web_feed::trace_values& values)
     QJsonObject o;
     for (size_t k = 0; k < values.size(); ++k)
         if (values[k])
-            o.insert(QLatin1String(trace_keys[k]), *values[k]);
+            o.insert(QLatin1String(trend_trace_keys[k]), *values[k]);
     return o;
 }
 
@@ -86,6 +85,15 @@ void web_feed::close_sessions(const std::function<bool(const QByteArray&)>& aliv
         s->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("session expired"));
         remove(s);
     }
+}
+
+QList<QByteArray> web_feed::sessions() const
+{
+    QList<QByteArray> out;
+    for (const client& c : clients_)
+        if (!c.session.isEmpty())
+            out << c.session;
+    return out;
 }
 
 void web_feed::panel_changed(int slot)

@@ -1,5 +1,6 @@
 #pragma once
 #include <QJsonObject>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -42,6 +43,8 @@ public:
     // Closes the sockets of sessions for which alive() says no.
     void close_sessions(const std::function<bool(const QByteArray& session)>& alive);
     int client_count() const { return static_cast<int>(clients_.size()); }
+    // The sessions of the open clients (loopback ones have none).
+    QList<QByteArray> sessions() const;
     qint64 dropped_clients() const { return dropped_; }
 
     // What changed in the station (slot 0..5).

@@ -188,6 +188,9 @@ bool web_server::start()
 void web_server::session_tick()
 {
     const qint64 now = hooks_.now_ms();
+    // A page left open keeps its session: only the absolute end closes it.
+    for (const QByteArray& token : feed_.sessions())
+        sessions_.touch(token, now);
     sessions_.expire(now);
     feed_.close_sessions([this, now](const QByteArray& token) { return sessions_.alive(token, now); });
 }

@@ -49,6 +49,7 @@ public:
     void set_loopback_trusted(bool trusted) { loopback_trusted_ = trusted; }
 
     // Ends expired sessions and closes their sockets; its timer calls it every session_check_ms.
+    // An open feed counts as use, so only the absolute end closes a page left open.
     void session_tick();
     web_sessions& sessions() { return sessions_; }
 

@@ -41,6 +41,13 @@ bool web_sessions::alive(const QByteArray& token, qint64 now_ms) const
     return it != sessions_.cend() && !expired(*it, now_ms);
 }
 
+void web_sessions::touch(const QByteArray& token, qint64 now_ms)
+{
+    const auto it = sessions_.find(token);
+    if (it != sessions_.end() && !expired(*it, now_ms))
+        it->last_used = now_ms;
+}
+
 void web_sessions::expire(qint64 now_ms)
 {
     for (auto it = sessions_.begin(); it != sessions_.end();)

@@ -21,6 +21,8 @@ public:
     std::optional<QString> use(const QByteArray& token, qint64 now_ms);
     // Alive without counting as use (the open WebSocket of a session).
     bool alive(const QByteArray& token, qint64 now_ms) const;
+    // In use without a request (a page with its feed open): the idle time starts anew.
+    void touch(const QByteArray& token, qint64 now_ms);
     // Drops what expired.
     void expire(qint64 now_ms);
     int size() const { return static_cast<int>(sessions_.size()); }

@@ -39,7 +39,7 @@ TEST(register_image, sensor_six_owns_the_block_550_above_the_base)
         int32_t start;
         size_t count;
     };
-    for (const row r : {row{kind_linear, 62850, 6}, row{kind_status, 62856, 3}, row{kind_cyl_speed, 62860, 50},
+    for (const row r : {row{kind_linear, 62850, 6}, row{kind_status, 62856, 4}, row{kind_cyl_speed, 62860, 50},
                         row{kind_cyl_thermo, 62910, 50}}) {
         const auto part = build_register_part(ch, 5, r.kind, 62300);
         ASSERT_TRUE(part) << r.kind;
@@ -58,8 +58,9 @@ TEST(register_image, linear_and_status_values_in_log_order)
     EXPECT_EQ(build_register_part(ch, 0, kind_linear, 100)->values, (std::vector<int32_t>{1, 87, 750, 1234, 45, 12}));
     const auto status = build_register_part(ch, 1, kind_status, 100);
     EXPECT_EQ(status->start, 216);
-    EXPECT_EQ(status->values, (std::vector<int32_t>{2, 0x0103, -2}));
-    EXPECT_EQ(status->texts, (QStringList{"2", "259", "-2"}));
+    EXPECT_EQ(status->values, (std::vector<int32_t>{2, 0x0103, -2, 0}));
+    EXPECT_EQ(status->texts, (QStringList{"2", "259", "-2", "0"}));
+    EXPECT_EQ(build_register_part(ch, 1, kind_status, 100, true)->values.back(), 1) << "the engineer call";
 }
 
 TEST(register_image, cylinder_parts_send_deviations_rounded_and_show_them_unrounded)

@@ -21,7 +21,7 @@ QString integration_doc()
 constexpr int32_t system_number = 3;
 struct filled_channel {
     sensor_channel ch;
-    std::map<QString, int32_t> field_values{{QStringLiteral("system"), system_number}};
+    std::map<QString, int32_t> field_values{{QStringLiteral("system"), system_number}, {QStringLiteral("engineer_call"), 1}};
 
     filled_channel()
     {
@@ -94,7 +94,7 @@ TEST(register_map_doc, every_row_says_what_the_register_image_writes_there_and_n
     constexpr int index = system_number - 1;
     std::map<int, int32_t> written; // offset in the system's block -> value
     for (const int kind : {kind_linear, kind_status, kind_cyl_speed, kind_cyl_thermo}) {
-        const auto part = build_register_part(filled.ch, index, kind, base);
+        const auto part = build_register_part(filled.ch, index, kind, base, true);
         ASSERT_TRUE(part.has_value()) << kind;
         for (size_t i = 0; i < part->values.size(); ++i)
             written[part->start - base - registers_per_sensor * index + static_cast<int>(i)] = part->values[i];
@@ -115,5 +115,5 @@ TEST(register_map_doc, every_row_says_what_the_register_image_writes_there_and_n
         if (!documented.contains(offset))
             errors << QStringLiteral("offset %1 is written (value %2) but has no row").arg(offset).arg(value);
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(documented.size(), 109u);
+    EXPECT_EQ(documented.size(), 110u);
 }

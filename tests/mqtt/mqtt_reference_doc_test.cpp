@@ -128,6 +128,7 @@ std::map<QString, QByteArray> generated_examples()
         {topic_suffix(mqtt_topics::events), event_payload(QString::fromUtf8(event_line), example_time)},
         {topic_suffix(mqtt_topics::online), online_body(0, 0, false)},
         {topic_suffix(mqtt_topics::online) + QStringLiteral(", last will"), QByteArray(offline_payload)},
+        {topic_suffix(mqtt_topics::engineer_call), engineer_call_payload(true, 180, example_time)},
     };
 }
 

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QWebSocket>
 
 namespace kestra::test {
@@ -102,6 +103,41 @@ TEST_F(station_web, a_lockout_is_a_status_line_and_an_event)
     EXPECT_TRUE(ev.last().endsWith(QStringLiteral("Web view: 5 wrong logins from 127.0.0.1 within a minute, locked out for a minute")))
         << ev.last().toStdString();
     EXPECT_TRUE(st->status().text().contains(QStringLiteral("locked out")));
+}
+
+} // namespace
+} // namespace kestra::test
+
+namespace kestra::test {
+namespace {
+
+TEST_F(station_web, the_alarm_list_shows_each_alarm_with_its_times_and_who_acknowledged_it)
+{
+    make(two_systems_with_web);
+    st->control().start_channel(0);
+    ports[0]->receive(frame(":08V2.31" + hex4(0x00A2) + hex4(0) + "0000" + "01" + hex4(0) + hex4(0) + "00"));
+    QJsonArray rows = get_json("/api/state").value(QStringLiteral("alarms")).toArray();
+    ASSERT_FALSE(rows.isEmpty());
+    QJsonObject row = rows[0].toObject();
+    EXPECT_EQ(row.value(QStringLiteral("system")).toInt(), 1);
+    EXPECT_EQ(row.value(QStringLiteral("location")).toString(), QStringLiteral("Engine1"));
+    EXPECT_EQ(row.value(QStringLiteral("state")).toString(), QStringLiteral("active-unacknowledged"));
+    const QString raised = row.value(QStringLiteral("raised")).toString();
+    EXPECT_TRUE(raised.startsWith(QStringLiteral("2019-06-25T14:03:2"))) << raised.toStdString();
+    EXPECT_TRUE(raised.endsWith(QStringLiteral("Z")) || raised.contains(QRegularExpression(QStringLiteral("[+-]\\d\\d:\\d\\d$"))))
+        << "the offset is part of the time: " << raised.toStdString();
+    EXPECT_TRUE(row.value(QStringLiteral("cleared")).isNull());
+    EXPECT_TRUE(row.value(QStringLiteral("by")).isNull());
+
+    const QString id = row.value(QStringLiteral("alarm_id")).toString();
+    ASSERT_TRUE(st->alarms().acknowledge(1, id, QStringLiteral("operator")));
+    rows = get_json("/api/state").value(QStringLiteral("alarms")).toArray();
+    for (const QJsonValue& v : rows)
+        if (v.toObject().value(QStringLiteral("alarm_id")).toString() == id)
+            row = v.toObject();
+    EXPECT_EQ(row.value(QStringLiteral("state")).toString(), QStringLiteral("active-acknowledged"));
+    EXPECT_EQ(row.value(QStringLiteral("by")).toString(), QStringLiteral("operator"));
+    EXPECT_FALSE(row.value(QStringLiteral("acknowledged")).toString().isEmpty());
 }
 
 } // namespace

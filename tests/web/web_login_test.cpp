@@ -110,7 +110,7 @@ TEST(web_login, a_session_ends_when_idle_and_at_its_absolute_end)
     EXPECT_EQ(f.get("/api/state", busy), 401);
 }
 
-TEST(web_login, the_socket_wants_a_session_and_closes_when_it_expires)
+TEST(web_login, the_socket_wants_a_session_and_closes_at_the_sessions_absolute_end)
 {
     remote_fixture f;
     QWebSocket refused;
@@ -131,10 +131,19 @@ TEST(web_login, the_socket_wants_a_session_and_closes_when_it_expires)
     EXPECT_TRUE(messages[0].contains(QLatin1String("\"hello\"")));
     EXPECT_EQ(f.feed->client_count(), 1);
 
-    f.now += 30 * 60 * 1000;
+    // An open page is in use: idle time does not end it, and its session stays good for requests.
+    for (int i = 0; i < 4; ++i) {
+        f.now += 20 * 60 * 1000;
+        f.server->session_tick();
+    }
+    EXPECT_EQ(f.feed->client_count(), 1);
+    EXPECT_EQ(f.get("/api/state", cookie), 200);
+
+    f.now += 12 * 3600 * 1000 - 80 * 60 * 1000;
     f.server->session_tick();
     EXPECT_TRUE(await_io([&] { return client.state() == QAbstractSocket::UnconnectedState; }));
     EXPECT_EQ(f.feed->client_count(), 0);
+    EXPECT_EQ(f.get("/api/state", cookie), 401);
 }
 
 } // namespace

@@ -85,6 +85,7 @@ int main(int argc, char** argv)
         {QStringLiteral("silent"), QStringLiteral("Start silent, the lines open; SIGUSR2 lets them speak.")},
         {QStringLiteral("replay"), QStringLiteral("A measurement log the next Evaluator plays back: its parameter set, records and curves at the recorded pace. Once per Evaluator, in order; --count defaults to their number."), QStringLiteral("file.xlg")},
         {QStringLiteral("speed"), QStringLiteral("Replay this many times faster than recorded, as far as 38400 baud allows (default 1)."), QStringLiteral("n"), QStringLiteral("1")},
+        {QStringLiteral("status-changes"), QStringLiteral("Record each change of what a line carries (status words of a frame that left whole, silence, speaking again), one line each with its time, into this file."), QStringLiteral("file")},
         {QStringLiteral("duration"), QStringLiteral("End after this many seconds (default: run until stopped)."), QStringLiteral("s"), QStringLiteral("0")},
     });
     parser.process(app);
@@ -113,6 +114,15 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    // Outlives the Evaluators: each records its silence when it closes.
+    kestra::sim::status_change_log status_changes;
+    if (parser.isSet(QStringLiteral("status-changes"))) {
+        QString why;
+        if (!status_changes.open(parser.value(QStringLiteral("status-changes")), &why)) {
+            std::fprintf(stderr, "kestra-evaluator-sim: --status-changes: %s\n", qPrintable(why));
+            return 1;
+        }
+    }
     std::vector<std::unique_ptr<kestra::sim::evaluator>> evaluators;
     for (int i = 0; i < count; ++i) {
         kestra::sim::evaluator_options o;
@@ -144,6 +154,7 @@ int main(int argc, char** argv)
         o.short_frames = parser.isSet(QStringLiteral("short-frames"));
         o.evaluator_mode = parser.value(QStringLiteral("evaluator-mode")).toInt();
         evaluators.push_back(std::make_unique<kestra::sim::evaluator>(o, &say));
+        evaluators.back()->set_status_changes(&status_changes);
         if (i < replays.size()) {
             auto log = std::make_unique<kestra::sim::replay_log>(replays[i]);
             if (!log->ok()) {

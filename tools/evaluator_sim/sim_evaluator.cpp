@@ -90,6 +90,7 @@ bool evaluator::open_line(QString* why)
 
 void evaluator::close_line()
 {
+    changes_.fell_silent();
     pace_timer_.stop();
     measure_timer_.stop();
     second_timer_.stop();
@@ -233,6 +234,7 @@ void evaluator::pace()
         return;
     credit_ = std::min(credit_ + paced_.restart() / 1000.0 * bytes_per_second, 128.0);
     if (!model_.moment(seconds()).speaking) {
+        changes_.fell_silent();
         urgent_.clear();
         bulk_.clear();
         return;
@@ -249,6 +251,7 @@ void evaluator::pace()
             if (q.empty())
                 break;
             tx_pending_ = q.front();
+            tx_frame_ = tx_pending_;
             tx_kind_ = tx_pending_.size() > 2 ? tx_pending_[2] : 0;
             q.pop_front();
         }
@@ -264,8 +267,10 @@ void evaluator::pace()
         }
         tx_pending_.remove(0, n);
         bytes_sent_ += n;
-        if (tx_pending_.isEmpty())
+        if (tx_pending_.isEmpty()) {
             ++sent_[tx_kind_];
+            changes_.frame_sent(tx_frame_);
+        }
         credit_ -= static_cast<double>(n);
     }
 }
@@ -274,6 +279,8 @@ void evaluator::set_silent(bool silent)
 {
     if (silent && !muted_)
         tx_pending_.clear();
+    if (silent)
+        changes_.fell_silent();
     muted_ = silent;
     paced_.restart();
     credit_ = 0;

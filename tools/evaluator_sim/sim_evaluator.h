@@ -1,6 +1,7 @@
 #pragma once
 #include "evaluator_model.h"
 #include "replay_log.h"
+#include "status_change_log.h"
 #include <QElapsedTimer>
 #include <QObject>
 #include <QSocketNotifier>
@@ -38,6 +39,8 @@ public:
     // line open: what it sent whole can still be read to its end. It speaks again when told.
     void set_silent(bool silent);
     bool silent() const { return muted_; }
+    // Where each change of what the line carries is recorded (words, silence); null: nowhere.
+    void set_status_changes(status_change_log* log) { changes_ = status_change_tracker(log, opt_.com_number); }
 
     // Plays a recorded log instead of the model, speed times its recorded pace as far as the
     // line allows; given before open_line. Its clock starts when the Evaluator first speaks.
@@ -76,6 +79,8 @@ private:
     QByteArray rx_;
     QByteArray tx_pending_;
     char tx_kind_ = 0;   // the function digit of the frame in tx_pending_
+    QByteArray tx_frame_; // the whole frame tx_pending_ is the rest of
+    status_change_tracker changes_{nullptr, 0};
     std::map<char, qint64> sent_;
     qint64 lost_ = 0;
     qint64 bytes_sent_ = 0;

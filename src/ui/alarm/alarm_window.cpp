@@ -174,6 +174,11 @@ void alarm_window::closeEvent(QCloseEvent* event)
         blink_timer_->stop();
         sound_->stop();
         acknowledge_main_alarm(globals_, status_, clock_);
+        QList<int> listed;
+        for (int i = 0; i < channel_count; ++i)
+            if (system_labels_[i]->isVisibleTo(this))
+                listed << i;
+        emit confirmed(listed);
     }
     event->accept();
 }

@@ -37,6 +37,10 @@ public:
     alarm_sound& sound() { return *sound_; }
     int beeps() const { return sound_->beeps(); }
 
+signals:
+    // The operator confirmed the window (button or close box) listing these channels (0..5).
+    void confirmed(const QList<int>& channels);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -11,6 +11,7 @@
 #include "station/panel_refresh.h"
 #include "station/station.h"
 #include "station/status_text.h"
+#include "ui/alarm/alarm_list_window.h"
 #include "ui/alarm/alarm_window.h"
 #include "ui/config/password_dialog.h"
 #include "ui/config/setup_dialog.h"
@@ -41,6 +42,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeySequence>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -93,6 +95,13 @@ main_window::main_window(station& st, QWidget* parent) : QMainWindow(parent), st
     connect(&st_.link(), &evaluator_link::alarm_line_shown, alarm_window_.get(),
             [this](int c) { alarm_window_->show_alarm_line(c, QString()); });
     connect(&st_.link(), &evaluator_link::alarm_line_caption_changed, alarm_window_.get(), &alarm_window::show_alarm_line);
+    // The alarm window's "confirm" acknowledges the main alarms it listed.
+    connect(alarm_window_.get(), &alarm_window::confirmed, this, [this](const QList<int>& channels) {
+        for (const int c : channels)
+            st_.alarms().acknowledge_main_alarms(c + 1, QStringLiteral("operator"));
+    });
+    alarm_list_window_ = std::make_unique<alarm_list_window>(st_.alarms(), st_.globals());
+    connect(&st_.alarms(), &alarm_list::alarm_raised, alarm_list_window_.get(), &alarm_list_window::show_without_focus);
     follow_the_core();
     speed_bars_ = new cylinder_bar_window(speed_bar_graph(), st_.globals(), st_.settings(), st_.channels(), this);
     thermo_bars_ = new cylinder_bar_window(thermo_bar_graph(), st_.globals(), st_.settings(), st_.channels(), this);
@@ -221,6 +230,16 @@ void main_window::build_menus()
         connect(a, &QAction::triggered, this, [this, i] { st_.control().start_channel(i); });
         start_channel_actions_[static_cast<size_t>(i)] = a;
     }
+    QMenu* alarms = menuBar()->addMenu(QStringLiteral("A&larms"));
+    alarms->setObjectName(QStringLiteral("alarms"));
+    QAction* list = alarms->addAction(QStringLiteral("Alarm &list"));
+    list->setObjectName(QStringLiteral("alarm_list"));
+    list->setShortcut(QKeySequence(Qt::Key_F9));
+    connect(list, &QAction::triggered, this, [this] {
+        alarm_list_window_->show_without_focus();
+        // Asked for: the operator means to work in it.
+        alarm_list_window_->activateWindow();
+    });
     QAction* about = menuBar()->addAction(QStringLiteral("&About"));
     about->setObjectName(QStringLiteral("about"));
     connect(about, &QAction::triggered, this, [this] {

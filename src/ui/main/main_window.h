@@ -14,6 +14,7 @@ class QTimer;
 
 namespace kestra {
 
+class alarm_list_window;
 class alarm_window;
 class chart_refill;
 class cylinder_bar_window;
@@ -64,6 +65,7 @@ public:
 
     sensor_panel& panel(int slot);
     alarm_window& alarm() { return *alarm_window_; }
+    alarm_list_window& alarm_list() { return *alarm_list_window_; }
     cylinder_bar_window& speed_bars() { return *speed_bars_; }
     cylinder_bar_window& thermo_bars() { return *thermo_bars_; }
     polar_detail_window& detail_window() { return *detail_; }
@@ -110,6 +112,7 @@ private:
     std::array<QAction*, channel_count> start_channel_actions_{};
     // Top-level, not a child: a window-modal dialog of this window leaves it free.
     std::unique_ptr<alarm_window> alarm_window_;
+    std::unique_ptr<alarm_list_window> alarm_list_window_;
     // The diagram windows live as long as the main window; the listener hands them the blocks.
     cylinder_bar_window* speed_bars_ = nullptr;
     cylinder_bar_window* thermo_bars_ = nullptr;
