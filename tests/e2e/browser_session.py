@@ -180,15 +180,27 @@ def check_alarm(driver, event_file, system, in_list):
     def in_status(entry):
         return any(line.endswith(event_text) for line in entry['status'])
 
+    # The row of this very alarm ("SRE 2 Main Alarm DC ON": "2:main_alarm_dc"), raised anew: it
+    # was absent or cleared until then, so another alarm's row cannot stand in for it.
+    name = f'{system}:' + re.sub(rf'^SRE {system} (.*) ON$', r'\1', event_text).lower().replace(' ', '_')
+
     def listed(entry):
-        return any(str(r['id']).startswith(f'{system}:') and r['cells'][4] == 'active-unacknowledged'
-                   for r in entry['rows'])
+        return any(r['id'] == name and r['cells'][4] == 'active-unacknowledged' for r in entry['rows'])
+
+    earlier = [e for e in driver.execute_script('return window.kestra_watch') if e['t'] < t_file - 500]
+    if earlier and listed(earlier[-1]):
+        raise check_failed(f'{name} was listed as raised before its event line: {earlier[-1]["rows"]}')
 
     shown = [('status lines', in_status)] + ([('alarm list', listed)] if in_list else [])
     for what, test in shown:
-        entry = wait_for(f'the alarm in the page\'s {what}', first(test), 3)
+        try:
+            entry = wait_for(f'the alarm in the page\'s {what}', first(test), 3)
+        except check_failed:
+            say(f'looking for {event_text!r} ({name!r}); the page showed: {driver.execute_script("return window.kestra_watch")[-3:]}')
+            raise
         latency = entry['t'] - t_file
-        say(f'event line {found["line"]!r}: in the page\'s {what} {latency:.0f} ms after it was written')
+        say(f'event line {found["line"]!r}: in the page\'s {what} {latency:.0f} ms after it was written'
+            + (f', rows {entry["rows"]}' if test is listed else ''))
         if latency > 1000:
             raise check_failed(f'the alarm reached the page\'s {what} {latency:.0f} ms after its event line')
 
