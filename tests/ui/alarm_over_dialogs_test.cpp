@@ -236,11 +236,24 @@ TEST_F(alarm_over_dialogs, keys_typed_elsewhere_never_confirm_the_alarm_until_th
     for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return})
         QTest::keyClick(&alert, key);
     EXPECT_TRUE(alert.isVisible());
-    // The operator clicks into it, off the button: now Space confirms.
+    // The operator turns to it: a click into it, off the button, or Tab; now Space confirms.
     auto* headline = alert.findChild<QLabel*>(QStringLiteral("Lbl_attention"));
-    QTest::mouseClick(alert.windowHandle(), Qt::LeftButton, Qt::NoModifier, headline->mapTo(&alert, headline->rect().center()));
-    ASSERT_NE(QApplication::focusWidget(), nullptr);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-    EXPECT_FALSE(alert.isVisible());
+    const std::function<void()> turns_to_it[] = {
+        [&] { QTest::mouseClick(alert.windowHandle(), Qt::LeftButton, Qt::NoModifier, headline->mapTo(&alert, headline->rect().center())); },
+        [&] { QTest::keyClick(&alert, Qt::Key_Tab); },
+    };
+    for (const auto& turn : turns_to_it) {
+        if (!alert.isVisible()) {
+            open_alarm();
+            alert.activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), &alert);
+            QTest::keyClick(&alert, Qt::Key_Space);
+            EXPECT_TRUE(alert.isVisible()) << "a new alarm takes no key again";
+        }
+        turn();
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_FALSE(alert.isVisible());
+    }
     EXPECT_TRUE(st->status().text().contains(QStringLiteral("Mainalarm confirmed by operator!")));
 }

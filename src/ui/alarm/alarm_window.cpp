@@ -5,6 +5,7 @@
 #include "ui/widgets/indexed_name.h"
 #include "ui/widgets/window_fonts.h"
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -184,12 +185,28 @@ void alarm_window::disarm_keys()
     confirm_button_->clearFocus();
 }
 
+void alarm_window::arm_keys(Qt::FocusReason reason)
+{
+    confirm_button_->setFocusPolicy(Qt::StrongFocus);
+    confirm_button_->setFocus(reason);
+}
+
 void alarm_window::mousePressEvent(QMouseEvent* event)
 {
     // A click anywhere in the window: the operator has turned to it; Space now confirms.
-    confirm_button_->setFocusPolicy(Qt::StrongFocus);
-    confirm_button_->setFocus(Qt::MouseFocusReason);
+    arm_keys(Qt::MouseFocusReason);
     QWidget::mousePressEvent(event);
+}
+
+void alarm_window::keyPressEvent(QKeyEvent* event)
+{
+    // The keyboard's deliberate way in: Tab (never typed by accident into a text) moves to
+    // "confirm", then Space confirms.
+    if (confirm_button_->focusPolicy() == Qt::NoFocus && (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)) {
+        arm_keys(Qt::TabFocusReason);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void alarm_window::closeEvent(QCloseEvent* event)

@@ -45,11 +45,13 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     void set_phase(bool red);
     void disarm_keys();
+    void arm_keys(Qt::FocusReason reason);
 
     station_globals& globals_;
     status_text& status_;
