@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QWebSocket>
 #include <algorithm>
+#include <utility>
 
 namespace kestra {
 
@@ -140,23 +141,35 @@ void web_feed::alarms_changed()
         broadcast({{QStringLiteral("type"), QStringLiteral("alarms")}, {QStringLiteral("rows"), source_.alarm_rows()}});
 }
 
-void web_feed::bars_changed(int slot) { send_evaluation(slot, QStringLiteral("bars")); }
+void web_feed::bars_changed(int slot) { evaluation_changed(slot, bars_dirty_); }
 
-void web_feed::polar_changed(int slot) { send_evaluation(slot, QStringLiteral("polar")); }
+void web_feed::polar_changed(int slot) { evaluation_changed(slot, polar_dirty_); }
+
+void web_feed::evaluation_changed(int slot, std::array<bool, systems>& dirty)
+{
+    if (slot < 0 || slot >= systems || clients_.empty())
+        return;
+    dirty[slot] = true;
+    schedule();
+}
 
 void web_feed::send_evaluation(int slot, const QString& type)
 {
-    if (clients_.empty() || slot < 0 || slot >= systems)
-        return;
     QJsonObject m = type == QLatin1String("bars") ? source_.bars(slot + 1) : source_.polar(slot + 1);
     m.insert(QStringLiteral("type"), type);
     m.insert(QStringLiteral("system"), slot + 1);
     broadcast(m);
 }
 
-bool web_feed::due(int slot, qint64 now) const
+bool web_feed::pending(int slot, lane l) const
 {
-    return !last_send_[slot] || now - *last_send_[slot] >= min_interval_ms;
+    return l == live_lane ? panel_dirty_[slot] || trend_[slot].any : bars_dirty_[slot] || polar_dirty_[slot];
+}
+
+qint64 web_feed::wait_ms(int slot, lane l, qint64 now) const
+{
+    const auto& last = last_send_[slot][l];
+    return last ? std::max<qint64>(0, lane_interval_ms[l] - (now - *last)) : 0;
 }
 
 void web_feed::flush_tick()
@@ -165,13 +178,22 @@ void web_feed::flush_tick()
         return;
     const qint64 now = now_ms_();
     for (int slot = 0; slot < systems; ++slot) {
-        if (!(panel_dirty_[slot] || trend_[slot].any) || !due(slot, now))
-            continue;
-        last_send_[slot] = now;
-        if (panel_dirty_[slot])
-            send_panel(slot);
-        if (trend_[slot].any)
-            send_trend(slot);
+        for (const lane l : {live_lane, evaluation_lane}) {
+            if (!pending(slot, l) || wait_ms(slot, l, now) > 0)
+                continue;
+            last_send_[slot][l] = now;
+            if (l == live_lane) {
+                if (panel_dirty_[slot])
+                    send_panel(slot);
+                if (trend_[slot].any)
+                    send_trend(slot);
+                continue;
+            }
+            if (std::exchange(bars_dirty_[slot], false))
+                send_evaluation(slot, QStringLiteral("bars"));
+            if (std::exchange(polar_dirty_[slot], false))
+                send_evaluation(slot, QStringLiteral("polar"));
+        }
     }
     schedule();
 }
@@ -211,12 +233,10 @@ void web_feed::schedule()
         return;
     const qint64 now = now_ms_();
     std::optional<qint64> wait;
-    for (int slot = 0; slot < systems; ++slot) {
-        if (!(panel_dirty_[slot] || trend_[slot].any))
-            continue;
-        const qint64 w = due(slot, now) ? 0 : min_interval_ms - (now - *last_send_[slot]);
-        wait = wait ? std::min(*wait, w) : w;
-    }
+    for (int slot = 0; slot < systems; ++slot)
+        for (const lane l : {live_lane, evaluation_lane})
+            if (pending(slot, l))
+                wait = std::min(wait.value_or(lane_interval_ms[evaluation_lane]), wait_ms(slot, l, now));
     if (!wait)
         return;
     // An armed timer is never later than what is due now: every wait only shrinks towards it.

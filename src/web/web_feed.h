@@ -20,14 +20,16 @@ namespace kestra {
 class web_source;
 
 // The WebSocket feed of the browser view: server to client only. Every change is serialised once
-// for all clients; panel and trend changes are coalesced to at most two messages a second per
-// system by one timer for all clients; a client whose unsent bytes pass max_backlog_bytes is
-// dropped, so a slow client costs the station nothing but its socket.
+// for all clients and coalesced by one timer for all clients: panel and trend changes to at most
+// two messages a second per system, the bars and polar curves (a few kB each, several a second
+// from a busy Evaluator) to one of each per evaluation_interval_ms. A client whose unsent bytes
+// pass max_backlog_bytes is dropped, so a slow client costs the station nothing but its socket.
 class web_feed : public QObject {
     Q_OBJECT
 public:
     static constexpr int systems = 6;
     static constexpr qint64 min_interval_ms = 500;
+    static constexpr qint64 evaluation_interval_ms = 5000;
     static constexpr qint64 max_backlog_bytes = 1024 * 1024;
     static constexpr int status_lines_kept = 100;
     static constexpr int trace_count = 6;
@@ -84,7 +86,11 @@ private:
     void drop(QWebSocket* socket, const QString& why);
     void remove(QWebSocket* socket);
     void schedule();
-    bool due(int slot, qint64 now) const;
+    enum lane { live_lane, evaluation_lane };
+    static constexpr std::array<qint64, 2> lane_interval_ms{min_interval_ms, evaluation_interval_ms};
+    bool pending(int slot, lane l) const;
+    qint64 wait_ms(int slot, lane l, qint64 now) const;
+    void evaluation_changed(int slot, std::array<bool, systems>& dirty);
     void send_panel(int slot);
     void send_trend(int slot);
     void send_evaluation(int slot, const QString& type);
@@ -96,7 +102,9 @@ private:
     std::array<QJsonObject, systems> last_panel_{};
     std::array<bool, systems> panel_dirty_{};
     std::array<trend_pending, systems> trend_{};
-    std::array<std::optional<qint64>, systems> last_send_{};
+    std::array<bool, systems> bars_dirty_{};
+    std::array<bool, systems> polar_dirty_{};
+    std::array<std::array<std::optional<qint64>, 2>, systems> last_send_{};
     QTimer timer_;
     qint64 dropped_ = 0;
     qint64 serialised_bytes_ = 0;

@@ -110,7 +110,7 @@ TEST(web_feed, trend_samples_between_two_messages_keep_their_extremes)
     EXPECT_EQ(two.value(QStringLiteral("min")).toObject().value(QStringLiteral("tsig")).toDouble(), 30.0);
 }
 
-TEST(web_feed, status_lines_alarms_bars_and_polar_go_to_every_client_at_once)
+TEST(web_feed, status_lines_alarms_bars_and_polar_go_to_every_client)
 {
     web_fixture f;
     feed_client a(f.port());
@@ -120,6 +120,8 @@ TEST(web_feed, status_lines_alarms_bars_and_polar_go_to_every_client_at_once)
     f.feed->alarms_changed();
     f.feed->bars_changed(0);
     f.feed->polar_changed(1);
+    f.feed->polar_changed(1);
+    f.feed->flush_tick();
     // What a browser sends is ignored.
     a.socket.sendTextMessage(QStringLiteral("{\"type\":\"acknowledge\"}"));
     for (feed_client* c : {&a, &b}) {
@@ -133,6 +135,16 @@ TEST(web_feed, status_lines_alarms_bars_and_polar_go_to_every_client_at_once)
         EXPECT_EQ(c->messages[greeting + 3].value(QStringLiteral("system")).toInt(), 2);
     }
     EXPECT_EQ(f.feed->client_count(), 2);
+
+    // Curves come several a second from a busy Evaluator: one polar message per interval.
+    f.now += 1000;
+    f.feed->polar_changed(1);
+    f.feed->flush_tick();
+    EXPECT_FALSE(a.await_count(greeting + 5));
+    f.now += web_feed::evaluation_interval_ms - 1000;
+    f.feed->flush_tick();
+    ASSERT_TRUE(a.await_count(greeting + 5));
+    EXPECT_EQ(a.type(greeting + 4), QStringLiteral("polar"));
 }
 
 TEST(web_feed, a_client_that_does_not_keep_up_is_dropped_not_buffered_without_end)
