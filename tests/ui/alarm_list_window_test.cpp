@@ -139,6 +139,29 @@ TEST_F(alarm_list_window_fixture, silence_and_the_sound_warning)
     EXPECT_FALSE(warning->isVisibleTo(&list()));
 }
 
+TEST_F(alarm_list_window_fixture, silence_quiets_the_alarm_window_too_until_the_alarm_sounds_again)
+{
+    alarm_window& alert = window->alarm();
+    alert.sound().set_output_check([] { return false; }); // every sound a counted beep
+    const auto red_phases = [&](int n) {
+        for (int i = 0; i < 2 * n; ++i)
+            alert.timer_alert_tick();
+    };
+    child<QAction>(QStringLiteral("startstop"))->trigger();
+    status(1, "0082");
+    ASSERT_TRUE(st->globals().alarm_window_open);
+    red_phases(1);
+    const int heard = alert.beeps();
+    EXPECT_EQ(heard, 1);
+    button("silence")->click();
+    red_phases(3);
+    EXPECT_EQ(alert.beeps(), heard) << "blinking, not sounding";
+    clk.advance_ms(alarm_list::resound_after_ms);
+    st->alarm_tick();
+    red_phases(1);
+    EXPECT_EQ(alert.beeps(), heard + 1) << "still unacknowledged after the re-sound time";
+}
+
 TEST_F(alarm_list_window_fixture, confirming_the_alarm_window_acknowledges_the_main_alarms_it_listed)
 {
     child<QAction>(QStringLiteral("startstop"))->trigger();

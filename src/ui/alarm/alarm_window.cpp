@@ -171,7 +171,8 @@ void alarm_window::timer_alert_tick()
         return;
     }
     set_phase(true);
-    sound_->play();
+    if (!silenced_)
+        sound_->play();
 }
 
 void alarm_window::confirm() { close(); }

@@ -32,6 +32,9 @@ public:
     // Blink tick: red phase with sound, grey phase without.
     void timer_alert_tick();
     void confirm();
+    // The operator silenced the alarms: the window blinks on without its sound until the
+    // silence ends (a new alarm, or an alarm still unacknowledged after the re-sound time).
+    void set_silenced(bool silenced) { silenced_ = silenced; }
 
     bool red_phase() const { return red_; }
     QColor relay_text_colour() const;
@@ -66,6 +69,7 @@ private:
     QPushButton* confirm_button_;
     alarm_sound* sound_;
     bool red_ = false;
+    bool silenced_ = false;
     bool unloading_ = false;
 };
 

@@ -107,6 +107,8 @@ main_window::main_window(station& st, QWidget* parent) : QMainWindow(parent), st
     });
     alarm_list_window_ = std::make_unique<alarm_list_window>(st_.alarms(), st_.globals());
     connect(&st_.alarms(), &alarm_list::alarm_raised, alarm_list_window_.get(), &alarm_list_window::show_without_focus);
+    // One silence for every sound of an alarm.
+    connect(&st_.alarms(), &alarm_list::changed, alarm_window_.get(), [this] { alarm_window_->set_silenced(st_.alarms().silenced()); });
     show_sound_problems();
     follow_the_core();
     speed_bars_ = new cylinder_bar_window(speed_bar_graph(), st_.globals(), st_.settings(), st_.channels(), this);
