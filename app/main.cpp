@@ -129,6 +129,8 @@ int run_windows(QApplication& app, bool start_all, const screenshot_request& sho
     prompts.set_stop_logic(&st.stop_logic());
     kestra::main_window window(st);
     prompts.set_parent(&window);
+    // Started from a terminal, the status lines show there too, as without windows.
+    QObject::connect(&st.status(), &kestra::status_text::line_appended, &print_status_line);
     kestra::stop_signals stops;
     end_on_stop_signal(stops, st);
     kestra::session_end_watch session(st, &app);

@@ -3,6 +3,7 @@
 // acknowledged the last message is measured. Goal: under a minute.
 #include "mqtt/mqtt_publisher.h"
 #include "mqtt_traffic.h"
+#include "qt_benchmark_main.h"
 #include "platform/trace.h"
 #include "support/mosquitto_broker.h"
 #include <QCoreApplication>
@@ -62,9 +63,5 @@ BENCHMARK(BM_drain_one_hour_outage_to_local_broker)->Arg(3600)->Iterations(1)->U
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    set_trace_enabled(false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    return run_benchmarks_in_qt(argc, argv);
 }

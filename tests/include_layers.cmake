@@ -1,7 +1,7 @@
 # Each folder of the core includes only the layers below it, so a folder builds, tests and reads
 # without those above: platform < config < channel < logging < link, channel < gateway,
-# channel < mqtt, link < alarms, the browser view (web) above those, and station above them all.
-# Run as: cmake -DSRC=<src dir> -P include_layers.cmake
+# channel < mqtt, logging and link < alarms, the browser view (web) above those, and station above
+# them all. Run as: cmake -DSRC=<src dir> -P include_layers.cmake
 cmake_minimum_required(VERSION 3.25)
 
 set(forbidden_platform config channel link logging gateway mqtt alarms web station ui)

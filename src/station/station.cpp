@@ -1,4 +1,5 @@
 #include "station/station.h"
+#include "alarms/alarm_journal.h"
 #include "alarms/engineer_call_text.h"
 #include "config/alarm_settings.h"
 #include "config/com_port_keys.h"
@@ -61,6 +62,11 @@ station::station(const QString& working_dir, const clock& clk, operator_prompts&
         alarms_.update(c + 1, ch.status_word1, ch.status_word2, ch.connected, ch.location);
     });
     connect(&alarms_, &alarm_list::engineer_call_changed, this, &station::tell_engineer_call);
+    // Every change goes to the journal as it happens; the journal only queues it here.
+    connect(&alarms_, &alarm_list::transition, this, [this](const alarm_transition& change) {
+        if (journal_)
+            journal_->append(change);
+    });
     alarm_timer_.setInterval(alarm_list::tick_ms);
     connect(&alarm_timer_, &QTimer::timeout, this, &station::alarm_tick);
     link_.set_channel_log(&feed_);
@@ -190,6 +196,7 @@ bool station::start_up(const start_up_hooks& hooks)
     globals_.logging_active = false;
     events_.init_eventfile(ini_, settings_.eventfile_ena_active);
     events_.write_event(events_.stamp(QStringLiteral("Kestra Logger software started !")));
+    open_alarm_journal();
     if (settings_.autostart_enabled)
         control_.startstop();
     if (hooks.caption)
@@ -240,6 +247,16 @@ void station::tell_storage(const QString& text, bool as_event)
     status_.append_stamped(clock_, text);
     if (as_event)
         events_.write_event(events_.stamp(text));
+}
+
+void station::open_alarm_journal()
+{
+    QString file = ini_store(ini_.file_path(), QString::fromLatin1(alarm_section)).read_setting(QStringLiteral("journal_file"));
+    if (file.isEmpty())
+        file = QString::fromLatin1(alarm_journal::default_file_name);
+    // A journal that cannot be used is told once, as a full disk is; the station goes on.
+    journal_ = std::make_unique<alarm_journal>(QDir(working_dir_).filePath(file),
+                                               [this](const QString& text) { tell_storage(text, true); });
 }
 
 void station::start_publishing()

@@ -36,6 +36,7 @@
 
 namespace kestra {
 
+class alarm_journal;
 class clock;
 class mqtt_publisher;
 class operator_prompts;
@@ -162,6 +163,9 @@ public:
     chart_presentation_table& charts() { return charts_; }
     // The MQTT publisher; null while [MQTT] is not enabled.
     mqtt_publisher* publisher() { return publisher_.get(); }
+    // The alarm journal ([Alarms] journal_file, alarm_journal.db in the working directory by
+    // default); null before the start-up.
+    alarm_journal* journal() { return journal_.get(); }
     // The browser view; null while [Web] is not enabled or could not listen.
     web_server* web() { return web_server_.get(); }
     web_feed* web_updates() { return web_feed_.get(); }
@@ -186,6 +190,7 @@ private:
     void tell_storage(const QString& text, bool as_event);
     QStringList watched_directories() const;
     void start_publishing();
+    void open_alarm_journal();
     void start_web();
     // The call's status and event line, its register and its retained message.
     void tell_engineer_call(bool on);
@@ -218,6 +223,7 @@ private:
     modbus_gateway gateway_;
     QString working_dir_;
     std::unique_ptr<mqtt_publisher> publisher_;
+    std::unique_ptr<alarm_journal> journal_;
     QTimer chart_timer_;
     storage_settings storage_;
     storage_watch storage_watch_;

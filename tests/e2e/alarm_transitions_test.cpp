@@ -93,7 +93,12 @@ TEST_F(alarm_transitions_end_to_end, the_journal_holds_exactly_the_transitions_t
 {
     const int seconds = run_seconds();
     const QString changes = dir.file(QStringLiteral("status-changes.txt"));
-    start({QStringLiteral("--status-changes"), changes, QStringLiteral("--scenario"), QStringLiteral("normal")}, evaluators);
+    // Each line behind a link of its own: while a line is unplugged, and after the simulator
+    // ended, the station cannot reopen a pseudo-terminal number that another program took since.
+    QStringList options{QStringLiteral("--status-changes"), changes, QStringLiteral("--scenario"), QStringLiteral("normal")};
+    for (int k = 1; k <= evaluators; ++k)
+        options << QStringLiteral("--link") << dir.file(QStringLiteral("eva%1").arg(k));
+    start(options, evaluators);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(wait_until([&] {
         const QByteArray ev = events();
@@ -115,11 +120,14 @@ TEST_F(alarm_transitions_end_to_end, the_journal_holds_exactly_the_transitions_t
             const QString name = names[(segment * evaluators + k - 1) % names.size()];
             simulator.write((name + QLatin1Char(' ') + QString::number(k) + QLatin1Char('\n')).toLatin1());
         }
+        // Nothing here runs an event loop that would hand the bytes over.
+        ASSERT_TRUE(simulator.waitForBytesWritten(5000));
         const qint64 until = qint64(segment + 1) * segment_s * 1000;
         ASSERT_TRUE(wait_until([&] { return run.elapsed() >= until; }, segment_s * 1000 + 5000)) << state();
     }
     // The lines close with the simulator: every system is lost once more, three seconds later.
     simulator.write("normal all\n");
+    ASSERT_TRUE(simulator.waitForBytesWritten(5000));
     QElapsedTimer settle;
     settle.start();
     wait_until([&] { return settle.elapsed() >= 3000; });
@@ -133,7 +141,8 @@ TEST_F(alarm_transitions_end_to_end, the_journal_holds_exactly_the_transitions_t
     expected_alarms expected;
     QFile recorded(changes);
     ASSERT_TRUE(recorded.open(QIODevice::ReadOnly)) << changes.toStdString();
-    expected.read(recorded.readAll());
+    const QByteArray recorded_lines = recorded.readAll();
+    expected.read(recorded_lines);
     QString error;
     const state_lists journal = journal_states(dir.file(QStringLiteral("alarm_journal.db")), &error);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
@@ -160,10 +169,14 @@ TEST_F(alarm_transitions_end_to_end, the_journal_holds_exactly_the_transitions_t
             ++same;
         missing += int(want.size() - same);
         extra += int(got.size() - same);
-        if (want != got)
-            differences << QStringLiteral("system %1 %2: expected [%3], journal [%4]")
+        if (want != got) {
+            differences << QStringLiteral("system %1 %2: expected [%3], journal [%4]; its line carried:")
                                .arg(key.first)
                                .arg(key.second, want.join(QStringLiteral(", ")), got.join(QStringLiteral(", ")));
+            for (const QByteArray& line : recorded_lines.split('\n'))
+                if (line.contains(" COM" + QByteArray::number(key.first) + ' '))
+                    differences << QStringLiteral("  ") + QString::fromLatin1(line);
+        }
     }
     RecordProperty("run_seconds", seconds);
     RecordProperty("status_changes", expected.lines);

@@ -70,10 +70,17 @@ TEST_P(unreachable_broker, logging_goes_on_without_a_stall_and_the_stop_is_bound
         EXPECT_EQ(gaps_in(log_of(n)), QStringList()) << "system " << n;
     const QByteArray trace = station_trace();
     const QRegularExpressionMatch worst
-        = QRegularExpression(QStringLiteral("event loop lag: worst (\\d+) ms since start")).match(QString::fromUtf8(trace));
+        = QRegularExpression(QStringLiteral("event loop lag: worst (\\d+) ms since start, \\d+ ms in the last minute; "
+                                            "the loop's own share: worst (\\d+) ms since start"))
+              .match(QString::fromUtf8(trace));
     ASSERT_TRUE(worst.hasMatch()) << state();
-    EXPECT_LT(worst.captured(1).toInt(), 100 * kestra::test::timing_slowdown) << trace.toStdString();
+    // What the station does to its loop is held to 100 ms. The whole lag also counts the time
+    // the loop thread stood runnable without a CPU: a busy machine, or the host of this virtual
+    // machine pausing it, which no change to the station can shorten; only a frozen loop fails it.
+    EXPECT_LT(worst.captured(2).toInt(), 100 * kestra::test::timing_slowdown) << trace.toStdString();
+    EXPECT_LT(worst.captured(1).toInt(), 1000 * kestra::test::timing_slowdown) << trace.toStdString();
     RecordProperty("loop_lag_worst_ms", worst.captured(1).toInt());
+    RecordProperty("loop_lag_own_worst_ms", worst.captured(2).toInt());
 }
 
 INSTANTIATE_TEST_SUITE_P(broker, unreachable_broker,

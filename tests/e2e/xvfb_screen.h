@@ -16,6 +16,8 @@ public:
     using instant = std::chrono::steady_clock::time_point;
 
     xvfb_screen();
+    // The connection the screen is watched through, for a test's own requests.
+    Display* display() const { return display_; }
     ~xvfb_screen();
     xvfb_screen(const xvfb_screen&) = delete;
     xvfb_screen& operator=(const xvfb_screen&) = delete;

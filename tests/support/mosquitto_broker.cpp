@@ -1,4 +1,6 @@
 #include "support/mosquitto_broker.h"
+#include "support/free_port.h"
+#include "support/test_certificates.h"
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QTcpServer>
@@ -9,13 +11,6 @@
 namespace kestra::test {
 
 namespace {
-
-int free_port()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 bool run(const QString& program, const QStringList& args, const QString& dir)
 {
@@ -45,7 +40,7 @@ mosquitto_broker::mosquitto_broker(bool tls) : tls_(tls)
     if (::geteuid() == 0)
         config += "user root\n";
     if (tls_) {
-        if (!make_certificates())
+        if (!make_test_certificates(d))
             return;
         config += "cafile " + d.toUtf8() + "/ca.crt\ncertfile " + d.toUtf8() + "/server.crt\nkeyfile " + d.toUtf8() + "/server.key\n";
     }
@@ -58,32 +53,6 @@ mosquitto_broker::mosquitto_broker(bool tls) : tls_(tls)
 }
 
 mosquitto_broker::~mosquitto_broker() { stop(); }
-
-bool mosquitto_broker::make_certificates()
-{
-    const QString d = dir_.path();
-    const QString openssl = QStringLiteral("openssl");
-    const QStringList ec = {QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-                            QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
-    const auto ca = [&](const QString& name) {
-        return run(openssl, QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ec
-                                + QStringList{QStringLiteral("-keyout"), name + QStringLiteral(".key"), QStringLiteral("-out"),
-                                              name + QStringLiteral(".crt"), QStringLiteral("-days"), QStringLiteral("2"),
-                                              QStringLiteral("-subj"), QStringLiteral("/CN=Kestra test ") + name},
-                   d);
-    };
-    return ca(QStringLiteral("ca")) && ca(QStringLiteral("other-ca"))
-        && write(dir_.filePath(QStringLiteral("server.ext")), "subjectAltName=IP:127.0.0.1,DNS:localhost\n")
-        && run(openssl, QStringList{QStringLiteral("req")} + ec
-                            + QStringList{QStringLiteral("-keyout"), QStringLiteral("server.key"), QStringLiteral("-out"),
-                                          QStringLiteral("server.csr"), QStringLiteral("-subj"), QStringLiteral("/CN=localhost")},
-               d)
-        && run(openssl, {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), QStringLiteral("server.csr"),
-                         QStringLiteral("-CA"), QStringLiteral("ca.crt"), QStringLiteral("-CAkey"), QStringLiteral("ca.key"),
-                         QStringLiteral("-CAcreateserial"), QStringLiteral("-out"), QStringLiteral("server.crt"),
-                         QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-extfile"), QStringLiteral("server.ext")},
-               d);
-}
 
 bool mosquitto_broker::start()
 {

@@ -32,8 +32,6 @@ public:
     bool ok() const { return ok_; }
 
 private:
-    bool make_certificates();
-
     QTemporaryDir dir_;
     QProcess process_;
     int port_ = 0;

@@ -4,6 +4,7 @@
 #include "alarms/alarm_list.h"
 #include "main_window_fixture.h"
 #include "ui/alarm/alarm_list_window.h"
+#include "ui/alarm/alarm_sound.h"
 #include "ui/alarm/alarm_window.h"
 #include <QAction>
 #include <QLabel>
@@ -123,11 +124,42 @@ TEST_F(alarm_list_window_fixture, silence_and_the_sound_warning)
     EXPECT_TRUE(st->alarms().silenced());
     EXPECT_FALSE(button("silence")->isEnabled());
     QLabel* warning = list().findChild<QLabel*>(QStringLiteral("sound_warning"));
+    // The main window passes on what the alarm sound says about itself.
+    alarm_sound& sound = window->alarm().sound();
+    bool output = true;
+    sound.set_output_check([&output] { return output; });
+    sound.check_output();
     EXPECT_FALSE(warning->isVisibleTo(&list()));
-    list().set_sound_warning(QStringLiteral("No sound device plays the alarm"));
+    output = false;
+    sound.check_output();
     EXPECT_TRUE(warning->isVisibleTo(&list()));
-    list().set_sound_warning(QString());
+    EXPECT_EQ(warning->text(), QStringLiteral("Alarm sound cannot be heard (no audio output)"));
+    output = true;
+    sound.check_output();
     EXPECT_FALSE(warning->isVisibleTo(&list()));
+}
+
+TEST_F(alarm_list_window_fixture, silence_quiets_the_alarm_window_too_until_the_alarm_sounds_again)
+{
+    alarm_window& alert = window->alarm();
+    alert.sound().set_output_check([] { return false; }); // every sound a counted beep
+    const auto red_phases = [&](int n) {
+        for (int i = 0; i < 2 * n; ++i)
+            alert.timer_alert_tick();
+    };
+    child<QAction>(QStringLiteral("startstop"))->trigger();
+    status(1, "0082");
+    ASSERT_TRUE(st->globals().alarm_window_open);
+    red_phases(1);
+    const int heard = alert.beeps();
+    EXPECT_EQ(heard, 1);
+    button("silence")->click();
+    red_phases(3);
+    EXPECT_EQ(alert.beeps(), heard) << "blinking, not sounding";
+    clk.advance_ms(alarm_list::resound_after_ms);
+    st->alarm_tick();
+    red_phases(1);
+    EXPECT_EQ(alert.beeps(), heard + 1) << "still unacknowledged after the re-sound time";
 }
 
 TEST_F(alarm_list_window_fixture, confirming_the_alarm_window_acknowledges_the_main_alarms_it_listed)

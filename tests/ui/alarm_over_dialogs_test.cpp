@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -173,4 +174,86 @@ TEST_F(alarm_over_dialogs, a_new_main_alarm_hides_the_diagram_windows_first)
     EXPECT_TRUE(st->globals().polar_window_open);
     child<QPushButton>(QStringLiteral("Cmd_diagramm(0)"))->click();
     EXPECT_TRUE(window->speed_bars().isVisible());
+}
+
+TEST_F(alarm_over_dialogs, the_printers_own_sub_dialogs_leave_the_alarm_free)
+{
+    // Qt's print dialog opens these application-modal from its own loop.
+    for (const char* button : {"properties", "fileBrowser"}) {
+        SCOPED_TRACE(button);
+        open_alarm();
+        QTimer::singleShot(0, [this, button] {
+            auto* printer = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(printer, nullptr);
+            auto* b = printer->findChild<QAbstractButton*>(QString::fromLatin1(button));
+            ASSERT_NE(b, nullptr);
+            ASSERT_TRUE(b->isEnabled());
+            confirm_beside_next_modal();
+            b->click();
+            printer->reject();
+        });
+        window->printplot(0);
+        expect_all_closed();
+    }
+}
+
+TEST_F(alarm_over_dialogs, keys_typed_elsewhere_never_confirm_the_alarm_until_the_operator_turns_to_it)
+{
+    if (QGuiApplication::platformName() == QStringLiteral("offscreen"))
+        GTEST_SKIP() << "the offscreen platform activates every window it shows; this runs on an X server";
+    bool seen = false;
+    QTimer::singleShot(0, [this, &seen] {
+        auto* setup = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(setup, nullptr);
+        setup->activateWindow();
+        auto* typing = setup->findChild<QLineEdit*>(QStringLiteral("Text_alm1(0)"));
+        ASSERT_NE(typing, nullptr);
+        typing->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), typing);
+        open_alarm();
+        // Whatever the window system says about the new window arrives now.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), setup) << "the alarm took the focus";
+        EXPECT_EQ(QApplication::focusWidget(), typing);
+        for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+            if (QWidget* f = QApplication::focusWidget())
+                QTest::keyClick(f, key);
+        }
+        EXPECT_TRUE(window->alarm().isVisible());
+        EXPECT_TRUE(st->globals().alarm_window_open);
+        seen = true;
+        if (setup->isVisible())
+            setup->reject();
+    });
+    child<QAction>(QStringLiteral("setup"))->trigger();
+    ASSERT_TRUE(seen);
+    EXPECT_FALSE(st->status().text().contains(QStringLiteral("confirmed by operator")));
+
+    // Given the keyboard without a click (a window manager passing it on), it still takes no key.
+    alarm_window& alert = window->alarm();
+    alert.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &alert);
+    for (Qt::Key key : {Qt::Key_Space, Qt::Key_Return})
+        QTest::keyClick(&alert, key);
+    EXPECT_TRUE(alert.isVisible());
+    // The operator turns to it: a click into it, off the button, or Tab; now Space confirms.
+    auto* headline = alert.findChild<QLabel*>(QStringLiteral("Lbl_attention"));
+    const std::function<void()> turns_to_it[] = {
+        [&] { QTest::mouseClick(alert.windowHandle(), Qt::LeftButton, Qt::NoModifier, headline->mapTo(&alert, headline->rect().center())); },
+        [&] { QTest::keyClick(&alert, Qt::Key_Tab); },
+    };
+    for (const auto& turn : turns_to_it) {
+        if (!alert.isVisible()) {
+            open_alarm();
+            alert.activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), &alert);
+            QTest::keyClick(&alert, Qt::Key_Space);
+            EXPECT_TRUE(alert.isVisible()) << "a new alarm takes no key again";
+        }
+        turn();
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_FALSE(alert.isVisible());
+    }
+    EXPECT_TRUE(st->status().text().contains(QStringLiteral("Mainalarm confirmed by operator!")));
 }

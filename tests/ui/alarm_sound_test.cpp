@@ -85,3 +85,30 @@ TEST_F(sound_fixture, a_broken_file_found_out_after_the_confirm_stays_silent_unt
     sound.play();
     EXPECT_EQ(sound.beeps(), 1) << "known to fail: the beep at once";
 }
+
+TEST_F(sound_fixture, what_keeps_the_alarm_from_being_heard_is_told_until_it_is_heard_again)
+{
+    QStringList told;
+    QObject::connect(&sound, &alarm_sound::problem_changed, [&told](const QString& p) { told << p; });
+    bool output = false;
+    sound.set_output_check([&output] { return output; });
+
+    sound.check_output();
+    EXPECT_FALSE(sound.audible());
+    EXPECT_EQ(sound_warning_text(sound.problem()), QStringLiteral("Alarm sound cannot be heard (no audio output)"));
+    sound.check_output();
+    EXPECT_EQ(told, QStringList{QStringLiteral("no audio output")}) << "said once";
+
+    output = true;
+    sound.check_output();
+    EXPECT_TRUE(sound.audible());
+    EXPECT_EQ(sound_warning_text(sound.problem()), QString());
+
+    // A device that is there but a sound that fails stays a problem when devices change.
+    dir.put(QStringLiteral("ralarm_1.wav"), QByteArray("this is not a sound\r\n"));
+    sound.test_sound();
+    QTRY_COMPARE_WITH_TIMEOUT(sound.problem(), QStringLiteral("the sound reported an error"), 5000);
+    sound.check_output();
+    EXPECT_FALSE(sound.audible());
+    EXPECT_EQ(sound.beeps(), 1) << "the test sound is heard as an alarm would be";
+}

@@ -18,6 +18,8 @@ namespace kestra::test {
 inline QByteArray frame(const QByteArray& body) { return body + compute_lrc(body) + "\r\n"; }
 
 struct window_fixture : ::testing::Test {
+    // How many sensor systems the station has installed.
+    int systems = 2;
     temp_workdir dir;
     manual_clock clk{QDateTime(QDate(2019, 6, 25), QTime(14, 3, 27))};
     recording_prompts prompts;
@@ -27,10 +29,11 @@ struct window_fixture : ::testing::Test {
 
     void SetUp() override
     {
-        dir.put(QStringLiteral("Kestra-Logger.ini"),
-                crlf_lines("[Kestra-Logger]\nmax_sensors= 2\ncomport 1= 3\ncomport 2= 4\nupd_periode= 250\n"
-                           "location 1=Engine 1\nlocation 2=Engine 2\nxy_tha= 1\nxy_tmv= 0\nxy_theff= 1\nxy_theff_AC= 1\n")
-                    + QStringLiteral("logpath 1=%1/\r\nlogpath 2=%1/\r\n").arg(dir.path()).toUtf8());
+        QByteArray ini = crlf_lines("[Kestra-Logger]\nmax_sensors= " + QByteArray::number(systems)
+                                    + "\nupd_periode= 250\nxy_tha= 1\nxy_tmv= 0\nxy_theff= 1\nxy_theff_AC= 1\n");
+        for (int n = 1; n <= systems; ++n)
+            ini += QStringLiteral("comport %1= %2\r\nlocation %1=Engine %1\r\nlogpath %1=%3/\r\n").arg(n).arg(n + 2).arg(dir.path()).toUtf8();
+        dir.put(QStringLiteral("Kestra-Logger.ini"), ini);
         st = std::make_unique<station>(dir.path(), clk, prompts, nullptr, [this](int slot) {
             auto p = std::make_unique<fake_serial_port>();
             ports[static_cast<size_t>(slot)] = p.get();
@@ -55,5 +58,13 @@ struct window_fixture : ::testing::Test {
     }
 };
 
+// The same with all six systems installed: six panels in two columns of three rows.
+struct six_systems_window : window_fixture {
+    void SetUp() override
+    {
+        systems = channel_count;
+        window_fixture::SetUp();
+    }
+};
 
 } // namespace kestra::test

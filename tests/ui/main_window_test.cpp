@@ -3,6 +3,7 @@
 // the alarm window and the menus.
 #include "main_window_fixture.h"
 #include "support/trace_capture.h"
+#include "ui/alarm/alarm_sound.h"
 #include "ui/alarm/alarm_window.h"
 #include "ui/main/main_window.h"
 #include "ui/main/print_selection_dialog.h"
@@ -17,7 +18,9 @@
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
+#include <QTest>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -137,13 +140,13 @@ TEST_F(window_fixture, enlarging_spans_the_row_and_a_resize_cancels_it)
     child<QPushButton>(QStringLiteral("cmd_zoom_xy(1)"))->click();
     EXPECT_TRUE(st->channels()[1].xy_enlarged);
     EXPECT_GT(chart->width(), normal * 3 / 2);
-    EXPECT_FALSE(child<ui::trend_chart>(QStringLiteral("chart(4)"))->isVisible());
+    EXPECT_FALSE(child<ui::trend_chart>(QStringLiteral("chart(0)"))->isVisible()) << "the other chart of its row";
     EXPECT_EQ(child<QPushButton>(QStringLiteral("cmd_zoom_xy(1)"))->text(), QStringLiteral("Reduce XY graph"));
     window->resize(1270, 1000);
     QApplication::processEvents();
     EXPECT_FALSE(st->channels()[1].xy_enlarged);
     EXPECT_EQ(child<QPushButton>(QStringLiteral("cmd_zoom_xy(1)"))->text(), QStringLiteral("Enlarge XY graph"));
-    EXPECT_TRUE(child<ui::trend_chart>(QStringLiteral("chart(4)"))->isVisible());
+    EXPECT_TRUE(child<ui::trend_chart>(QStringLiteral("chart(0)"))->isVisible());
 }
 
 TEST_F(window_fixture, chart_and_zoom_handlers_ignore_a_slot_outside_the_panels)
@@ -158,17 +161,16 @@ TEST_F(window_fixture, chart_and_zoom_handlers_ignore_a_slot_outside_the_panels)
 
 TEST_F(window_fixture, enlarging_both_charts_of_a_row_shows_the_one_enlarged_last)
 {
-    // Slot 4's button is off while it is not installed; a station with five systems presses it.
     window->show();
+    window->toggle_zoom(0);
     window->toggle_zoom(1);
-    window->toggle_zoom(4);
-    EXPECT_TRUE(child<ui::trend_chart>(QStringLiteral("chart(4)"))->isVisible());
-    EXPECT_FALSE(child<ui::trend_chart>(QStringLiteral("chart(1)"))->isVisible());
-    EXPECT_FALSE(st->channels()[1].xy_enlarged);
-    EXPECT_EQ(child<QPushButton>(QStringLiteral("cmd_zoom_xy(1)"))->text(), QStringLiteral("Enlarge XY graph"));
-    window->toggle_zoom(4);
     EXPECT_TRUE(child<ui::trend_chart>(QStringLiteral("chart(1)"))->isVisible());
-    EXPECT_TRUE(child<ui::trend_chart>(QStringLiteral("chart(4)"))->isVisible());
+    EXPECT_FALSE(child<ui::trend_chart>(QStringLiteral("chart(0)"))->isVisible());
+    EXPECT_FALSE(st->channels()[0].xy_enlarged);
+    EXPECT_EQ(child<QPushButton>(QStringLiteral("cmd_zoom_xy(0)"))->text(), QStringLiteral("Enlarge XY graph"));
+    window->toggle_zoom(1);
+    EXPECT_TRUE(child<ui::trend_chart>(QStringLiteral("chart(0)"))->isVisible());
+    EXPECT_TRUE(child<ui::trend_chart>(QStringLiteral("chart(1)"))->isVisible());
 }
 
 TEST_F(window_fixture, double_clicking_the_thermo_label_switches_and_stores_it)
@@ -264,7 +266,8 @@ TEST_F(window_fixture, every_menu_opens_its_dialog)
         const char* dialog;
     };
     for (const row r : {row{"setup", "frmSetup"}, row{"setup_scale", "frmscale_polar"}, row{"setup_passwd", "frmpwd"},
-                        row{"prt", "frmselectprint"}, row{"about", "frmSplash"}}) {
+                        row{"prt", "frmselectprint"}, row{"about", "frmSplash"}, row{"status_window", "frmstatustext"},
+                        row{"software_info", "Frmlog"}}) {
         QString opened;
         // The dialog is modal: look at it from inside its own loop, then close it.
         QTimer::singleShot(0, [&opened] {
@@ -353,4 +356,51 @@ TEST_F(window_fixture, a_long_relay_caption_is_elided_and_moves_nothing)
     EXPECT_TRUE(relay->shown_text().endsWith(QChar(0x2026))) << relay->shown_text().toStdString();
     EXPECT_EQ(child<QWidget>(QStringLiteral("drehzahl(0)"))->geometry(), dial);
     EXPECT_EQ(child<QWidget>(QStringLiteral("dig_drehzahl(0)"))->geometry(), digits);
+}
+
+TEST_F(window_fixture, an_alarm_that_cannot_be_heard_is_a_permanent_warning_until_a_test_sound_plays)
+{
+    alarm_sound& sound = window->alarm().sound();
+    bool output = false;
+    sound.set_output_check([&output] { return output; });
+    const int beeps = sound.beeps();
+    child<QAction>(QStringLiteral("test_alarm_sound"))->trigger();
+    EXPECT_EQ(sound.beeps(), beeps + 1);
+    QLabel* warning = child<QLabel>(QStringLiteral("sound_warning"));
+    ASSERT_NE(warning, nullptr);
+    EXPECT_TRUE(warning->isVisibleTo(window.get()));
+    EXPECT_EQ(warning->text(), QStringLiteral("Alarm sound cannot be heard (no audio output)"));
+
+    output = true;
+    sound.check_output();
+    EXPECT_FALSE(warning->isVisibleTo(window.get()));
+}
+
+TEST_F(window_fixture, what_the_panels_offer_the_mouse_only_the_keyboard_reaches_through_the_view_menu)
+{
+    window->show();
+    QTRY_COMPARE(QApplication::activeWindow(), window.get());
+    st->channels()[1].params_loaded = true;
+    st->channels()[1].NUMZYL = 6;
+    auto trigger = [this](const char* name) { child<QAction>(QString::fromLatin1(name))->trigger(); };
+
+    QTest::keyClick(window.get(), Qt::Key_2, Qt::ControlModifier);
+    EXPECT_TRUE(child<ui::trend_chart>(QStringLiteral("chart(1)"))->hold()) << "Ctrl+2 holds the second chart";
+    QTest::keyClick(window.get(), Qt::Key_2, Qt::ControlModifier);
+    EXPECT_FALSE(child<ui::trend_chart>(QStringLiteral("chart(1)"))->hold()) << "and releases it";
+    trigger("hold_chart(0)");
+    EXPECT_TRUE(child<ui::trend_chart>(QStringLiteral("chart(0)"))->hold());
+
+    trigger("detail_display(1)");
+    EXPECT_TRUE(window->detail_window().isVisible());
+    trigger("switch_thermo_digits(1)");
+    EXPECT_EQ(child<QLabel>(QStringLiteral("Label4(1)"))->text(), QStringLiteral("Teff %DCA"));
+    prompts.inhibit_restart_answer = true;
+    trigger("restart_inhibit(1)");
+    EXPECT_EQ(prompts.inhibit_restart_questions, (std::vector<int>{1}));
+    EXPECT_EQ(ports[1]->written, QByteArray(":80092f\r\n"));
+
+    EXPECT_EQ(child<QAction>(QStringLiteral("status_window"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+T")));
+    EXPECT_TRUE(child<QMenu>(QStringLiteral("system_menu(1)"))->isEnabled());
+    EXPECT_FALSE(child<QMenu>(QStringLiteral("system_menu(2)"))->isEnabled()) << "no system installed there";
 }

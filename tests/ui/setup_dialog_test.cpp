@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace kestra;
@@ -429,4 +430,28 @@ TEST_F(setup_fixture, a_location_wider_than_its_column_ends_in_an_ellipsis_with_
     EXPECT_EQ(short_one->toolTip(), longest) << "typed text gets its tooltip at once";
     short_one->setText(QStringLiteral("Aux"));
     EXPECT_EQ(short_one->toolTip(), QString());
+}
+
+TEST_F(setup_fixture, enter_means_ok_wherever_the_focus_is_and_never_browses)
+{
+    int browsed = 0;
+    const char* focused[] = {"Text_alm1(0)", "Text_logfile_path(0)", "cmd_browse_path(0)", "cmd_browse_evtpath", "cmd_Refresh"};
+    for (const char* name : focused) {
+        SCOPED_TRACE(name);
+        setup_dialog w(setup_dialog::parts{globals, settings, channels, ini, menus, prompts, nullptr,
+                                                  [&browsed](QWidget*, const QString&) {
+                                                      ++browsed;
+                                                      return QStringLiteral("/elsewhere");
+                                                  },
+                                                  nullptr});
+        w.show();
+        auto* target = w.findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(target, nullptr);
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Return);
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+        EXPECT_FALSE(w.isVisible());
+    }
+    EXPECT_EQ(browsed, 0);
+    EXPECT_TRUE(channels[0].log_path.isEmpty());
 }

@@ -1,12 +1,15 @@
 // The main window on the smallest screen the station accepts: every chart keeps room for its
 // value labels, time labels and whole legend; the sensor frames give way first.
 #include "main_window_fixture.h"
+#include "ui/main/panel_grid.h"
 #include "ui/main/panel_row_split.h"
 #include "ui/widgets/trend_chart.h"
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <array>
+#include <vector>
 
 using namespace kestra;
 using namespace kestra::test;
@@ -48,7 +51,7 @@ void show_at(main_window& window, QSize size)
 
 } // namespace
 
-TEST_F(window_fixture, on_the_smallest_screen_every_chart_keeps_its_labels_and_legend)
+TEST_F(six_systems_window, on_the_smallest_screen_every_chart_keeps_its_labels_and_legend)
 {
     for (const QSize size : smallest_windows) {
         SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
@@ -80,6 +83,64 @@ TEST_F(window_fixture, on_the_smallest_screen_every_chart_keeps_its_labels_and_l
             EXPECT_LE(button->geometry().right(), frame->contentsRect().right()) << name;
         }
     }
+}
+
+TEST_F(window_fixture, two_systems_stand_side_by_side_over_the_whole_window)
+{
+    show_at(*window, smallest_windows[0]);
+    for (int slot = 2; slot < channel_count; ++slot) {
+        EXPECT_FALSE(child<QGroupBox>(QStringLiteral("Frame_sensor(%1)").arg(slot))->isVisible()) << slot;
+        EXPECT_FALSE(child<QWidget>(QStringLiteral("chart(%1)").arg(slot))->isVisible()) << slot;
+    }
+    const QWidget* status = child<QWidget>(QStringLiteral("Text_status"));
+    const int width = window->centralWidget()->width();
+    for (int slot = 0; slot < 2; ++slot) {
+        SCOPED_TRACE(slot);
+        auto* chart = child<ui::trend_chart>(QStringLiteral("chart(%1)").arg(slot));
+        EXPECT_TRUE(child<QLabel>(QStringLiteral("lbl_rpm(%1)").arg(slot))->isVisible()) << "the whole frame";
+        EXPECT_GE(chart->width(), width / 2 - 8);
+        // Down to the status text: all the height the frame leaves.
+        EXPECT_GE(chart->height(), 4 * main_window::chart_least_height);
+        EXPECT_LE(status->geometry().top() - chart->geometry().bottom(), 8);
+    }
+    EXPECT_LT(child<QWidget>(QStringLiteral("chart(0)"))->geometry().right(), child<QWidget>(QStringLiteral("chart(1)"))->geometry().left());
+}
+
+TEST(panel_grid, the_room_of_systems_not_installed_goes_to_the_installed_ones)
+{
+    struct row {
+        int installed;
+        int columns;
+        // column, row and panels in that column of each shown slot; a slot past them is left out
+        std::vector<std::array<int, 3>> cells;
+    };
+    const row rows[] = {
+        {0, 2, {{0, 0, 3}, {0, 1, 3}, {0, 2, 3}, {1, 0, 3}, {1, 1, 3}, {1, 2, 3}}},
+        {1, 1, {{0, 0, 1}}},
+        {2, 2, {{0, 0, 1}, {1, 0, 1}}},
+        {3, 2, {{0, 0, 2}, {0, 1, 2}, {1, 0, 1}}},
+        {4, 2, {{0, 0, 2}, {0, 1, 2}, {1, 0, 2}, {1, 1, 2}}},
+        {5, 2, {{0, 0, 3}, {0, 1, 3}, {0, 2, 3}, {1, 0, 2}, {1, 1, 2}}},
+        {6, 2, {{0, 0, 3}, {0, 1, 3}, {0, 2, 3}, {1, 0, 3}, {1, 1, 3}, {1, 2, 3}}},
+        {9, 2, {{0, 0, 3}, {0, 1, 3}, {0, 2, 3}, {1, 0, 3}, {1, 1, 3}, {1, 2, 3}}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.installed);
+        const panel_grid g = panel_grid_for(r.installed);
+        EXPECT_EQ(g.columns, r.columns);
+        for (int i = 0; i < channel_count; ++i) {
+            const panel_cell& c = g.cells[static_cast<size_t>(i)];
+            ASSERT_EQ(c.shown, i < static_cast<int>(r.cells.size())) << i;
+            if (c.shown) {
+                EXPECT_EQ((std::array<int, 3>{c.column, c.row, c.rows_in_column}), r.cells[static_cast<size_t>(i)]) << i;
+            }
+        }
+    }
+    EXPECT_EQ(row_neighbour(panel_grid_for(6), 1), 4);
+    EXPECT_EQ(row_neighbour(panel_grid_for(2), 0), 1);
+    EXPECT_EQ(row_neighbour(panel_grid_for(3), 1), -1) << "alone in its row";
+    EXPECT_EQ(row_neighbour(panel_grid_for(1), 0), -1);
+    EXPECT_EQ(row_neighbour(panel_grid_for(2), 7), -1);
 }
 
 TEST_F(window_fixture, a_large_screen_keeps_the_whole_frame)

@@ -1,4 +1,5 @@
 #include "ui/widgets/bgr_colour.h"
+#include "ui/widgets/chart_title.h"
 #include "ui/widgets/trend_chart.h"
 #include "ui/widgets/instrument_style.h"
 #include "widget_image.h"
@@ -151,6 +152,38 @@ TEST_F(trend_chart_test, scrolled_picture_equals_a_fresh_full_paint)
     EXPECT_EQ(scrolled, fresh);
 }
 
+TEST_F(trend_chart_test, at_the_screens_pixel_ratio_the_live_plot_has_the_screens_detail)
+{
+    // Run with QT_SCALE_FACTOR=1.5 too: a plot kept at the layout's pixels and stretched to the
+    // screen's shows every third column of the screen doubled; drawn at the screen's pixels,
+    // busy traces differ from one column to the next.
+    const qreal ratio = chart.devicePixelRatioF();
+    QImage shown;
+    for (int step = 0; step < 60; ++step) {
+        for (int i = 0; i < 7; ++i) {
+            const int n = step * 7 + i;
+            chart.append_sample(t0 + n * 130, {60.0 + (n % 23) * 2.0, 70.0 + (n % 5), 100.0, 30.0 + (n % 11), nan,
+                                               20.0 + (n % 3) * 10.0});
+        }
+        shown = QImage((QSizeF(chart_size) * ratio).toSize(), QImage::Format_RGB32);
+        shown.setDevicePixelRatio(ratio);
+        shown.fill(Qt::black);
+        chart.render(&shown);
+    }
+    // The samples fill the right 45 % of the plot; its last third is looked at.
+    const QRect plot = chart.plot_area();
+    const int from = static_cast<int>((plot.left() + plot.width() * 2 / 3) * ratio);
+    const int to = static_cast<int>(plot.right() * ratio) - 2;
+    int doubled = 0;
+    for (int x = from; x < to; ++x) {
+        bool same = true;
+        for (int y = static_cast<int>(plot.top() * ratio); same && y < static_cast<int>(plot.bottom() * ratio); ++y)
+            same = shown.pixel(x, y) == shown.pixel(x + 1, y);
+        doubled += same ? 1 : 0;
+    }
+    EXPECT_LT(doubled, (to - from) / 20) << doubled << " of " << to - from << " columns doubled at pixel ratio " << ratio;
+}
+
 TEST_F(trend_chart_test, hold_stops_scrolling_and_release_catches_up)
 {
     run(1200, 50.0);
@@ -242,6 +275,39 @@ TEST_F(trend_chart_test, a_double_click_is_one_click)
         QApplication::sendEvent(&chart, &e);
     }
     EXPECT_EQ(clicks.size(), 1);
+}
+
+} // namespace
+} // namespace kestra::ui
+
+namespace kestra::ui {
+namespace {
+
+TEST(chart_title, the_system_number_stays_and_the_location_gives_way)
+{
+    const QFontMetrics fm(instrument_style::scale_font(12, true));
+    const QString long_title = QStringLiteral("3: Main engine starboard, cylinder bank B, turbocharger side");
+    struct row {
+        const char* what;
+        QString title;
+        int width;
+        const char* starts;
+        bool elided;
+    };
+    const row rows[] = {
+        {"fits", QStringLiteral("1: Engine 1"), 400, "1: Engine 1", false},
+        {"long location", long_title, 200, "3: Main", true},
+        {"only the number fits", long_title, fm.horizontalAdvance(QStringLiteral("3: ")), "3:", false},
+        {"two-digit number", QStringLiteral("12: ") + long_title.mid(3), 150, "12: ", true},
+        {"no number", QStringLiteral("not installed but far too long for its chart"), 80, "not", true},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const QString shown = chart_title_text(r.title, fm, r.width);
+        EXPECT_TRUE(shown.startsWith(QString::fromLatin1(r.starts))) << shown.toStdString();
+        EXPECT_EQ(shown.endsWith(QChar(0x2026)), r.elided) << shown.toStdString();
+        EXPECT_LE(fm.horizontalAdvance(shown), std::max(r.width, fm.horizontalAdvance(QStringLiteral("3:")))) << shown.toStdString();
+    }
 }
 
 } // namespace

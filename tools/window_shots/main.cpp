@@ -1,7 +1,8 @@
 // window_shots [--size WxH] DIR: the main window of a running station (two engines with
 // live-looking values, the second in main alarm) and its alarm window, saved as
 // DIR/main_window.png and DIR/alarm_window.png, and the alarm window over an open Setup dialog as
-// DIR/alarm_over_setup.png. --size sets the main window's size (default
+// DIR/alarm_over_setup.png, and the alarm list with twenty alarms over the main window as
+// DIR/alarm_list_over_main.png. --size sets the main window's size (default
 // 1280x1024), to see it at the smallest screen the station accepts or at a large one.
 #include "../save_widget_png.h"
 #include "link/commands.h"
@@ -9,6 +10,7 @@
 #include "platform/operator_prompts.h"
 #include "station/station.h"
 #include "support/fake_serial_port.h"
+#include "ui/alarm/alarm_list_window.h"
 #include "ui/alarm/alarm_window.h"
 #include "ui/main/main_window.h"
 
@@ -61,6 +63,32 @@ void feed(station& st, manual_clock& clk, std::array<test::fake_serial_port*, ch
     ports[1]->receive(frame(":08" "V1.23" "C0E2" "0000" "0000" "01" "0000" "0000"));
 }
 
+// Twenty alarms in their three looks over the main window: most active and unacknowledged (in
+// their red phase), two acknowledged, three cleared before anybody acknowledged them.
+bool save_alarm_list_shot(station& st, main_window& window, const QString& out)
+{
+    alarm_list& alarms = st.alarms();
+    alarms.update(1, 0xE10F, 0xF01C, true, QStringLiteral("Engine 1"));
+    alarms.update(2, 0xC0E2, 0x0020, false, QStringLiteral("Engine 2"));
+    alarms.acknowledge(1, QStringLiteral("overspeed"), QStringLiteral("operator"));
+    alarms.acknowledge(1, QStringLiteral("main_alarm_dc"), QStringLiteral("operator"));
+    alarms.update(1, 0xE10A, 0xE01C, true, QStringLiteral("Engine 1"));
+    alarm_list_window& list = window.alarm_list();
+    list.move(window.geometry().center() - list.rect().center());
+    list.show_without_focus();
+    list.flash_tick();
+    QImage screen(window.size(), QImage::Format_RGB32);
+    QPainter painter(&screen);
+    painter.drawPixmap(0, 0, window.grab());
+    painter.drawPixmap(list.geometry().topLeft() - window.geometry().topLeft(), list.grab());
+    painter.end();
+    const QString path = out + QStringLiteral("/alarm_list_over_main.png");
+    const bool saved = alarms.rows().size() >= 20 && screen.save(path);
+    QTextStream(stderr) << (saved ? "wrote " : "could not write ") << path << " (" << alarms.rows().size() << " alarms)\n";
+    list.hide();
+    return saved;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -106,6 +134,7 @@ int main(int argc, char** argv)
     QTimer::singleShot(0, &app, [&] {
         ok = save_widget_png(window, out + QStringLiteral("/main_window.png"));
         ok = save_widget_png(window.alarm(), out + QStringLiteral("/alarm_window.png")) && ok;
+        ok = save_alarm_list_shot(st, window, out) && ok;
         // The alarm as the operator meets it while Setup is open: the dialog's own loop runs
         // until the picture is taken.
         QTimer::singleShot(300, &app, [&] {

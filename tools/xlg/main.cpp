@@ -1,5 +1,6 @@
 #include "checked_output.h"
 #include "input_files.h"
+#include "xlg_alarms.h"
 #include "xlg_arguments.h"
 #include "xlg_export.h"
 #include "xlg_info.h"
@@ -41,6 +42,9 @@ int main(int argc, char** argv)
         out << usage_text();
         return finished(0);
     }
+    // A journal is one database file, not logs to gather from directories.
+    if (args.what == command::alarms)
+        return finished(run_alarms(args, err));
     QStringList missing;
     const QStringList files = input_files(args.inputs, missing);
     for (const QString& m : missing)
@@ -63,6 +67,7 @@ int main(int argc, char** argv)
         result = run_plot(argc, argv, args, files, err);
         break;
     case command::help:
+    case command::alarms:
         break;
     }
     return finished(std::max(code, result));

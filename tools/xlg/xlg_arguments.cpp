@@ -46,6 +46,13 @@ QString usage_text()
         "  kestra-xlg plot FILE|DIR... -o OUT.png|OUT.svg [--from T] [--to T] [--size WxH]\n"
         "      the trend chart of one system as the station draws it, with comments and markers\n"
         "      marked on the time axis; by default the whole period of the files\n"
+        "  kestra-xlg alarms JOURNAL [--from T] [--to T] [--system N] [--alarm ID] [-o OUT.csv] [--excel]\n"
+        "      the station's alarm journal (alarm_journal.db in its working directory) as CSV,\n"
+        "      one row per alarm state change, oldest first: local time with its UTC offset, UTC\n"
+        "      time, system, location, alarm, text, state and who acknowledged. --system 1 to 6\n"
+        "      keeps one system's rows, --alarm one alarm's (main_alarm_dc, pre_alarm...). The\n"
+        "      journal is only read, also while the station writes it. Without -o to standard\n"
+        "      output; --excel as for export\n"
         "\n"
         "  T is a local date-time: 2019-06-25, 2019-06-25T14:00 or \"2019-06-25 14:00:30\"; --to\n"
         "  includes its time (a date alone: the whole day). In the hour a clock put back repeats,\n"
@@ -78,6 +85,8 @@ parsed_arguments parse_arguments(const QStringList& argv)
         a.what = command::export_csv;
     else if (name == QStringLiteral("plot"))
         a.what = command::plot;
+    else if (name == QStringLiteral("alarms"))
+        a.what = command::alarms;
     else
         return fail(QStringLiteral("unknown command \"%1\"").arg(name));
 
@@ -109,7 +118,7 @@ parsed_arguments parse_arguments(const QStringList& argv)
             a.curves = true;
         } else if (a.what == command::export_csv && arg == QStringLiteral("--events")) {
             a.events = true;
-        } else if (a.what == command::export_csv && arg == QStringLiteral("--excel")) {
+        } else if ((a.what == command::export_csv || a.what == command::alarms) && arg == QStringLiteral("--excel")) {
             a.excel = true;
         } else if (a.what == command::plot && arg == QStringLiteral("--size")) {
             const auto text = value();
@@ -121,6 +130,18 @@ parsed_arguments parse_arguments(const QStringList& argv)
             if (!ok_w || !ok_h || w < 200 || h < 100 || w > 20000 || h > 20000)
                 return fail(QStringLiteral("--size needs WIDTHxHEIGHT in pixels, from 200x100 to 20000x20000"));
             a.size = QSize(w, h);
+        } else if (a.what == command::alarms && arg == QStringLiteral("--system")) {
+            const auto text = value();
+            bool ok = false;
+            const int n = text ? text->toInt(&ok) : 0;
+            if (!ok || n < 1 || n > 6)
+                return fail(QStringLiteral("--system needs a system number from 1 to 6"));
+            a.system = n;
+        } else if (a.what == command::alarms && arg == QStringLiteral("--alarm")) {
+            const auto text = value();
+            if (!text || text->isEmpty())
+                return fail(QStringLiteral("--alarm needs an alarm such as main_alarm_dc"));
+            a.alarm_id = *text;
         } else if (arg.startsWith(QLatin1Char('-')) && arg != QStringLiteral("-")) {
             return fail(QStringLiteral("unknown option \"%1\" for %2").arg(arg, name));
         } else {
@@ -129,6 +150,8 @@ parsed_arguments parse_arguments(const QStringList& argv)
     }
     if (a.inputs.isEmpty())
         return fail(name + QStringLiteral(" needs at least one file"));
+    if (a.what == command::alarms && a.inputs.size() > 1)
+        return fail(QStringLiteral("alarms reads one journal"));
     if (a.from && a.to && *a.to < *a.from)
         return fail(QStringLiteral("--to is before --from"));
     if (a.what == command::export_csv && (a.curves || a.events) && a.output.isEmpty())

@@ -7,7 +7,7 @@
 
 namespace kestra::xlg {
 
-enum class command { help, info, export_csv, plot };
+enum class command { help, info, export_csv, plot, alarms };
 
 struct arguments {
     command what = command::help;
@@ -19,6 +19,8 @@ struct arguments {
     bool events = false;
     bool excel = false; // for a spreadsheet of a decimal-comma locale: ';', ',', a byte-order mark
     QSize size{1600, 500};
+    int system = 0;      // alarms: 1..6, 0 every system
+    QString alarm_id;    // alarms: one alarm, empty every one
 };
 
 // The command line, or the reason it is not one (a usage error, exit code 2).

@@ -9,7 +9,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -40,6 +42,26 @@ QString state_text(alarm_state s)
     }
     return QStringLiteral("normal");
 }
+
+// The highlight would hide the state's colour of the selected row: it keeps its colours and the
+// selection shows as a black frame above and below it.
+class framed_selection_delegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem plain(option);
+        plain.state &= ~QStyle::State_Selected;
+        QStyledItemDelegate::paint(painter, plain, index);
+        if (!(option.state & QStyle::State_Selected))
+            return;
+        painter->save();
+        painter->setPen(QPen(Qt::black, 3));
+        painter->drawLine(option.rect.topLeft() + QPoint(0, 1), option.rect.topRight() + QPoint(0, 1));
+        painter->drawLine(option.rect.bottomLeft() - QPoint(0, 1), option.rect.bottomRight() - QPoint(0, 1));
+        painter->restore();
+    }
+};
 
 } // namespace
 
@@ -78,8 +100,7 @@ alarm_list_window::alarm_list_window(alarm_list& alarms, const station_globals& 
     table_->setColumnWidth(col_raised, 150);
     table_->setColumnWidth(col_cleared, 150);
     table_->setColumnWidth(col_state, 180);
-    // The palette's highlight would hide the row's colour: the selection shows as a frame only.
-    table_->setStyleSheet(QStringLiteral("QTableWidget::item:selected { border: 2px solid black; color: black; }"));
+    table_->setItemDelegate(new framed_selection_delegate(table_));
 
     ack_row_ = new QPushButton(QStringLiteral("&Acknowledge"), this);
     ack_row_->setObjectName(QStringLiteral("ack_row"));

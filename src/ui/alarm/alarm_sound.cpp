@@ -23,6 +23,42 @@ alarm_sound::alarm_sound(QObject* parent)
       has_output_([] { return !QMediaDevices::audioOutputs().isEmpty(); })
 {
     connect(effect_, &QSoundEffect::statusChanged, this, &alarm_sound::effect_status_changed);
+    // Heard: the effect really plays. Loading alone proves nothing about the device.
+    connect(effect_, &QSoundEffect::playingChanged, this, [this] {
+        if (effect_->isPlaying())
+            set_problem(QString());
+    });
+    auto* devices = new QMediaDevices(this);
+    connect(devices, &QMediaDevices::audioOutputsChanged, this, &alarm_sound::check_output);
+}
+
+void alarm_sound::check_output()
+{
+    if (!has_output_())
+        set_problem(QStringLiteral("no audio output"));
+    else if (problem_ == QStringLiteral("no audio output"))
+        set_problem(QString());
+}
+
+void alarm_sound::test_sound()
+{
+    rearm();
+    play();
+}
+
+void alarm_sound::set_problem(const QString& problem)
+{
+    if (problem == problem_)
+        return;
+    problem_ = problem;
+    emit problem_changed(problem_);
+}
+
+QString sound_warning_text(const QString& problem)
+{
+    if (problem.isEmpty())
+        return QString();
+    return QStringLiteral("Alarm sound cannot be heard (") + problem + QStringLiteral(")");
 }
 
 QString alarm_sound::builtin_path() { return QStringLiteral(":/alarm/ralarm_1.wav"); }
@@ -85,6 +121,7 @@ void alarm_sound::rearm()
 void alarm_sound::beep(const QString& path, const QString& reason)
 {
     ++beeps_;
+    set_problem(reason);
     if (!traced_) {
         trace_line(QStringLiteral("alarm window: ") + path + QStringLiteral(" cannot be played (") + reason
                    + QStringLiteral("), system beep instead"));

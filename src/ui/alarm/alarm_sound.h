@@ -11,7 +11,8 @@ namespace kestra {
 // The sound of one red phase of the alarm window. It plays the operator's ralarm_1.wav from the
 // working directory, else the station's own alarm sound. Whenever no sound can be heard (no
 // audio output, or the sound effect reports an error: no backend, no device, a broken file) the
-// system beep sounds instead, and the trace says why once per alarm.
+// system beep sounds instead, and the trace says why once per alarm. Whether the alarm can be
+// heard is said to the windows as well: the beep is silent on most machines.
 class alarm_sound : public QObject {
     Q_OBJECT
 public:
@@ -30,12 +31,25 @@ public:
     // A new alarm: a sound that failed is tried again, and a fallback is traced again.
     void rearm();
 
+    // The operator's "Test alarm sound": one sound now, as a new alarm would play it.
+    void test_sound();
+    // Looks again whether an audio output is there (at the start, when devices come or go).
+    void check_output();
+
     void set_output_check(output_check check) { has_output_ = std::move(check); }
     int beeps() const { return beeps_; }
+    bool audible() const { return problem_.isEmpty(); }
+    // Why no sound is heard; empty while one is.
+    QString problem() const { return problem_; }
+
+signals:
+    // The alarm sound became audible (empty) or cannot be heard any more (why).
+    void problem_changed(const QString& problem);
 
 private:
     void effect_status_changed();
     void beep(const QString& path, const QString& reason);
+    void set_problem(const QString& problem);
 
     QSoundEffect* effect_;
     output_check has_output_;
@@ -45,6 +59,10 @@ private:
     bool sounding_ = false;
     int beeps_ = 0;
     bool traced_ = false;
+    QString problem_;
 };
+
+// What the windows say while the alarm cannot be heard; empty while it can.
+QString sound_warning_text(const QString& problem);
 
 } // namespace kestra

@@ -1,9 +1,12 @@
 #include "ui/alarm/alarm_window.h"
+#include "ui/alarm/screen_wake.h"
 #include "channel/station_globals.h"
 #include "station/alarm_acknowledge.h"
 #include "ui/widgets/indexed_name.h"
 #include "ui/widgets/window_fonts.h"
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -34,6 +37,10 @@ alarm_window::alarm_window(station_globals& globals, status_text& status, const 
     setObjectName(QStringLiteral("FrmAlert"));
     setWindowTitle(QStringLiteral("Mainalarm"));
     setAutoFillBackground(true);
+    // An alarm must never take the keys the operator is typing elsewhere: a Space or Enter meant
+    // for another window would confirm it unseen. It comes on top without the focus; confirming
+    // needs a click, or a key after the operator has chosen this window.
+    setAttribute(Qt::WA_ShowWithoutActivating);
 
     blink_timer_ = new QTimer(this);
     blink_timer_->setObjectName(QStringLiteral("timer_alert"));
@@ -84,6 +91,7 @@ alarm_window::alarm_window(station_globals& globals, status_text& status, const 
     confirm_button_->setObjectName(QStringLiteral("CmdAck"));
     confirm_button_->setMinimumHeight(36);
     connect(confirm_button_, &QPushButton::clicked, this, &alarm_window::confirm);
+    disarm_keys();
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(head);
@@ -115,13 +123,14 @@ void alarm_window::open_window()
         // A close in the red phase must not delay the first sound of the next alarm.
         set_phase(false);
         sound_->rearm();
+        disarm_keys();
     }
     globals_.alarm_window_open = true;
     unloading_ = false;
     blink_timer_->start();
+    wake_screen();
     show();
     raise();
-    activateWindow();
 }
 
 void alarm_window::show_alarm_line(int channel, const QString& caption)
@@ -162,10 +171,44 @@ void alarm_window::timer_alert_tick()
         return;
     }
     set_phase(true);
-    sound_->play();
+    if (!silenced_)
+        sound_->play();
 }
 
 void alarm_window::confirm() { close(); }
+
+void alarm_window::disarm_keys()
+{
+    // The window may still get the keyboard without the operator asking: a window manager
+    // handing it on when the focused window goes (the alarm hides the diagram windows), or the
+    // pointer resting over it. Until the operator clicks into it, no key confirms it.
+    confirm_button_->setFocusPolicy(Qt::NoFocus);
+    confirm_button_->clearFocus();
+}
+
+void alarm_window::arm_keys(Qt::FocusReason reason)
+{
+    confirm_button_->setFocusPolicy(Qt::StrongFocus);
+    confirm_button_->setFocus(reason);
+}
+
+void alarm_window::mousePressEvent(QMouseEvent* event)
+{
+    // A click anywhere in the window: the operator has turned to it; Space now confirms.
+    arm_keys(Qt::MouseFocusReason);
+    QWidget::mousePressEvent(event);
+}
+
+void alarm_window::keyPressEvent(QKeyEvent* event)
+{
+    // The keyboard's deliberate way in: Tab (never typed by accident into a text) moves to
+    // "confirm", then Space confirms.
+    if (confirm_button_->focusPolicy() == Qt::NoFocus && (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)) {
+        arm_keys(Qt::TabFocusReason);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
 
 void alarm_window::closeEvent(QCloseEvent* event)
 {

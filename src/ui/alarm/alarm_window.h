@@ -16,14 +16,15 @@ struct station_globals;
 
 // The alarm window: blinking red with the alarm sound every 1.2 s until the operator confirms
 // it. It lists which main alarm each sensor system reported. A top-level window of its own,
-// above all others, so no dialog of the main window, window-modal as they are, blocks it.
+// above all others, so no dialog of the main window, window-modal as they are, blocks it. It
+// appears without taking the keyboard focus.
 class alarm_window : public QWidget {
     Q_OBJECT
 public:
     alarm_window(station_globals& globals, status_text& status, const clock& clk);
 
     // Loads (or raises) the window and starts blinking; a new opening starts with its grey
-    // phase, so its first sound comes after one tick.
+    // phase, so its first sound comes after one tick. The window that has the focus keeps it.
     void open_window();
     // Makes the alarm line of a sensor system visible with its caption.
     void show_alarm_line(int channel, const QString& caption);
@@ -31,6 +32,9 @@ public:
     // Blink tick: red phase with sound, grey phase without.
     void timer_alert_tick();
     void confirm();
+    // The operator silenced the alarms: the window blinks on without its sound until the
+    // silence ends (a new alarm, or an alarm still unacknowledged after the re-sound time).
+    void set_silenced(bool silenced) { silenced_ = silenced; }
 
     bool red_phase() const { return red_; }
     QColor relay_text_colour() const;
@@ -43,10 +47,14 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     void set_phase(bool red);
+    void disarm_keys();
+    void arm_keys(Qt::FocusReason reason);
 
     station_globals& globals_;
     status_text& status_;
@@ -61,6 +69,7 @@ private:
     QPushButton* confirm_button_;
     alarm_sound* sound_;
     bool red_ = false;
+    bool silenced_ = false;
     bool unloading_ = false;
 };
 

@@ -115,6 +115,12 @@ setup_dialog::setup_dialog(parts p, QWidget* parent) : QDialog(parent), p_(std::
     ports_frame_->setEnabled(!logging);
     refresh_para();
     setup_frame_commport();
+
+    // Enter anywhere in the dialog means OK, never a button that merely had the focus: a Browse
+    // taking the Enter meant for OK would open a chooser, and the next Enter change a log path.
+    for (QPushButton* b : findChildren<QPushButton*>())
+        b->setAutoDefault(false);
+    ok_button->setDefault(true);
 }
 
 QWidget* setup_dialog::build_settings_tab()

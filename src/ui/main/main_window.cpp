@@ -13,6 +13,7 @@
 #include "station/status_text.h"
 #include "ui/alarm/alarm_list_window.h"
 #include "ui/alarm/alarm_window.h"
+#include "ui/alarm/journal_window.h"
 #include "ui/config/password_dialog.h"
 #include "ui/config/setup_dialog.h"
 #include "ui/diagrams/polar_scale_dialog.h"
@@ -24,9 +25,12 @@
 #include "ui/gateway/tcp_setup_window.h"
 #include "ui/main/chart_page.h"
 #include "ui/main/chart_refill.h"
+#include "ui/main/dialog_modality_guard.h"
 #include "ui/main/print_selection_dialog.h"
 #include "ui/main/status_text_window.h"
+#include "ui/main/view_menu.h"
 #include "ui/main/info_windows.h"
+#include "ui/main/panel_grid.h"
 #include "ui/main/panel_row_split.h"
 #include "ui/main/sensor_panel.h"
 #include "ui/main/window_modal.h"
@@ -63,6 +67,7 @@ using ui::indexed_name;
 main_window::main_window(station& st, QWidget* parent) : QMainWindow(parent), st_(st)
 {
     setObjectName(QStringLiteral("mainfrm"));
+    new dialog_modality_guard(this);
     central_ = new QWidget(this);
     central_->setObjectName(QStringLiteral("central"));
     setCentralWidget(central_);
@@ -102,6 +107,9 @@ main_window::main_window(station& st, QWidget* parent) : QMainWindow(parent), st
     });
     alarm_list_window_ = std::make_unique<alarm_list_window>(st_.alarms(), st_.globals());
     connect(&st_.alarms(), &alarm_list::alarm_raised, alarm_list_window_.get(), &alarm_list_window::show_without_focus);
+    // One silence for every sound of an alarm.
+    connect(&st_.alarms(), &alarm_list::changed, alarm_window_.get(), [this] { alarm_window_->set_silenced(st_.alarms().silenced()); });
+    show_sound_problems();
     follow_the_core();
     speed_bars_ = new cylinder_bar_window(speed_bar_graph(), st_.globals(), st_.settings(), st_.channels(), this);
     thermo_bars_ = new cylinder_bar_window(thermo_bar_graph(), st_.globals(), st_.settings(), st_.channels(), this);
@@ -178,6 +186,9 @@ void main_window::build_menus()
         print_selection_dialog dialog(st_.globals(), st_.channels(), print_selection_, [this](int slot) { printplot(slot); }, this);
         exec_window_modal(dialog);
     });
+    QAction* journal = file->addAction(QStringLiteral("Alarm &journal"));
+    journal->setObjectName(QStringLiteral("alarm_journal"));
+    connect(journal, &QAction::triggered, this, &main_window::open_alarm_journal);
     file->addSeparator();
     quit_action_ = file->addAction(QStringLiteral("E&xit"));
     quit_action_->setObjectName(QStringLiteral("Quit"));
@@ -214,11 +225,14 @@ void main_window::build_menus()
         password_dialog dialog(logic, st_.prompts(), this);
         exec_window_modal(dialog);
     });
+    QAction* test_sound = setup_menu->addAction(QStringLiteral("Test alarm sound"));
+    test_sound->setObjectName(QStringLiteral("test_alarm_sound"));
+    connect(test_sound, &QAction::triggered, this, [this] { alarm_window_->sound().test_sound(); });
     QAction* tcp = setup_menu->addAction(QStringLiteral("Setup Modbus TCP/IP"));
     tcp->setObjectName(QStringLiteral("setup_tcp"));
     connect(tcp, &QAction::triggered, this, &main_window::open_tcp_setup);
 
-    QMenu* start = menuBar()->addMenu(QStringLiteral("&Start/Stop Log"));
+    QMenu* start = menuBar()->addMenu(QStringLiteral("S&tart/Stop Log"));
     start->setObjectName(QStringLiteral("start"));
     start_stop_all_action_ = start->addAction(QStringLiteral("Start all channels"));
     start_stop_all_action_->setObjectName(QStringLiteral("startstop"));
@@ -240,6 +254,11 @@ void main_window::build_menus()
         // Asked for: the operator means to work in it.
         alarm_list_window_->activateWindow();
     });
+    system_menus_ = add_view_menu(*menuBar(), {[this] { open_status_window(); }, [this] { open_software_info(); },
+                                               [this](int slot) { chart_clicked(slot); },
+                                               [this](int slot) { detail_->open_for(slot); },
+                                               [this](int slot) { panel(slot).set_thermo_label(st_.toggle_thermo_display(slot)); },
+                                               [this](int slot) { inhibit_restart_requested(slot); }});
     QAction* about = menuBar()->addAction(QStringLiteral("&About"));
     about->setObjectName(QStringLiteral("about"));
     connect(about, &QAction::triggered, this, [this] {
@@ -248,10 +267,24 @@ void main_window::build_menus()
     });
 }
 
+void main_window::open_alarm_journal()
+{
+    if (!st_.journal())
+        return;
+    if (journal_window_)
+        journal_window_->refresh();
+    else
+        journal_window_ = new journal_window(*st_.journal(), st_.clk(), this);
+    journal_window_->show();
+    journal_window_->raise();
+}
+
 void main_window::set_up_panels()
 {
     const station_settings& s = st_.settings();
     const int count = st_.globals().sensor_count;
+    for (int i = 0; i < channel_count; ++i)
+        system_menus_[static_cast<size_t>(i)]->setEnabled(i < count);
     for (int i = 0; i < channel_count; ++i) {
         if (i < count)
             panel(i).set_up_configured(st_.channels()[i], s.xy_tha != 0, s.xy_tmv != 0, s.xy_theff != 0, s.xy_theff_AC != 0);
@@ -264,6 +297,8 @@ void main_window::set_up_panels()
     for (int i = 0; i < channel_count; ++i)
         mirror_panel(i);
     mirror_status_bar();
+    // The installed systems take the room of those that are not.
+    lay_out();
 }
 
 void main_window::mirror_menus()
@@ -423,8 +458,9 @@ void main_window::toggle_zoom(int slot)
     const bool enlarge = !st_.channels()[slot].xy_enlarged;
     // An enlarged chart covers its row: the other one of the row gives way, or both would hide
     // each other.
-    if (enlarge)
-        set_enlarged(slot < 3 ? slot + 3 : slot - 3, false);
+    const int neighbour = row_neighbour(panel_grid_for(st_.globals().sensor_count), slot);
+    if (enlarge && neighbour >= 0)
+        set_enlarged(neighbour, false);
     set_enlarged(slot, enlarge);
     lay_out();
 }
@@ -449,35 +485,42 @@ void main_window::lay_out()
     const int W = central_->width();
     const int H = central_->height();
     const int T = status_text_height;
-    const int row_h = (H - (T + 4) - 35) / 3;
-    const int half = W / 2;
-    std::array<panel_row, channel_count> rows{};
+    const int panels_h = H - (T + 4) - 35;
+    const panel_grid grid = panel_grid_for(st_.globals().sensor_count);
+    const int column_w = W / grid.columns;
+    std::array<QRect, channel_count> charts{};
+    int bottom = 4;
     for (int i = 0; i < channel_count; ++i) {
         sensor_panel& p = panel(i);
-        const int column = i / 3;
-        const int row = i % 3;
-        const int x = column * half;
-        const int y = row * row_h;
+        const panel_cell& c = grid.cells[static_cast<size_t>(i)];
+        p.frame()->setVisible(c.shown);
+        if (!c.shown) {
+            p.chart()->hide();
+            continue;
+        }
+        const int row_h = panels_h / c.rows_in_column;
+        const int x = c.column * column_w;
+        const int y = c.row * row_h;
         const panel_row r = split_panel_row(row_h, p.full_frame_height(), p.least_frame_height(), chart_least_height);
-        rows[static_cast<size_t>(i)] = r;
         p.set_compact(r.frame < p.full_frame_height());
-        p.frame()->setGeometry(x + 2, y, half - 4, r.frame);
-        p.chart()->setGeometry(x + 2, y + r.frame + 2, half - 4, r.chart);
+        p.frame()->setGeometry(x + 2, y, column_w - 4, r.frame);
+        charts[static_cast<size_t>(i)] = QRect(x + 2, y + r.frame + 2, column_w - 4, r.chart);
+        p.chart()->setGeometry(charts[static_cast<size_t>(i)]);
         p.chart()->show();
+        bottom = std::max(bottom, c.rows_in_column * row_h + 4);
     }
     for (int i = 0; i < channel_count; ++i) {
-        if (!st_.channels()[i].xy_enlarged)
+        if (!st_.channels()[i].xy_enlarged || !grid.cells[static_cast<size_t>(i)].shown)
             continue;
         sensor_panel& p = panel(i);
-        const int neighbour = i < 3 ? i + 3 : i - 3;
-        const panel_row& r = rows[static_cast<size_t>(i)];
-        const int y = (i % 3) * row_h + r.frame + 2;
+        const QRect& normal = charts[static_cast<size_t>(i)];
         // Over both columns of its row, 125 taller, covering the frame below it.
-        p.chart()->setGeometry(i < 3 ? 2 : 20, y, W - 25, r.chart + 125);
+        p.chart()->setGeometry(grid.cells[static_cast<size_t>(i)].column == 0 ? 2 : 20, normal.top(), W - 25, normal.height() + 125);
         p.chart()->raise();
-        panel(neighbour).chart()->hide();
+        const int neighbour = row_neighbour(grid, i);
+        if (neighbour >= 0)
+            panel(neighbour).chart()->hide();
     }
-    const int bottom = 3 * row_h + 4;
     const int side = 230;
     status_box_->setGeometry(2, bottom, W - side - 8, std::max(40, H - bottom - 2));
     product_label_->setGeometry(W - side, bottom, side - 4, 20);
@@ -490,17 +533,27 @@ bool main_window::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonDblClick) {
         if (watched == status_box_->viewport()) {
-            status_text_window dialog(st_.status(), this);
-            exec_window_modal(dialog);
+            open_status_window();
             return true;
         }
         if (watched == product_label_) {
-            software_info_dialog dialog(this);
-            exec_window_modal(dialog);
+            open_software_info();
             return true;
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void main_window::open_status_window()
+{
+    status_text_window dialog(st_.status(), this);
+    exec_window_modal(dialog);
+}
+
+void main_window::open_software_info()
+{
+    software_info_dialog dialog(this);
+    exec_window_modal(dialog);
 }
 
 void main_window::inhibit_restart_requested(int slot)
@@ -532,6 +585,27 @@ void main_window::show_alarm_window()
     if (!alarm_window_->isVisible())
         alarm_window_->move(geometry().center() - alarm_window_->rect().center());
     alarm_window_->open_window();
+}
+
+void main_window::show_sound_problems()
+{
+    sound_warning_ = new QLabel(this);
+    sound_warning_->setObjectName(QStringLiteral("sound_warning"));
+    sound_warning_->setStyleSheet(QStringLiteral("QLabel { background: #FF0000; color: #FFFFFF; font-weight: bold; padding: 0 6px; }"));
+    statusBar()->addPermanentWidget(sound_warning_);
+    alarm_sound& sound = alarm_window_->sound();
+    connect(&sound, &alarm_sound::problem_changed, this, &main_window::set_sound_warning);
+    sound.check_output();
+    set_sound_warning(sound.problem());
+}
+
+void main_window::set_sound_warning(const QString& problem)
+{
+    const QString text = sound_warning_text(problem);
+    sound_warning_->setText(text);
+    sound_warning_->setVisible(!text.isEmpty());
+    if (alarm_list_window_)
+        alarm_list_window_->set_sound_warning(text);
 }
 
 void main_window::open_tcp_setup()

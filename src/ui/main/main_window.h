@@ -8,6 +8,7 @@
 
 class QAction;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QRadioButton;
 class QTimer;
@@ -19,6 +20,7 @@ class alarm_window;
 class chart_refill;
 class cylinder_bar_window;
 class diagram_listener;
+class journal_window;
 class polar_detail_window;
 class sensor_panel;
 class station;
@@ -83,8 +85,14 @@ private:
     void cancel_enlargements();
     void set_enlarged(int slot, bool enlarged);
     void inhibit_restart_requested(int slot);
+    void open_status_window();
+    void open_software_info();
     void diagram_requested(int slot, bool thermo);
     void open_tcp_setup();
+    void open_alarm_journal();
+    // A permanent warning in the status bar while the alarm cannot be heard.
+    void show_sound_problems();
+    void set_sound_warning(const QString& problem);
     // A new main alarm: the diagram windows step aside, then the alarm window shows.
     void show_alarm_window();
     void panel_changed(int slot);
@@ -105,11 +113,13 @@ private:
     QLabel* product_label_ = nullptr;
     QLabel* time_range_heading_ = nullptr;
     QLabel* status_bar_label_ = nullptr;
+    QLabel* sound_warning_ = nullptr;
     std::array<QRadioButton*, 4> time_range_buttons_{};
     QAction* start_stop_all_action_ = nullptr;
     QAction* setup_action_ = nullptr;
     QAction* quit_action_ = nullptr;
     std::array<QAction*, channel_count> start_channel_actions_{};
+    std::array<QMenu*, channel_count> system_menus_{};
     // Top-level, not a child: a window-modal dialog of this window leaves it free.
     std::unique_ptr<alarm_window> alarm_window_;
     std::unique_ptr<alarm_list_window> alarm_list_window_;
@@ -119,6 +129,8 @@ private:
     polar_detail_window* detail_ = nullptr;
     std::unique_ptr<diagram_listener> diagrams_;
     std::unique_ptr<chart_refill> refill_;
+    // Made on first use, then shown again with the journal read anew.
+    QPointer<journal_window> journal_window_;
     int clock_listener_ = 0;
     // Made on first use as a child of this window and then only hidden, so the Modbus connection
     // outlives its window.

@@ -1,4 +1,5 @@
 #include "ui/widgets/trend_chart.h"
+#include "ui/widgets/chart_title.h"
 
 #include "ui/widgets/bgr_colour.h"
 #include "channel/column_reduction.h"
@@ -388,10 +389,11 @@ void trend_chart::paint_still_frame(QPainter& p, const chart_layout& l, const ch
     const QFontMetrics fm(font);
     const QColor text = m_active ? colours.text : colours.dim_text;
 
-    p.setFont(style::scale_font(font_px + 1, true));
+    const QFont title_font = style::scale_font(font_px + 1, true);
+    p.setFont(title_font);
     p.setPen(text);
     p.drawText(QRect(l.plot.left(), l.whole.top(), l.plot.width(), title_height), Qt::AlignCenter,
-               fm.elidedText(m_title, Qt::ElideRight, l.plot.width()));
+               chart_title_text(m_title, QFontMetrics(title_font), l.plot.width()));
 
     p.setFont(font);
     for (const placed_text& label : value_labels_for(l))
@@ -477,18 +479,26 @@ void trend_chart::bring_plot_up_to_date(const chart_layout& l)
     const std::optional<std::int64_t> newest = right_column(l);
     const std::int64_t right = newest.value_or(0);
     const int width = l.plot.width();
-    bool full = !m_plot_valid || m_plot.size() != l.plot.size() || m_painted_column_ms != l.column_ms || !newest
-                || !m_painted_right;
+    // Kept at the screen's own pixels, so the traces stay sharp at any scaling.
+    const qreal ratio = devicePixelRatioF();
+    const QSize device_size = (QSizeF(l.plot.size()) * ratio).toSize();
+    bool full = !m_plot_valid || m_plot.size() != device_size || m_plot.devicePixelRatio() != ratio
+                || m_painted_column_ms != l.column_ms || !newest || !m_painted_right;
     if (!full) {
         const std::int64_t shift = right - *m_painted_right;
-        if (shift < 0 || shift >= width)
+        // A column is a pixel of the layout; at a fractional ratio only a whole number of the
+        // screen's pixels can be scrolled, else the plot is painted afresh.
+        const double device_shift = static_cast<double>(shift) * ratio;
+        if (shift < 0 || shift >= width || device_shift != std::floor(device_shift))
             full = true;
         else if (shift > 0)
-            m_plot.scroll(static_cast<int>(-shift), 0, m_plot.rect());
+            m_plot.scroll(static_cast<int>(-device_shift), 0, m_plot.rect());
     }
     if (full) {
-        if (m_plot.size() != l.plot.size())
-            m_plot = QPixmap(l.plot.size());
+        if (m_plot.size() != device_size || m_plot.devicePixelRatio() != ratio) {
+            m_plot = QPixmap(device_size);
+            m_plot.setDevicePixelRatio(ratio);
+        }
         QPainter p(&m_plot);
         paint_plot(p, local, newest, right - width + 1, right, chart_palette::screen());
     } else {
