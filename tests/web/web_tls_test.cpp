@@ -1,6 +1,6 @@
 #include "support/temp_workdir.h"
+#include "support/test_certificates.h"
 #include "web_fixture.h"
-#include <QProcess>
 #include <QWebSocket>
 #include <QSslConfiguration>
 #include <gtest/gtest.h>
@@ -8,21 +8,10 @@
 namespace kestra::test {
 namespace {
 
-// A test CA and a certificate it signed for localhost and 127.0.0.1, made with openssl.
+// A test CA and a server certificate it signed for localhost and 127.0.0.1.
 struct test_ca {
     temp_workdir dir;
-    bool made = false;
-    test_ca()
-    {
-        const QString script = QStringLiteral(
-            "set -e; cd '%1';"
-            "openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.crt -days 2 -subj '/CN=Kestra test CA' 2>/dev/null;"
-            "openssl req -newkey rsa:2048 -nodes -keyout server.key -out server.csr -subj '/CN=localhost' 2>/dev/null;"
-            "printf 'subjectAltName=DNS:localhost,IP:127.0.0.1\\n' > san.ext;"
-            "openssl x509 -req -in server.csr -CA ca.crt -CAkey ca.key -CAcreateserial -out server.crt -days 2 -extfile san.ext 2>/dev/null")
-                                   .arg(dir.path());
-        made = QProcess::execute(QStringLiteral("bash"), {QStringLiteral("-c"), script}) == 0;
-    }
+    bool made = make_test_certificates(dir.path());
     web_settings settings() const
     {
         web_settings s;
@@ -42,6 +31,8 @@ TEST(web_tls, with_a_certificate_the_view_speaks_https_and_wss_only)
 
     EXPECT_EQ(http_request(f.port(), "GET", "/api/state", {}, {}, ca_file).status, 200);
     EXPECT_EQ(http_request(f.port(), "GET", "/api/state", {}, {}, {}, 2000).status, 0) << "no plain HTTP on the TLS port";
+    EXPECT_EQ(http_request(f.port(), "GET", "/api/state", {}, {}, ca.dir.file(QStringLiteral("other-ca.crt")), 2000).status, 0)
+        << "a client that trusts another authority does not take the station's certificate";
 
     f.server->set_loopback_trusted(false);
     const http_response login = http_request(f.port(), "POST", "/login", {}, "user=chief&password=pw", ca_file);
