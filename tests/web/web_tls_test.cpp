@@ -8,7 +8,8 @@
 namespace kestra::test {
 namespace {
 
-// A test CA and a server certificate it signed for localhost and 127.0.0.1.
+// A test CA and a server certificate it signed for localhost and 127.0.0.1. The tests use the
+// address: a bare root without /etc/hosts cannot name localhost.
 struct test_ca {
     temp_workdir dir;
     bool made = make_test_certificates(dir.path());
@@ -45,7 +46,7 @@ TEST(web_tls, with_a_certificate_the_view_speaks_https_and_wss_only)
     client.setSslConfiguration(conf);
     QStringList messages;
     QObject::connect(&client, &QWebSocket::textMessageReceived, [&](const QString& m) { messages << m; });
-    QNetworkRequest request(QUrl(QStringLiteral("wss://localhost:%1/ws").arg(f.port())));
+    QNetworkRequest request(QUrl(QStringLiteral("wss://127.0.0.1:%1/ws").arg(f.port())));
     request.setRawHeader("Cookie", login.headers.value("set-cookie").split(';').value(0));
     client.open(request);
     ASSERT_TRUE(await_io([&] { return !messages.isEmpty(); }));
