@@ -6,6 +6,7 @@
 #include "support/temp_workdir.h"
 #include "support/trace_capture.h"
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QHostInfo>
 #include <gtest/gtest.h>
 #include <csignal>
@@ -201,9 +202,11 @@ TEST(tls_broker, the_broker_is_verified_against_the_configured_ca)
         {"another CA does not", QStringLiteral("127.0.0.1"), broker.other_ca_file(), false},
         {"nor does the system's store", QStringLiteral("127.0.0.1"), QString(), false},
     };
-    // A root without /etc/hosts (a bare chroot) cannot name localhost; the name check is then
-    // tried with the address alone.
-    const bool localhost_named = !QHostInfo::fromName(QStringLiteral("localhost")).addresses().isEmpty();
+    // The test broker listens on 127.0.0.1 only. A root without /etc/hosts (a bare chroot) names
+    // localhost through nss-myhostname, ::1 first, or not at all; the name check is then tried
+    // with the address alone.
+    const QList<QHostAddress> localhost = QHostInfo::fromName(QStringLiteral("localhost")).addresses();
+    const bool localhost_named = !localhost.isEmpty() && localhost.first() == QHostAddress(QHostAddress::LocalHost);
     int sent = 0;
     for (const case_& c : cases) {
         SCOPED_TRACE(c.name);
