@@ -1,6 +1,8 @@
-# Manual pages of the three commands, made by help2man from their --help, and the package's
-# changelog, both compressed as Debian keeps them. Without help2man the build goes on and the
-# package lacks the pages.
+# Manual pages of the three commands, made by help2man from their --help (synopsis and options,
+# so the page cannot differ from what the program takes) and packaging/man/<command>.h2m (files,
+# signals, environment, exit status, examples, settings), and the package's changelog, both
+# compressed as Debian keeps them. Without help2man the build goes on and the package lacks the
+# pages.
 find_program(HELP2MAN help2man)
 find_program(GZIP gzip REQUIRED)
 set(KESTRA_MAN_DIR ${CMAKE_BINARY_DIR}/man)
@@ -11,14 +13,15 @@ function(kestra_man_page target name)
     return()
   endif()
   set(page ${KESTRA_MAN_DIR}/man1/${target}.1)
+  set(include ${CMAKE_CURRENT_LIST_DIR}/man/${target}.h2m)
   add_custom_command(OUTPUT ${page}.gz
     COMMAND ${CMAKE_COMMAND} -E make_directory ${KESTRA_MAN_DIR}/man1
     # Help never needs a display; offscreen keeps a program that makes a GUI application quiet.
     COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
             ${HELP2MAN} --no-info --no-discard-stderr --section=1 --version-string=${PROJECT_VERSION}
-            --name=${name} --output=${page} $<TARGET_FILE:${target}>
+            --name=${name} --include=${include} --output=${page} $<TARGET_FILE:${target}>
     COMMAND ${GZIP} -9nf ${page}
-    DEPENDS ${target}
+    DEPENDS ${target} ${include}
     VERBATIM)
   set(KESTRA_MAN_PAGES ${KESTRA_MAN_PAGES} ${page}.gz PARENT_SCOPE)
 endfunction()

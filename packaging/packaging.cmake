@@ -20,12 +20,12 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/kestra-logger.sysusers DESTINATION lib/s
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/kestra-logger.tmpfiles DESTINATION lib/tmpfiles.d RENAME kestra-logger.conf)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/kestra-logger.desktop DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/kestra-logger.svg DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps)
-# The README's links (docs/integration.md, docs/screenshot.png) hold in the installed copy too.
+# The README's links (docs/integration.md and its pictures) hold in the installed copy too.
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/kestra-logger)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${KESTRA_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/kestra-logger)
 install(FILES ${CMAKE_SOURCE_DIR}/docs/integration.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/kestra-logger/docs)
-install(FILES ${CMAKE_SOURCE_DIR}/docs/screenshot.png DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/kestra-logger/docs
-        OPTIONAL)
+file(GLOB KESTRA_DOC_PICTURES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/*.png ${CMAKE_SOURCE_DIR}/docs/*.svg)
+install(FILES ${KESTRA_DOC_PICTURES} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/kestra-logger/docs)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kestra-logger)

@@ -73,30 +73,30 @@ bool alarm_journal_store::open(const QString& path, access how)
     close();
     path_ = path;
     error_.clear();
+    // The connection is closed only once no handle of it is left, or Qt warns that it is in use.
+    const bool ok = open_connection(how);
+    if (!ok)
+        close();
+    return ok;
+}
+
+bool alarm_journal_store::open_connection(access how)
+{
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
-    db.setDatabaseName(path);
+    db.setDatabaseName(path_);
     // Another connection (the tool, a second window) may hold the lock for a moment.
     db.setConnectOptions(how == access::read_only ? QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000")
                                                   : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    if (!db.open()) {
-        fail(QStringLiteral("cannot open"), db.lastError().text());
-        close();
-        return false;
-    }
+    if (!db.open())
+        return fail(QStringLiteral("cannot open"), db.lastError().text());
     open_ = true;
     if (how == access::read_only) {
         // A file that is no database opens without complaint; its first read says so.
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE name = 'alarm_journal'")) || !q.next()) {
-            fail(QStringLiteral("cannot read"), q.lastError().text());
-            close();
-            return false;
-        }
-        if (q.value(0).toInt() != 1) {
-            fail(QStringLiteral("cannot read"), QStringLiteral("no alarm journal in this file"));
-            close();
-            return false;
-        }
+        if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE name = 'alarm_journal'")) || !q.next())
+            return fail(QStringLiteral("cannot read"), q.lastError().text());
+        if (q.value(0).toInt() != 1)
+            return fail(QStringLiteral("cannot read"), QStringLiteral("no alarm journal in this file"));
         return true;
     }
     // WAL: a reader never waits for the writer, and a cut-off commit leaves the file whole.
@@ -106,8 +106,6 @@ bool alarm_journal_store::open(const QString& path, access how)
         ok = fail(QStringLiteral("cannot prepare the journal"), QStringLiteral("SQLite refuses WAL mode here"));
     for (const char* statement : schema)
         ok = ok && run(QString::fromLatin1(statement));
-    if (!ok)
-        close();
     return ok;
 }
 

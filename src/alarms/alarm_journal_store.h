@@ -42,6 +42,7 @@ public:
     const QString& error() const { return error_; }
 
 private:
+    bool open_connection(access how);
     bool fail(const QString& what, const QString& reason);
     bool run(const QString& statement);
 

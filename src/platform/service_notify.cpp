@@ -39,6 +39,8 @@ void service_notify::set_status(const QString& status)
 
 void service_notify::watchdog_tick() { send("WATCHDOG=1"); }
 
+void service_notify::reloading() { send("RELOADING=1"); }
+
 void service_notify::stopping()
 {
     ping_timer_.stop();

@@ -27,6 +27,8 @@ public:
     // What the ping timer calls: one WATCHDOG ping.
     void watchdog_tick();
     bool pinging() const { return ping_timer_.isActive(); }
+    // A reload has begun (SIGHUP, systemctl reload); ready() again says it is over.
+    void reloading();
     // The stop has begun: the manager waits for the process to end, no longer for pings.
     void stopping();
 

@@ -15,7 +15,7 @@ extern "C" void on_stop_signal(int sig)
 }
 } // namespace
 
-stop_signals::stop_signals(hangup on_hangup, QObject* parent) : QObject(parent), hangup_stops_(on_hangup == hangup::stops)
+stop_signals::stop_signals(hangup on_hangup, QObject* parent) : QObject(parent), hangup_stops_(on_hangup == hangup::stops), hangup_reloads_(on_hangup == hangup::reloads)
 {
     if (::pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
@@ -23,6 +23,11 @@ stop_signals::stop_signals(hangup on_hangup, QObject* parent) : QObject(parent),
     connect(notifier_, &QSocketNotifier::activated, this, [this] {
         unsigned char byte = 0;
         while (::read(pipe_fds[0], &byte, 1) == 1) {
+            if (byte == SIGHUP && hangup_reloads_) {
+                if (!stopping_)
+                    emit reload_requested();
+                continue;
+            }
             // Only the first stop counts; the station is ending after it.
             if (!stopping_) {
                 stopping_ = true;
@@ -36,7 +41,7 @@ stop_signals::stop_signals(hangup on_hangup, QObject* parent) : QObject(parent),
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
-    if (hangup_stops_)
+    if (hangup_stops_ || hangup_reloads_)
         sigaction(SIGHUP, &action, nullptr);
 }
 
@@ -47,7 +52,7 @@ stop_signals::~stop_signals()
     const auto after = stopping_ ? SIG_IGN : SIG_DFL;
     std::signal(SIGTERM, after);
     std::signal(SIGINT, after);
-    if (hangup_stops_)
+    if (hangup_stops_ || hangup_reloads_)
         std::signal(SIGHUP, after);
 }
 

@@ -12,7 +12,9 @@ public:
     // Whether SIGHUP stops the station as well: a station without windows that was started from a
     // terminal or an SSH session gets it when that session drops, and would otherwise end without
     // its stop event.
-    enum class hangup { left_alone, stops };
+    // Under a service manager no session can drop, and SIGHUP is the manager's reload
+    // (systemctl reload): it asks for reload_requested instead.
+    enum class hangup { left_alone, stops, reloads };
 
     explicit stop_signals(hangup on_hangup = hangup::left_alone, QObject* parent = nullptr);
     ~stop_signals() override;
@@ -20,11 +22,14 @@ public:
 signals:
     // Once, for the first stop signal.
     void stop_requested(int signal_number);
+    // SIGHUP with hangup::reloads, each time, until a stop.
+    void reload_requested();
 
 private:
     QSocketNotifier* notifier_ = nullptr;
     bool stopping_ = false;
     bool hangup_stops_ = false;
+    bool hangup_reloads_ = false;
 };
 
 } // namespace kestra

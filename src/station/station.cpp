@@ -142,6 +142,7 @@ void station::start_web()
     connect(&status_, &status_text::line_appended, web_feed_.get(), &web_feed::status_line);
     connect(&alarms_, &alarm_list::transition, web_feed_.get(), [this](const alarm_transition& change) { web_view_->alarm_changed(change); });
     connect(&alarms_, &alarm_list::changed, web_feed_.get(), &web_feed::alarms_changed);
+    connect(&alarms_, &alarm_list::engineer_call_changed, web_feed_.get(), &web_feed::alarms_changed);
     feed_.set_curve_observer([this](int channel, bool angular) {
         if (!web_feed_)
             return;
@@ -167,7 +168,10 @@ bool station::start_up(const start_up_hooks& hooks)
     trace_line(QStringLiteral("Programmstart"));
     lag_probe_.start();
     warn_about_settings_file();
+    const bool fresh_settings = !QFileInfo::exists(ini_.file_path());
     load_settings(ini_, settings_, globals_, channels_);
+    if (fresh_settings)
+        tell_fresh_settings();
     warn_if_logs_shared();
     storage_ = read_storage_settings(ini_);
     alarms_.set_call_after_s(read_alarm_settings(ini_).call_after_s);
@@ -207,6 +211,24 @@ bool station::start_up(const start_up_hooks& hooks)
     retention_tick();
     retention_timer_.start();
     return true;
+}
+
+void station::reload_settings()
+{
+    storage_ = read_storage_settings(ini_);
+    const int call_after_s = read_alarm_settings(ini_).call_after_s;
+    alarms_.set_call_after_s(call_after_s);
+    if (publisher_)
+        publisher_->set_free_space_reserve(storage_.min_free_mb * 1024 * 1024);
+    const QString text = QStringLiteral("Settings re-read from ") + QDir::toNativeSeparators(ini_.file_path())
+                         + QStringLiteral(": [Storage] min_free_mb=") + QString::number(storage_.min_free_mb)
+                         + QStringLiteral(" keep_days=") + QString::number(storage_.keep_days)
+                         + QStringLiteral(", [Alarms] call_after_s=") + QString::number(call_after_s)
+                         + QStringLiteral("; the other settings take effect at the next start");
+    trace_line(text);
+    status_.append_stamped(clock_, text);
+    storage_tick();
+    retention_tick();
 }
 
 void station::retention_tick()
@@ -307,6 +329,24 @@ void station::warn_about_settings_file()
                          + QStringLiteral("). The station runs with default settings and leaves the file as it is.");
     trace_line(text);
     prompts_.show_message(prompt_icon::warning, QString::fromLatin1(message_title), text);
+}
+
+// A first start in an empty folder: the operator learns where the settings went and what they
+// hold, instead of a station that logs nothing without saying why.
+void station::tell_fresh_settings()
+{
+    QStringList written;
+    for (const QString& k : ini_.keys())
+        written << k + QLatin1Char('=') + ini_.read_setting(k);
+    const QString file = QDir::toNativeSeparators(ini_.file_path());
+    QString text = QStringLiteral("No settings file ") + settings_file_name() + QStringLiteral(" in ")
+                   + QDir::toNativeSeparators(working_dir_) + QStringLiteral(": starting with the defaults");
+    text += written.isEmpty() ? QStringLiteral(" (") + file + QStringLiteral(" could not be written)")
+                              : QStringLiteral(", written to ") + file + QStringLiteral(" (") + written.join(QStringLiteral(", "))
+                                    + QStringLiteral(")");
+    text += QStringLiteral("; no system logs until max_sensors and COM<n> are set there or in Setup");
+    trace_line(text);
+    status_.append_stamped(clock_, text);
 }
 
 void station::warn_if_logs_shared()

@@ -72,6 +72,10 @@ public:
 
     // Returns false when the start-up ended the station (screen check cancelled).
     bool start_up(const start_up_hooks& hooks = {});
+    // SIGHUP under the service manager: takes the settings that change nothing already open
+    // ([Storage] min_free_mb and keep_days, [Alarms] call_after_s) from the file again and says
+    // so in a status line; everything else waits for the next start.
+    void reload_settings();
 
     // The close request: writes the stop event; returns true when the process may end now.
     // A stop signal from the operating system is a confirmed stop: it asks nobody. Once the
@@ -185,6 +189,7 @@ signals:
 private:
     void warn_about_settings_file();
     void trace_lag_summary();
+    void tell_fresh_settings();
     void warn_if_logs_shared();
     // A status line, and an event line unless the event file is what cannot be written.
     void tell_storage(const QString& text, bool as_event);

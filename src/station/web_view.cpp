@@ -1,4 +1,5 @@
 #include "station/web_view.h"
+#include "alarms/engineer_call_text.h"
 #include "logging/log_directory.h"
 #include "logging/log_naming.h"
 #include "station/station.h"
@@ -113,6 +114,14 @@ QJsonArray web_view::alarm_rows() const
                                 {QStringLiteral("acknowledged"), known ? QJsonValue(ack->at) : QJsonValue()}});
     }
     return rows;
+}
+
+QJsonObject web_view::engineer_call() const
+{
+    const bool on = st_.alarms().engineer_call();
+    const int after_s = st_.alarms().call_after_s();
+    return {{QStringLiteral("on"), on}, {QStringLiteral("after_s"), after_s},
+            {QStringLiteral("text"), on ? engineer_call_text(true, after_s) : QString()}};
 }
 
 void web_view::alarm_changed(const alarm_transition& change)

@@ -24,6 +24,7 @@ public:
     bool installed(int system) const override;
     QJsonObject panel_view(int system) const override;
     QJsonArray alarm_rows() const override;
+    QJsonObject engineer_call() const override;
     QJsonObject bars(int system) const override;
     QJsonObject polar(int system) const override;
     QJsonObject trend(int system, int span_s, int width) const override;

@@ -72,7 +72,7 @@ void web_feed::add_client(std::unique_ptr<QWebSocket> socket, const QByteArray& 
         panel.insert(QStringLiteral("system"), slot + 1);
         send(*s, serialise(panel));
     }
-    send(*s, serialise({{QStringLiteral("type"), QStringLiteral("alarms")}, {QStringLiteral("rows"), source_.alarm_rows()}}));
+    send(*s, serialise(alarms_message()));
     schedule();
 }
 
@@ -135,10 +135,17 @@ void web_feed::status_line(const QString& line)
         broadcast({{QStringLiteral("type"), QStringLiteral("status")}, {QStringLiteral("text"), line}});
 }
 
+QJsonObject web_feed::alarms_message() const
+{
+    return {{QStringLiteral("type"), QStringLiteral("alarms")},
+            {QStringLiteral("rows"), source_.alarm_rows()},
+            {QStringLiteral("engineer_call"), source_.engineer_call()}};
+}
+
 void web_feed::alarms_changed()
 {
     if (!clients_.empty())
-        broadcast({{QStringLiteral("type"), QStringLiteral("alarms")}, {QStringLiteral("rows"), source_.alarm_rows()}});
+        broadcast(alarms_message());
 }
 
 void web_feed::bars_changed(int slot) { evaluation_changed(slot, bars_dirty_); }

@@ -70,6 +70,8 @@ signals:
     void client_dropped(const QString& why);
 
 private:
+    // The alarm list with the engineer call, as every client gets it.
+    QJsonObject alarms_message() const;
     struct client {
         QWebSocket* socket = nullptr;
         QByteArray session;

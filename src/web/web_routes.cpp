@@ -10,7 +10,8 @@ route_match match_route(const QString& method, const QString& path)
         const bool fits = r.prefix ? path.startsWith(p) && path.size() > p.size() : path == p;
         if (!fits)
             continue;
-        if (method == QLatin1String(r.method))
+        // HEAD is every GET route's, answered without the body.
+        if (method == QLatin1String(r.method) || (method == QLatin1String("HEAD") && qstrcmp(r.method, "GET") == 0))
             return {&r, true};
         m.path_known = true;
     }

@@ -7,8 +7,8 @@ namespace kestra {
 
 enum class web_route { page, asset, login_form, login, state, trend, bars, polar, logs, log_csv, event_day, socket };
 
-// Every route of the browser view in one table: nothing but GET, except the login itself. A
-// path the table does not hold is 404; a path it holds with another method is 405.
+// Every route of the browser view in one table: nothing but GET (and HEAD with it), except the
+// login itself. A path the table does not hold is 404; a path it holds with another method is 405.
 struct web_route_rule {
     const char* method;
     const char* path;

@@ -26,6 +26,12 @@ namespace {
 
 using header_list = QList<QPair<QByteArray, QByteArray>>;
 
+// A HEAD request is answered by its GET route with the same headers and no body; the socket
+// carries the mark, since an answer may be written later (the log list, a download).
+constexpr char head_only_property[] = "kestra_head_only";
+
+bool head_only(const QTcpSocket* socket) { return socket->property(head_only_property).toBool(); }
+
 QByteArray reason_phrase(int code)
 {
     switch (code) {
@@ -51,7 +57,7 @@ void respond(QTcpSocket* socket, int code, const QByteArray& type, const QByteAr
     head += "X-Content-Type-Options: nosniff\r\nCache-Control: no-store\r\n";
     for (const auto& h : extra)
         head += h.first + ": " + h.second + "\r\n";
-    socket->write(head + "\r\n" + body);
+    socket->write(head + "\r\n" + (head_only(socket) ? QByteArray() : body));
 }
 
 void respond_text(QTcpSocket* socket, int code, const QByteArray& text, const header_list& extra = {})
@@ -68,6 +74,7 @@ QString method_name(const QHttpServerRequest& request)
 {
     switch (request.method()) {
     case QHttpServerRequest::Method::Get: return QStringLiteral("GET");
+    case QHttpServerRequest::Method::Head: return QStringLiteral("HEAD");
     case QHttpServerRequest::Method::Post: return QStringLiteral("POST");
     default: return QStringLiteral("OTHER");
     }
@@ -86,7 +93,7 @@ QByteArray allowed_methods(const QString& path)
     QByteArray allow;
     for (const web_route_rule& r : web_routes)
         if (match_route(QLatin1String(r.method), path).rule == &r)
-            allow += (allow.isEmpty() ? "" : ", ") + QByteArray(r.method);
+            allow += (allow.isEmpty() ? "" : ", ") + QByteArray(r.method) + (qstrcmp(r.method, "GET") == 0 ? ", HEAD" : "");
     return allow;
 }
 
@@ -219,7 +226,9 @@ bool web_server::handleRequest(const QHttpServerRequest& request, QTcpSocket* so
     if (header_value(request, "upgrade").compare("websocket", Qt::CaseInsensitive) == 0)
         return true;
     const QString path = request.url().path();
-    const route_match m = match_route(method_name(request), path);
+    const QString method = method_name(request);
+    socket->setProperty(head_only_property, method == QStringLiteral("HEAD"));
+    const route_match m = match_route(method, path);
     if (!m.rule) {
         if (m.path_known)
             respond_text(socket, 405, "method not allowed", {{"Allow", allowed_methods(path)}});
@@ -444,6 +453,10 @@ public:
             }
             socket_->write("HTTP/1.1 200 OK\r\nContent-Type: " + type_ + "\r\nContent-Disposition: attachment; filename=\"" + name_
                            + "\"\r\nTransfer-Encoding: chunked\r\nX-Content-Type-Options: nosniff\r\nCache-Control: no-store\r\n\r\n");
+            if (head_only(socket_)) {
+                end();
+                return;
+            }
         }
         for (const QByteArray& c : chunks)
             if (!c.isEmpty())

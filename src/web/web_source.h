@@ -29,6 +29,8 @@ public:
     virtual QJsonObject panel_view(int system) const = 0;
     // The alarm list, one object per row.
     virtual QJsonArray alarm_rows() const = 0;
+    // The engineer call: {"on","after_s","text"}; {} where the source has none.
+    virtual QJsonObject engineer_call() const { return {}; }
     // Per-cylinder bars and the polar curve as last evaluated ({} before the first evaluation).
     virtual QJsonObject bars(int system) const = 0;
     virtual QJsonObject polar(int system) const = 0;

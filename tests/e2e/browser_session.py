@@ -87,16 +87,23 @@ def log_in(driver, base, user, password):
     driver.find_element(By.CSS_SELECTOR, 'form button[type="submit"]').click()
 
 
+SHOWN_PANELS = 'return [...document.querySelectorAll(".panel")].filter((p) => getComputedStyle(p).display !== "none").map((p) => p.id)'
+
+
 def check_live(driver, systems, locations):
-    wait_for('six panels', lambda: driver.execute_script('return document.querySelectorAll(".panel").length') == 6, 15)
     wait_for('the link said to be live', lambda: 'live' in driver.execute_script(
         'return document.getElementById("link").className'), 15)
-    for n in range(1, 7):
+    # Only the installed systems take room on the page.
+    wait_for(f'{systems} panels shown', lambda: len(driver.execute_script(SHOWN_PANELS)) == systems, 15)
+    shown = driver.execute_script(SHOWN_PANELS)
+    if shown != [f'panel-{n}' for n in range(1, systems + 1)]:
+        raise check_failed(f'panels shown {shown}, expected the first {systems}')
+    for n in range(1, systems + 1):
         caption = text(driver, f'#panel-{n} [data-field="caption"]')
-        want = f'{n}: {locations[n - 1]}' if n <= systems else 'not installed'
+        want = f'{n}: {locations[n - 1]}'
         if caption != want:
             raise check_failed(f'panel {n} caption {caption!r}, expected {want!r}')
-    say('six panels, captions as on the station')
+    say(f'{systems} panels shown, captions as on the station')
 
     fields = ('speed', 'thermo', 'tvoltage', 'teff_dc', 'teff_ac')
 
@@ -124,12 +131,18 @@ PAGE_WATCH = r'''
 window.kestra_watch = [];
 const rows = document.querySelector('#alarms tbody');
 const lines = document.getElementById('status-lines');
+const banner = document.getElementById('alarm-banner');
+// The banner counts as seen when it stands whole in the window as it is scrolled.
+const in_view = (el) => { const r = el.getBoundingClientRect(); return !el.hidden && r.height > 0 && r.top >= 0 && r.bottom <= innerHeight; };
 const note = () => window.kestra_watch.push({
   t: Date.now(),
   rows: [...rows.querySelectorAll('tr')].map((tr) => ({ id: tr.dataset.alarm, cells: [...tr.cells].map((c) => c.textContent) })),
   status: lines.textContent.split('\n').slice(-4),
+  banner: in_view(banner) ? banner.textContent.replace(/\s+/g, ' ').trim() : '',
+  title: document.title,
+  icon: document.getElementById('icon').getAttribute('href'),
 });
-for (const el of [rows, lines]) new MutationObserver(note).observe(el, { childList: true, subtree: true, characterData: true });
+for (const el of [rows, lines, banner]) new MutationObserver(note).observe(el, { childList: true, subtree: true, characterData: true, attributes: true });
 '''
 
 
@@ -153,7 +166,7 @@ def watch_event_file(path, pattern, found):
             time.sleep(0.01)
 
 
-def check_alarm(driver, event_file, system, in_list):
+def check_alarm(driver, event_file, system, in_list, glance=False):
     """An alarm raised by the station reaches the page within a second: the time its event line
     appears in the event file against the time the page showed its status line and, with
     in_list, the alarm in the alarm list."""
@@ -185,13 +198,21 @@ def check_alarm(driver, event_file, system, in_list):
     name = f'{system}:' + re.sub(rf'^SRE {system} (.*) ON$', r'\1', event_text).lower().replace(' ', '_')
 
     def listed(entry):
-        return any(r['id'] == name and r['cells'][4] == 'active-unacknowledged' for r in entry['rows'])
+        return any(r['id'] == name and r['cells'][4] == 'active, not acknowledged' for r in entry['rows'])
+
+    # Seen at a glance: the banner in view (the page scrolled to its end, as a reader of the logs
+    # would have it) with the count the title carries too, and the red icon.
+    def on_banner(entry):
+        count = re.match(r'\((\d+)\) Kestra', entry['title'])
+        return (entry['banner'] and count and f'{count.group(1)} alarm' in entry['banner']
+                and entry['icon'].endswith('icon-alarm.svg'))
 
     earlier = [e for e in driver.execute_script('return window.kestra_watch') if e['t'] < t_file - 500]
     if earlier and listed(earlier[-1]):
         raise check_failed(f'{name} was listed as raised before its event line: {earlier[-1]["rows"]}')
 
-    shown = [('status lines', in_status)] + ([('alarm list', listed)] if in_list else [])
+    shown = [('status lines', in_status)] + ([('alarm list', listed)] if in_list else []) + (
+        [('alarm banner', on_banner)] if glance else [])
     for what, test in shown:
         try:
             entry = wait_for(f'the alarm in the page\'s {what}', first(test), 3)
@@ -200,9 +221,25 @@ def check_alarm(driver, event_file, system, in_list):
             raise
         latency = entry['t'] - t_file
         say(f'event line {found["line"]!r}: in the page\'s {what} {latency:.0f} ms after it was written'
-            + (f', rows {entry["rows"]}' if test is listed else ''))
+            + (f', rows {entry["rows"]}' if test is listed else '')
+            + (f', banner {entry["banner"]!r}, title {entry["title"]!r}' if test is on_banner else ''))
         if latency > 1000:
             raise check_failed(f'the alarm reached the page\'s {what} {latency:.0f} ms after its event line')
+
+
+def check_glance_sizes(driver):
+    """At the desk's 1280x800 and a phone's 390x844, scrolled to the end: the banner with its
+    count and the engineer call's place stay in view."""
+    for width, height in ((1280, 800), (390, 844)):
+        view(driver, width, height, 'light')
+        driver.execute_script('window.scrollTo(0, document.body.scrollHeight)')
+        time.sleep(0.3)
+        seen = wait_for(f'the banner in view at {width}x{height}', lambda: driver.execute_script(
+            'const b = document.getElementById("alarm-banner"); const r = b.getBoundingClientRect();'
+            'return !b.hidden && r.top >= 0 && r.bottom <= innerHeight ? b.textContent.replace(/\\s+/g, " ").trim() : null;'), 5)
+        say(f'{width}x{height}, scrolled to the end: banner {seen!r}, title {driver.title!r}')
+    view(driver, 1280, 800, 'light')
+    driver.execute_script('window.scrollTo(0, 0)')
 
 
 def check_csv(driver, downloads, system):
@@ -322,8 +359,12 @@ def main():
             say(f'page at {driver.current_url} ({protocol})')
             if args.ca and protocol != 'https:':
                 raise check_failed(f'the page came over {protocol}, not HTTPS')
+            if 'glance' in checks:
+                driver.execute_script('window.scrollTo(0, document.body.scrollHeight)')
             if 'alarm' in checks or 'alarm-status' in checks:
-                check_alarm(driver, args.event_file, args.alarm_system, 'alarm' in checks)
+                check_alarm(driver, args.event_file, args.alarm_system, 'alarm' in checks, 'glance' in checks)
+            if 'glance' in checks:
+                check_glance_sizes(driver)
             if 'csv' in checks:
                 check_csv(driver, downloads, 1)
             if 'shots' in checks and args.shots:

@@ -124,6 +124,21 @@ TEST_F(browser_view, logs_in_and_follows_the_station)
     browse(args);
 }
 
+// A three-engine station as its watch sees it: three panels and no empty ones, and an alarm at a
+// glance within a second, whatever is scrolled into view, at a desk's and a phone's size: the
+// banner with the count of alarms nobody acknowledged, the count in the tab's title, a red icon.
+TEST_F(browser_view, shows_an_alarm_at_a_glance)
+{
+    enable_web(QStringLiteral("127.0.0.1"));
+    start({QStringLiteral("--scenario"), QStringLiteral("2=alarm-dc")}, 3);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(listening(QStringLiteral("127.0.0.1"))) << state();
+    browse({QStringLiteral("--url"), QStringLiteral("http://127.0.0.1:%1/").arg(port), QStringLiteral("--systems"), QStringLiteral("3"),
+            QStringLiteral("--event-file"), dir.file(QStringLiteral("events/KS_all_events.txt")), QStringLiteral("--alarm-system"),
+            QStringLiteral("2"), QStringLiteral("--shots"), QStringLiteral("/tmp/kestra-browser-glance"), QStringLiteral("--checks"),
+            QStringLiteral("live,glance,alarm,shots")});
+}
+
 // HTTPS and WSS with a certificate of the test's own authority, which the browser trusts through
 // the NSS database of its own HOME: the page loads and goes live; trusting another authority
 // instead, the browser shows no page.

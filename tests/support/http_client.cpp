@@ -9,8 +9,9 @@ namespace kestra::test {
 
 namespace {
 
-// Parses what arrived; complete once the body is whole.
-http_response parse(const QByteArray& raw)
+// Parses what arrived; complete once the body is whole, or for HEAD once the headers are (what
+// came after them is the body, which must be empty).
+http_response parse(const QByteArray& raw, bool head)
 {
     http_response r;
     const qsizetype head_end = raw.indexOf("\r\n\r\n");
@@ -24,6 +25,11 @@ http_response parse(const QByteArray& raw)
             r.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
     }
     QByteArray rest = raw.mid(head_end + 4);
+    if (head) {
+        r.body = rest;
+        r.complete = true;
+        return r;
+    }
     if (r.headers.value("transfer-encoding") == "chunked") {
         qsizetype at = 0;
         while (true) {
@@ -77,11 +83,11 @@ http_response http_request(quint16 port, const QByteArray& method, const QByteAr
     http_response r;
     await_io([&] {
         raw += socket->readAll();
-        r = parse(raw);
+        r = parse(raw, method == "HEAD");
         return r.complete || socket->state() == QAbstractSocket::UnconnectedState;
     }, max_ms);
     raw += socket->readAll();
-    return parse(raw);
+    return parse(raw, method == "HEAD");
 }
 
 } // namespace kestra::test

@@ -57,6 +57,13 @@ TEST_F(web_downloads, a_days_logs_come_as_the_csv_export_in_chunks)
     EXPECT_EQ(rows(http_request(web->port(), "GET", "/api/logs/1/2019-06-26.csv").body).size(), 1);
     EXPECT_EQ(http_request(web->port(), "GET", "/api/logs/1/2019-06-27.csv").status, 404);
 
+    // HEAD asks whether a download is there: the headers of GET, nothing of the file.
+    const http_response head = http_request(web->port(), "HEAD", "/api/logs/1/2019-06-25.csv");
+    EXPECT_EQ(head.status, 200);
+    EXPECT_EQ(head.headers.value("content-disposition"), day.headers.value("content-disposition"));
+    EXPECT_TRUE(head.body.isEmpty()) << head.body.toStdString();
+    EXPECT_EQ(http_request(web->port(), "HEAD", "/api/logs/1/2019-06-27.csv").status, 404);
+
     const http_response list = http_request(web->port(), "GET", "/api/logs");
     ASSERT_EQ(list.status, 200);
     const QJsonArray systems = QJsonDocument::fromJson(list.body).object().value(QStringLiteral("systems")).toArray();

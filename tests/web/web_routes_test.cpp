@@ -49,15 +49,31 @@ INSTANTIATE_TEST_SUITE_P(
                       route_case{"GET", "/assets/nothing.js", 404}, route_case{"GET", "/etc/passwd", 404},
                       route_case{"GET", "/ws", 400}, route_case{"POST", "/api/state", 405}, route_case{"PUT", "/api/state", 405},
                       route_case{"DELETE", "/api/logs", 405}, route_case{"PATCH", "/", 405}, route_case{"OPTIONS", "/api/trend", 405},
-                      route_case{"HEAD", "/api/state", 405}, route_case{"PUT", "/login", 405}, route_case{"DELETE", "/login", 405},
+                      route_case{"HEAD", "/api/state", 200},
+                      route_case{"HEAD", "/", 200}, route_case{"HEAD", "/assets/icon.svg", 200}, route_case{"HEAD", "/login", 200},
+                      route_case{"HEAD", "/api/logs/1/2026-12-13.csv", 404}, route_case{"HEAD", "/etc/passwd", 404}, route_case{"PUT", "/login", 405}, route_case{"DELETE", "/login", 405},
                       route_case{"POST", "/ws", 405}, route_case{"POST", "/assets/app.js", 405},
                       route_case{"POST", "/api/logs/1/2026-12-13.csv", 405}));
 
 TEST(web_routes, a_method_refused_names_what_the_route_allows)
 {
     web_fixture f;
-    EXPECT_EQ(http_request(f.port(), "POST", "/api/state").headers.value("allow"), "GET");
-    EXPECT_EQ(http_request(f.port(), "DELETE", "/login").headers.value("allow"), "GET, POST");
+    EXPECT_EQ(http_request(f.port(), "POST", "/api/state").headers.value("allow"), "GET, HEAD");
+    EXPECT_EQ(http_request(f.port(), "DELETE", "/login").headers.value("allow"), "GET, HEAD, POST");
+}
+
+// HEAD is GET without the body: the same status and headers, the length of what GET sends.
+TEST(web_routes, head_answers_as_get_without_the_body)
+{
+    web_fixture f;
+    for (const char* target : {"/", "/assets/icon.svg", "/assets/icon-alarm.svg", "/api/state"}) {
+        const http_response get = http_request(f.port(), "GET", target);
+        const http_response head = http_request(f.port(), "HEAD", target);
+        EXPECT_EQ(head.status, 200) << target;
+        EXPECT_TRUE(head.body.isEmpty()) << target;
+        EXPECT_EQ(head.headers.value("content-type"), get.headers.value("content-type")) << target;
+        EXPECT_EQ(head.headers.value("content-length").toLongLong(), get.body.size()) << target;
+    }
 }
 
 TEST(web_routes, state_holds_panels_alarms_and_the_last_status_lines)

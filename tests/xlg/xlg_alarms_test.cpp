@@ -63,6 +63,25 @@ TEST_F(journal_tool, writes_every_change_with_its_times_and_quotes_what_needs_it
     EXPECT_TRUE(r.out.contains(QStringLiteral("\r\n")));
 }
 
+// The times the table holds, local with its offset or UTC, are taken back as a range; reading
+// the journal leaves standard error empty (no word from the database layer).
+TEST_F(journal_tool, its_own_times_are_taken_back_and_standard_error_stays_quiet)
+{
+    const run_result all = run_xlg({QStringLiteral("alarms"), journal});
+    ASSERT_EQ(all.code, 0) << all.err.toStdString();
+    EXPECT_TRUE(all.err.isEmpty()) << all.err.toStdString();
+    const std::vector<csv_row> rows = table_of(all.out);
+    ASSERT_EQ(rows.size(), 7u);
+    const run_result some = run_xlg({QStringLiteral("alarms"), journal, QStringLiteral("--from=") + rows[2][0], QStringLiteral("--to"),
+                                     rows[3][1], QStringLiteral("-o"), QStringLiteral("-")});
+    ASSERT_EQ(some.code, 0) << some.err.toStdString();
+    EXPECT_TRUE(some.err.isEmpty()) << some.err.toStdString();
+    const std::vector<csv_row> picked = table_of(some.out);
+    ASSERT_EQ(picked.size(), 3u) << some.out.toStdString();
+    EXPECT_EQ(picked[1], rows[2]);
+    EXPECT_EQ(picked[2], rows[3]);
+}
+
 TEST_F(journal_tool, excel_table_keeps_a_location_that_looks_like_a_formula_text)
 {
     const QString out = dir.file(QStringLiteral("alarms.csv"));

@@ -109,10 +109,13 @@ TEST_F(xlg_fixture, plot_draws_a_png_or_svg_of_the_size_asked)
     r = run_xlg({QStringLiteral("plot"), directory, QStringLiteral("-o"), out("day.svg")});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(dir.get(QStringLiteral("day.svg")).contains("<svg"));
-    // Two systems in one chart would mix their traces.
+    // Two systems in one chart would mix their traces: the command line must pick one.
     r = run_xlg({QStringLiteral("plot"), dir.path(), QStringLiteral("-o"), png});
-    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.code, 2);
     EXPECT_TRUE(r.err.contains(QStringLiteral("plot draws one system"))) << r.err.toStdString();
+    r = run_xlg({QStringLiteral("plot"), dir.path(), QStringLiteral("--system"), QStringLiteral("2"), QStringLiteral("-o"), out("sud.svg")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(dir.get(QStringLiteral("sud.svg")).contains(sud.toUtf8())) << "the second system, as info numbers them";
 }
 
 struct usage_case {
@@ -138,7 +141,7 @@ TEST_P(usage_test, exit_codes)
     const run_result r = run_xlg(args);
     EXPECT_EQ(r.code, GetParam().code) << r.err.toStdString();
     const QString& text = GetParam().code == 0 ? r.out : r.err;
-    EXPECT_TRUE(text.contains(QString::fromLatin1(GetParam().message))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8(GetParam().message))) << text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -158,7 +161,50 @@ INSTANTIATE_TEST_SUITE_P(
         usage_case{"missing_file", {QStringLiteral("info"), QStringLiteral("/nonexistent.xlg")}, 1, "/nonexistent.xlg: no such file"},
         usage_case{"not_a_log", {QStringLiteral("info"), QStringLiteral("{dir}/notes.txt")}, 1, "notes.txt:1: not a measurement log"},
         usage_case{"directory_without_logs", {QStringLiteral("export"), QStringLiteral("/proc/self/fdinfo")}, 1, "no log files"},
-        usage_case{"good_log", {QStringLiteral("info"), QStringLiteral("{log}")}, 0, "REC1 2, REC2 0"}),
+        usage_case{"good_log", {QStringLiteral("info"), QStringLiteral("{log}")}, 0, "REC1 2, REC2 0"},
+        usage_case{"version", {QStringLiteral("--version")}, 0, "kestra-xlg " KESTRA_VERSION},
+        usage_case{"help_lists_the_options", {QStringLiteral("-h")}, 0, "-o FILE"},
+        usage_case{"export_to_standard_output", {QStringLiteral("export"), QStringLiteral("{log}"), QStringLiteral("-o"), QStringLiteral("-")}, 0, "2019-06-25T23:59:58+02:00,\"Aft, port\",10"},
+        usage_case{"option_equals_value", {QStringLiteral("export"), QStringLiteral("{log}"), QStringLiteral("--from=2019-06-25T23:59:59"), QStringLiteral("--to=2019-06-25")}, 0, "2019-06-25T23:59:59+02:00,\"Aft, port\",11"},
+        usage_case{"written_time_read_back", {QStringLiteral("export"), QStringLiteral("{log}"), QStringLiteral("--from"), QStringLiteral("2019-06-25T21:59:59Z"), QStringLiteral("--to"), QStringLiteral("2019-06-25T23:59:59+02:00")}, 0, "2019-06-25T23:59:59+02:00,\"Aft, port\",11"},
+        usage_case{"flag_with_a_value", {QStringLiteral("export"), QStringLiteral("{log}"), QStringLiteral("--excel=1")}, 2, "--excel takes no value"},
+        usage_case{"option_equals_nothing", {QStringLiteral("export"), QStringLiteral("{log}"), QStringLiteral("--from=")}, 2, "--from needs a date-time"},
+        usage_case{"curves_beside_standard_output", {QStringLiteral("export"), QStringLiteral("{log}"), QStringLiteral("-o"), QStringLiteral("-"), QStringLiteral("--events")}, 2, "need -o FILE"},
+        usage_case{"standard_input_twice", {QStringLiteral("info"), QStringLiteral("-"), QStringLiteral("-")}, 2, "standard input (-) can be read once"},
+        usage_case{"plot_of_several_systems", {QStringLiteral("plot"), QStringLiteral("{dir}"), QStringLiteral("-o"), QStringLiteral("{dir}/x.png")}, 2, "1 Aft, port (2 files), 2 S\u00FCd (2 files): --system N picks one"},
+        usage_case{"plot_of_a_system_not_there", {QStringLiteral("plot"), QStringLiteral("{dir}"), QStringLiteral("--system=3"), QStringLiteral("-o"), QStringLiteral("{dir}/x.png")}, 2, "--system 3: the files hold 1 Aft, port"},
+        usage_case{"info_numbers_the_systems", {QStringLiteral("info"), QStringLiteral("{dir}")}, 0, "systems: 1 Aft, port (2 files), 2 S\u00FCd (2 files)"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A log piped in ("-") is read as a file would be and named "-"; a chart piped out is PNG, and
+// the tool's standard error holds its own words only, even where Qt would warn about the
+// session (no XDG_RUNTIME_DIR, no display).
+TEST_F(xlg_fixture, standard_input_and_output_stand_in_for_files_and_no_library_warning_shows)
+{
+    const QString log = dir.file(aft + QStringLiteral("/20190625Or_") + aft + QStringLiteral(".xlg"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TZ"), QStringLiteral("Europe/Berlin"));
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    auto run_piped = [&](const QStringList& args, const QString& input) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setStandardInputFile(input);
+        p.start(QStringLiteral(KESTRA_XLG_PATH), args);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return std::tuple{p.exitCode(), p.readAllStandardOutput(), QString::fromUtf8(p.readAllStandardError())};
+    };
+    const auto [info_code, info_out, info_err] = run_piped({QStringLiteral("info"), QStringLiteral("-")}, log);
+    EXPECT_EQ(info_code, 0) << info_err.toStdString();
+    EXPECT_TRUE(info_out.startsWith("-\n")) << info_out.toStdString();
+    EXPECT_TRUE(info_out.contains("REC1 2, REC2 0")) << info_out.toStdString();
+    EXPECT_TRUE(info_err.isEmpty()) << info_err.toStdString();
+
+    const auto [plot_code, png, plot_err] = run_piped({QStringLiteral("plot"), QStringLiteral("-"), QStringLiteral("-o"), QStringLiteral("-")}, log);
+    EXPECT_EQ(plot_code, 0) << plot_err.toStdString();
+    EXPECT_FALSE(QImage::fromData(png, "PNG").isNull());
+    EXPECT_EQ(plot_err, QStringLiteral("kestra-xlg: 2 records, 1 comments and markers of Aft, port drawn\n"));
+}
 
 } // namespace

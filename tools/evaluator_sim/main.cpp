@@ -64,6 +64,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kestra-evaluator-sim"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KESTRA_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -71,6 +72,7 @@ int main(int argc, char** argv)
         "Lines on standard input drive them while they run: SCENARIO k (e.g. alarm-dc 2), unplug k, replug k,\n"
         "sent, help."));
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addOptions({
         {QStringLiteral("count"), QStringLiteral("Number of Evaluators, 1..6 (default 2)."), QStringLiteral("n"), QStringLiteral("2")},
         {QStringLiteral("first-com"), QStringLiteral("COM number of the first Evaluator (default 1)."), QStringLiteral("n"), QStringLiteral("1")},
@@ -88,7 +90,27 @@ int main(int argc, char** argv)
         {QStringLiteral("status-changes"), QStringLiteral("Record each change of what a line carries (status words of a frame that left whole, silence, speaking again), one line each with its time, into this file."), QStringLiteral("file")},
         {QStringLiteral("duration"), QStringLiteral("End after this many seconds (default: run until stopped)."), QStringLiteral("s"), QStringLiteral("0")},
     });
-    parser.process(app);
+    // A usage error is exit status 2, as for the station and the log tool (process() says 1).
+    if (!parser.parse(QCoreApplication::arguments())) {
+        std::fprintf(stderr, "kestra-evaluator-sim: %s\n(kestra-evaluator-sim --help lists the options)\n",
+                     qPrintable(parser.errorText()));
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fputs(parser.helpText().toLocal8Bit().constData(), stdout);
+        std::fputs("\nExit status: 0 stopped (SIGINT, SIGTERM, --duration), 1 failed (a line, link or file that cannot\n"
+                   "be opened or written, a log without a record to replay), 2 usage.\n", stdout);
+        return 0;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        say(QStringLiteral("kestra-evaluator-sim " KESTRA_VERSION));
+        return 0;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        std::fprintf(stderr, "kestra-evaluator-sim: unexpected argument \"%s\"\n(kestra-evaluator-sim --help lists the options)\n",
+                     qPrintable(parser.positionalArguments().constFirst()));
+        return 2;
+    }
 
     const QStringList replays = parser.values(QStringLiteral("replay"));
     const int count = parser.isSet(QStringLiteral("count")) || replays.isEmpty() ? parser.value(QStringLiteral("count")).toInt()

@@ -5,8 +5,9 @@ namespace kestra::xlg {
 
 bool checked_output::open(const QString& path, QTextStream& err)
 {
-    name_ = path.isEmpty() ? QStringLiteral("standard output") : path;
-    const bool opened = path.isEmpty()
+    const bool standard = path.isEmpty() || path == QStringLiteral("-");
+    name_ = standard ? QStringLiteral("standard output") : path;
+    const bool opened = standard
         ? file_.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)
         : (file_.setFileName(path), file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered));
     if (!opened) {

@@ -10,7 +10,7 @@ namespace kestra::xlg {
 // Unbuffered, so a failing write is seen at the write that failed; callers buffer themselves.
 class checked_output {
 public:
-    // path empty: standard output. False, with the reason written to err, when it cannot be opened.
+    // path empty or "-": standard output. False, with the reason written to err, when it cannot be opened.
     bool open(const QString& path, QTextStream& err);
 
     QIODevice& device() { return file_; }

@@ -5,15 +5,58 @@
 #include "xlg_export.h"
 #include "xlg_info.h"
 #include "xlg_plot.h"
+#include "log_systems.h"
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
+#include <unistd.h>
 
 using namespace kestra::xlg;
 
+namespace {
+
+// The tool's own words go to standard error as text it wrote; what Qt says about its platform
+// (XDG_RUNTIME_DIR, fonts) is no business of someone reading logs. Critical ones still show.
+void quiet_library_messages(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "kestra-xlg: %s\n", qPrintable(text));
+}
+
+// A log read from standard input: the reader seeks in its file, so the stream is copied to a
+// temporary file first, and the copy stands in for "-".
+bool copy_standard_input(QTemporaryFile& copy, QTextStream& err)
+{
+    QFile in;
+    if (!copy.open() || !in.open(STDIN_FILENO, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+        err << "standard input: cannot read: " << (copy.isOpen() ? in.errorString() : copy.errorString()) << '\n';
+        return false;
+    }
+    char buffer[65536];
+    for (;;) {
+        const qint64 n = in.read(buffer, sizeof buffer);
+        if (n < 0) {
+            err << "standard input: cannot read: " << in.errorString() << '\n';
+            return false;
+        }
+        if (n == 0)
+            break;
+        if (copy.write(buffer, n) != n) {
+            err << copy.fileName() << ": cannot write: " << copy.errorString() << '\n';
+            return false;
+        }
+    }
+    return copy.flush();
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    qInstallMessageHandler(quiet_library_messages);
     QStringList argv_list;
     for (int i = 0; i < argc; ++i)
         argv_list << QString::fromLocal8Bit(argv[i]);
@@ -37,10 +80,20 @@ int main(int argc, char** argv)
         err << "kestra-xlg: " << parsed.error << "\n\n" << usage_text();
         return 2;
     }
-    const arguments& args = *parsed.args;
+    arguments args = *parsed.args;
     if (args.what == command::help) {
         out << usage_text();
         return finished(0);
+    }
+    if (args.what == command::version) {
+        out << "kestra-xlg " << KESTRA_VERSION << '\n';
+        return finished(0);
+    }
+    QTemporaryFile standard_input;
+    if (const qsizetype dash = args.inputs.indexOf(QStringLiteral("-")); dash >= 0) {
+        if (!copy_standard_input(standard_input, err))
+            return finished(1);
+        args.inputs[dash] = standard_input.fileName();
     }
     // A journal is one database file, not logs to gather from directories.
     if (args.what == command::alarms)
@@ -58,7 +111,9 @@ int main(int argc, char** argv)
     int result = 0;
     switch (args.what) {
     case command::info:
-        result = run_info(files, out, err);
+        result = run_info(files, standard_input.fileName(), out, err);
+        if (const std::vector<log_system> systems = log_systems(files); !systems.empty())
+            out << "\nsystems: " << log_systems_text(systems) << '\n';
         break;
     case command::export_csv:
         result = run_export(args, files, err);
@@ -67,6 +122,7 @@ int main(int argc, char** argv)
         result = run_plot(argc, argv, args, files, err);
         break;
     case command::help:
+    case command::version:
     case command::alarms:
         break;
     }

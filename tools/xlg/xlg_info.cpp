@@ -26,7 +26,7 @@ constexpr std::array kinds = {log_line_kind::linear, log_line_kind::thermo_curve
 
 } // namespace
 
-int run_info(const QStringList& files, QTextStream& out, QTextStream& err)
+int run_info(const QStringList& files, const QString& standard_input_copy, QTextStream& out, QTextStream& err)
 {
     int code = 0;
     bool first_file = true;
@@ -53,7 +53,7 @@ int run_info(const QStringList& files, QTextStream& out, QTextStream& err)
         if (!first_file)
             out << '\n';
         first_file = false;
-        out << path << '\n';
+        out << (!standard_input_copy.isEmpty() && path == standard_input_copy ? QStringLiteral("-") : path) << '\n';
         out << "  location:  " << h.location() << '\n';
         out << "  period:    " << h.period_text() << (h.log_hour ? " (hourly)" : " (daily)") << '\n';
         out << "  version:   " << h.version << '\n';

@@ -1,5 +1,6 @@
 #include "xlg_plot.h"
 #include "checked_output.h"
+#include "log_systems.h"
 #include "logging/log_merge.h"
 #include "logging/wall_clock_zone.h"
 #include "station/panel_refresh.h"
@@ -49,30 +50,33 @@ struct plot_scope {
 
 std::optional<plot_scope> scope_of(const QStringList& files, const arguments& args, QTextStream& err, int& code)
 {
+    const std::vector<log_system> systems = log_systems(files);
+    if (systems.size() > 1 && args.system == 0) {
+        err << "kestra-xlg: plot draws one system; the files hold " << log_systems_text(systems)
+            << ": --system N picks one\n";
+        code = 2;
+        return std::nullopt;
+    }
+    if (args.system > int(systems.size())) {
+        err << "kestra-xlg: --system " << args.system << ": the files hold " << log_systems_text(systems) << '\n';
+        code = 2;
+        return std::nullopt;
+    }
     std::optional<plot_scope> scope;
-    QStringList others;
+    if (systems.empty())
+        return scope;
+    const QString location = systems[size_t(std::max(args.system, 1) - 1)].location;
     for (const QString& path : files) {
         log_reader probe(path);
-        if (!probe.ok())
-            continue; // the merge reports it
+        if (!probe.ok() || probe.header().location() != location)
+            continue; // the merge reports what cannot be read
         const log_header_info& h = probe.header();
         const log_time start = h.period_start();
         const log_time end = start + (h.log_hour ? std::chrono::seconds{std::chrono::hours{1}} : std::chrono::days{1});
-        if (!scope) {
-            scope = plot_scope{h.location(), start, end};
-        } else if (h.location() != scope->location) {
-            if (!others.contains(h.location()))
-                others << h.location();
-            continue;
-        }
+        if (!scope)
+            scope = plot_scope{location, start, end};
         scope->start = std::min(scope->start, start);
         scope->end = std::max(scope->end, end);
-    }
-    if (!others.isEmpty()) {
-        err << "kestra-xlg: plot draws one system; the files hold " << scope->location << " and "
-            << others.join(QStringLiteral(", ")) << '\n';
-        code = 1;
-        return std::nullopt;
     }
     if (!scope)
         return scope;
@@ -137,7 +141,7 @@ int run_plot(int& argc, char** argv, const arguments& args, const QStringList& f
         if (code == 0)
             err << "kestra-xlg: none of the files is a measurement log\n";
         err.flush();
-        return 1;
+        return std::max(code, 1);
     }
     const double span_days = std::chrono::duration<double, std::ratio<86400>>(scope->last - scope->first).count();
     // The chart keeps a day at the fastest rate; a longer range takes every n-th record.

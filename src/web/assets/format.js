@@ -9,15 +9,23 @@ kestra.format = {
     const n = Number(value);
     return Number.isInteger(n) && decimals === 0 ? String(n) : n.toFixed(decimals);
   },
-  // The station sends ISO 8601 times with their UTC offset; they are shown in the browser's
-  // own time zone, dates day-first as on the station's screen.
+  // The station sends ISO 8601 times with its UTC offset; they are shown as the station's own
+  // time with that offset ("2026-12-13 21:52:17 +01:00"), whatever zone the browser is in, so a
+  // time reads the same on board and ashore and matches the logs.
   time(iso) {
     if (!iso) return '';
-    const d = new Date(iso);
-    if (Number.isNaN(d.getTime())) return String(iso);
-    const two = (n) => String(n).padStart(2, '0');
-    return `${two(d.getMonth() + 1)}-${two(d.getDate())}-${d.getFullYear()} `
-      + `${two(d.getHours())}:${two(d.getMinutes())}:${two(d.getSeconds())}`;
+    const m = /^(\d{4}-\d{2}-\d{2})T(\d{2}:\d{2}:\d{2})(?:\.\d+)?(Z|[+-]\d{2}:\d{2})$/.exec(String(iso));
+    if (!m) return String(iso);
+    return `${m[1]} ${m[2]} ${m[3] === 'Z' ? '+00:00' : m[3]}`;
+  },
+  // What an operator reads for an alarm's state.
+  alarm_state(state) {
+    return {
+      'active-unacknowledged': 'active, not acknowledged',
+      'active-acknowledged': 'active, acknowledged',
+      'cleared-unacknowledged': 'cleared, not acknowledged',
+      normal: 'normal',
+    }[state] ?? String(state ?? '');
   },
   clock(ms, with_seconds) {
     const d = new Date(ms);

@@ -16,7 +16,7 @@ kestra.show_alarms = function (rows) {
     tr.dataset.state = state;
     const acknowledged = row.acknowledged ? `${row.by || '?'}, ${f.time(row.acknowledged)}` : '';
     const cells = [`${row.system}: ${row.location ?? ''}`, row.text ?? row.alarm_id, f.time(row.raised),
-      f.time(row.cleared), state, acknowledged];
+      f.time(row.cleared), f.alarm_state(state), acknowledged];
     cells.forEach((cell, i) => {
       const td = document.createElement('td');
       td.textContent = cell;
@@ -27,6 +27,38 @@ kestra.show_alarms = function (rows) {
     return tr;
   }));
   document.getElementById('alarms-empty').hidden = body.children.length > 0;
+  kestra.show_alarm_banner(rows || []);
+};
+
+// The alarm at a glance, whatever is scrolled into view: the banner at the top of the page with
+// the alarms nobody has acknowledged yet and the engineer call, the count in the tab's title and
+// a red icon, so a tab in the background says it too.
+kestra.engineer_call = null;
+kestra.alarm_rows = [];
+kestra.base_title = 'Kestra Data Logger';
+
+kestra.show_alarm_banner = function (rows) {
+  kestra.alarm_rows = rows;
+  const waiting = rows.filter((r) => r.state === 'active-unacknowledged' || r.state === 'cleared-unacknowledged');
+  const call = kestra.engineer_call;
+  const banner = document.getElementById('alarm-banner');
+  banner.hidden = waiting.length === 0 && !call?.on;
+  banner.classList.toggle('quiet', waiting.length === 0);
+  document.getElementById('alarm-count').textContent = waiting.length === 1
+    ? '1 alarm not acknowledged' : `${waiting.length} alarms not acknowledged`;
+  const newest = waiting.slice().sort((a, b) => String(b.raised).localeCompare(String(a.raised)))[0];
+  document.getElementById('alarm-newest').textContent = newest
+    ? `${newest.system}: ${newest.location ?? ''} – ${newest.text ?? newest.alarm_id}, ${kestra.format.alarm_state(newest.state)}` : '';
+  const engineer = document.getElementById('engineer-call');
+  engineer.hidden = !call?.on;
+  engineer.textContent = call?.on ? (call.text || 'Engineer call') : '';
+  document.title = waiting.length ? `(${waiting.length}) ${kestra.base_title}` : kestra.base_title;
+  document.getElementById('icon').href = waiting.length || call?.on ? '/assets/icon-alarm.svg' : '/assets/icon.svg';
+};
+
+kestra.show_engineer_call = function (call) {
+  kestra.engineer_call = call || null;
+  kestra.show_alarm_banner(kestra.alarm_rows);
 };
 
 kestra.status_lines = class {

@@ -40,9 +40,12 @@
       case 'hello':
         if (message.station) {
           document.getElementById('station').textContent = message.station;
-          document.title = `${message.station} – Kestra Data Logger`;
+          kestra.base_title = `Kestra \u2014 ${message.station}`;
         }
         for (const sys of message.systems || []) panel_of(sys.system)?.set_installed(!!sys.installed, sys.location);
+        // Only the installed systems take room; the grid gets as many rows as they need.
+        document.getElementById('panels').dataset.count = String(panels.filter((p) => p.installed).length);
+        kestra.show_alarm_banner(kestra.alarm_rows);
         break;
       case 'panel':
         if (!panel) break;
@@ -63,6 +66,7 @@
         status_lines.add(message.text);
         break;
       case 'alarms':
+        if ('engineer_call' in message) kestra.engineer_call = message.engineer_call;
         kestra.show_alarms(message.rows);
         break;
       case 'bars':
