@@ -48,4 +48,9 @@ bool host_check::origin_allowed(const QByteArray& origin, const QByteArray& host
     return !origin.isEmpty() && origin.trimmed().toLower() == scheme_ + "://" + host_header.trimmed().toLower();
 }
 
+bool host_check::post_allowed(const QByteArray& origin, const QByteArray& fetch_site, const QByteArray& host_header) const
+{
+    return origin_allowed(origin, host_header) || (origin.trimmed() == "null" && fetch_site.trimmed() == "same-origin");
+}
+
 } // namespace kestra

@@ -17,6 +17,9 @@ public:
 
     bool host_allowed(const QByteArray& host_header) const;
     bool origin_allowed(const QByteArray& origin, const QByteArray& host_header) const;
+    // A post of the view's own page: its Origin, or the "null" a browser sends under
+    // Referrer-Policy no-referrer together with a Sec-Fetch-Site it sets itself and no page can.
+    bool post_allowed(const QByteArray& origin, const QByteArray& fetch_site, const QByteArray& host_header) const;
 
 private:
     QHostAddress listen_;

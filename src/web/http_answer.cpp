@@ -30,7 +30,10 @@ QByteArray reason_phrase(int code)
 
 QByteArray security_headers(bool tls)
 {
-    QByteArray h = "Content-Security-Policy: default-src 'self'; script-src 'self'; object-src 'none'; base-uri 'none'; "
+    // Inline styles stay allowed: the login page carries its own, as no asset is served before
+    // the login; scripts come from the station's files only.
+    QByteArray h = "Content-Security-Policy: default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
+                   "object-src 'none'; base-uri 'none'; "
                    "form-action 'self'; frame-ancestors 'none'\r\n"
                    "X-Frame-Options: DENY\r\nReferrer-Policy: no-referrer\r\nX-Content-Type-Options: nosniff\r\n"
                    "Cache-Control: no-store\r\n";
@@ -44,9 +47,14 @@ QByteArray answer_head(QTcpSocket* socket, int code, const QByteArray& type, con
     QByteArray head = "HTTP/1.1 " + QByteArray::number(code) + ' ' + reason_phrase(code) + "\r\n";
     if (!type.isEmpty())
         head += "Content-Type: " + type + "\r\n";
-    head += security_headers(qobject_cast<QSslSocket*>(socket) != nullptr);
-    for (const auto& h : extra)
+    QByteArray security = security_headers(qobject_cast<QSslSocket*>(socket) != nullptr);
+    for (const auto& h : extra) {
+        // An answer may name its own policy (the login form does).
+        if (h.first == "Referrer-Policy")
+            security.replace("Referrer-Policy: no-referrer\r\n", "");
         head += h.first + ": " + h.second + "\r\n";
+    }
+    head += security;
     return head;
 }
 

@@ -224,7 +224,8 @@ void web_server::handleRequest(const http_request& request, QTcpSocket* socket)
         return;
     }
     // Only the view's own pages post: another site's form, and a post that names no origin, are refused.
-    if (request.method() == http_request::Method::Post && !hosts_->origin_allowed(request.value("origin"), request.value("host"))) {
+    if (request.method() == http_request::Method::Post
+        && !hosts_->post_allowed(request.value("origin"), request.value("sec-fetch-site"), request.value("host"))) {
         respond_text(socket, 403, "posts come from the view's own page only");
         return;
     }
@@ -289,7 +290,10 @@ void web_server::login_form(QTcpSocket* socket)
 {
     // The page's own form when it has one; this plain one otherwise.
     QFile page(QStringLiteral(":/web/login.html"));
-    respond(socket, 200, "text/html; charset=utf-8", page.open(QIODevice::ReadOnly) ? page.readAll() : QByteArray(login_form_html));
+    // Under no-referrer a browser posts the form with Origin "null", which the login refuses: the
+    // form's page keeps its origin on its own post, and still sends nothing to another site.
+    respond(socket, 200, "text/html; charset=utf-8", page.open(QIODevice::ReadOnly) ? page.readAll() : QByteArray(login_form_html),
+            {{"Referrer-Policy", "same-origin"}});
 }
 
 void web_server::login(const http_request& request, QTcpSocket* socket)

@@ -288,7 +288,9 @@ s.onclose = s.onerror = () => {{ window.ended = true; }};
         def log_message(self, *args):
             pass
 
-    server = http.server.HTTPServer(('127.0.0.1', 0), handler)
+    # Threads of their own: a connection the browser keeps open idle must not hold up shutdown.
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+    server.daemon_threads = True
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 

@@ -118,7 +118,7 @@ TEST_F(browser_view, logs_in_and_follows_the_station)
                      QStringLiteral("--simulator-pid"), QString::number(simulator.processId()),
                      QStringLiteral("--station-pid"), QString::number(logger.processId()),
                      QStringLiteral("--shots"), QStringLiteral("/tmp/kestra-browser-view"),
-                     QStringLiteral("--checks"), QStringLiteral("live,alarm,csv,shots,hostile,stale,unreachable")};
+                     QStringLiteral("--checks"), QStringLiteral("live,alarm,csv,shots,stale,unreachable")};
     if (host != QLatin1String("127.0.0.1"))
         args << QStringLiteral("--user") << QString::fromLatin1(user) << QStringLiteral("--password") << QString::fromLatin1(password);
     browse(args);

@@ -84,6 +84,16 @@ bool raw_client::closed()
     return closed_ || fd_ < 0;
 }
 
+bool raw_client::closed_unread()
+{
+    if (closed_ || fd_ < 0)
+        return true;
+    char c = 0;
+    const ssize_t n = ::recv(fd_, &c, 1, MSG_PEEK);
+    closed_ = n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+    return closed_;
+}
+
 int first_status(const QByteArray& bytes)
 {
     if (!bytes.startsWith("HTTP/1.1 "))

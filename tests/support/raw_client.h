@@ -20,6 +20,8 @@ public:
     // What arrived so far (kept), and whether the station closed the connection.
     const QByteArray& received();
     bool closed();
+    // Closed, found without reading what waits: a client that never reads stays one.
+    bool closed_unread();
 
 private:
     void pull();

@@ -54,7 +54,7 @@ struct hostile_fixture : web_fixture {
         }
         QElapsedTimer spent;
         spent.start();
-        for (qint64 sent = 0; !filler.isEmpty() && sent < limit && !c.closed() && spent.elapsed() < 20000;) {
+        for (qint64 sent = 0; !filler.isEmpty() && sent < limit && !c.closed_unread() && spent.elapsed() < 20000;) {
             const qint64 n = c.send_some(filler);
             if (n < 0)
                 break;
@@ -131,7 +131,7 @@ TEST(hostile_clients, pipelined_requests_never_read_stop_being_read_and_end_when
     // Each answer is a few hundred bytes: 200 000 requests would be far more than the bounds.
     const QByteArray one = "GET /api/state HTTP/1.1\r\nHost: localhost\r\n\r\n";
     f.flood(client, {}, one.repeated(1000), 200000 * one.size());
-    EXPECT_FALSE(client.closed()) << "a slow reader is not cut off while it might still read";
+    EXPECT_FALSE(client.closed_unread()) << "a slow reader is not cut off while it might still read";
     f.still_well();
     f.now += http_limits::stalled_download_ms;
     f.server->connection_tick();

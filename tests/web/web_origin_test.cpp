@@ -41,6 +41,10 @@ TEST(web_origin, posts_come_from_the_views_own_page_only)
     EXPECT_EQ(http_request(f.port(), "POST", "/login", "Origin: http://evil.example\r\n", form).status, 403);
     EXPECT_EQ(http_request(f.port(), "POST", "/login", "Origin: http://localhost:1\r\n", form).status, 403);
     EXPECT_EQ(http_request(f.port(), "POST", "/login", "Origin: \r\n", form).status, 403) << "no origin named";
+    EXPECT_EQ(http_request(f.port(), "POST", "/login", "Origin: null\r\nSec-Fetch-Site: cross-site\r\n", form).status, 403);
+    EXPECT_EQ(http_request(f.port(), "POST", "/login", "Origin: null\r\n", form).status, 403);
+    EXPECT_EQ(http_request(f.port(), "POST", "/login", "Origin: null\r\nSec-Fetch-Site: same-origin\r\n", form).status, 401)
+        << "the view's own form under no-referrer";
     EXPECT_EQ(http_request(f.port(), "POST", "/login", "Content-Type: text/plain\r\n", form).status, 415);
     EXPECT_EQ(http_request(f.port(), "POST", "/login", "Origin: " + own_origin(f.port()) + "\r\n", form).status, 401);
 }
@@ -117,7 +121,7 @@ TEST(web_headers, every_answer_forbids_framing_inline_scripts_referrers_and_cach
         EXPECT_TRUE(csp.contains("script-src 'self'"));
         EXPECT_TRUE(csp.contains("frame-ancestors 'none'"));
         EXPECT_EQ(r.headers.value("x-frame-options"), "DENY");
-        EXPECT_EQ(r.headers.value("referrer-policy"), "no-referrer");
+        EXPECT_EQ(r.headers.value("referrer-policy"), target == "/login" ? "same-origin" : "no-referrer") << target.toStdString();
         EXPECT_EQ(r.headers.value("x-content-type-options"), "nosniff");
         EXPECT_EQ(r.headers.value("cache-control"), "no-store");
         EXPECT_FALSE(r.headers.contains("strict-transport-security")) << "HSTS only under TLS";
