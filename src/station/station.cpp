@@ -129,6 +129,12 @@ void station::wire_ports(serial_port_factory factory)
 void station::start_web()
 {
     const web_settings settings = read_web_settings(ini_.file_path());
+    // A refused value is said where the operator looks, not only in the trace.
+    for (const QString& problem : settings.problems) {
+        trace_line(QStringLiteral("Web: ") + problem);
+        status_.append_stamped(clock_, problem);
+        prompts_.show_message(prompt_icon::warning, QString::fromLatin1(message_title), problem);
+    }
     if (!settings.enabled)
         return;
     web_view_ = std::make_unique<web_view>(*this);

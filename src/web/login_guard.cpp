@@ -23,6 +23,16 @@ bool login_guard::failed(const QString& address, qint64 now_ms)
     return true;
 }
 
+bool password_check_rate::take(qint64 now_ms)
+{
+    while (!recent_.empty() && now_ms - recent_.front() >= 1000)
+        recent_.pop_front();
+    if (static_cast<int>(recent_.size()) >= checks_per_second)
+        return false;
+    recent_.push_back(now_ms);
+    return true;
+}
+
 void login_guard::forget_old(qint64 now_ms)
 {
     for (auto it = entries_.begin(); it != entries_.end();) {

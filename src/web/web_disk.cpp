@@ -72,7 +72,10 @@ bool write_day_csv(const QStringList& files, QIODevice& out)
         if (!p.note)
             ok = false;
     });
-    log_csv_export table(out, nullptr, nullptr);
+    // Text from the logs (a location, a comment) never runs as a formula in the spreadsheet that opens it.
+    csv_dialect dialect;
+    dialect.guard_formulas = true;
+    log_csv_export table(out, nullptr, nullptr, dialect);
     for (const QString& path : merge.files()) {
         const log_reader header(path);
         if (header.ok())

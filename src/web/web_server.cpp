@@ -1,19 +1,19 @@
 #include "web/web_server.h"
 #include "platform/trace.h"
 #include "web/chunk_pipe.h"
+#include "web/http_answer.h"
+#include "web/http_connection.h"
+#include "web/peer_key.h"
+#include "web/server_tls.h"
+#include "web/stream_sender.h"
 #include "web/web_disk.h"
 #include "web/web_feed.h"
+#include "web/web_listener.h"
 #include "web/web_source.h"
 #include <QFile>
-#include <QFileInfo>
-#include <QHttpServerRequest>
 #include <QJsonDocument>
 #include <QMimeDatabase>
-#include <QPointer>
 #include <QRegularExpression>
-#include <QSslCertificate>
-#include <QSslKey>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrlQuery>
 #include <QWebSocket>
@@ -24,40 +24,12 @@ namespace kestra {
 
 namespace {
 
-using header_list = QList<QPair<QByteArray, QByteArray>>;
-
-// A HEAD request is answered by its GET route with the same headers and no body; the socket
-// carries the mark, since an answer may be written later (the log list, a download).
-constexpr char head_only_property[] = "kestra_head_only";
-
-bool head_only(const QTcpSocket* socket) { return socket->property(head_only_property).toBool(); }
-
-QByteArray reason_phrase(int code)
-{
-    switch (code) {
-    case 200: return "OK";
-    case 303: return "See Other";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
-    }
-}
+// The downloads of a client without a session count by its address, under this mark.
+constexpr char peer_owner_prefix[] = "peer:";
 
 void respond(QTcpSocket* socket, int code, const QByteArray& type, const QByteArray& body, const header_list& extra = {})
 {
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(code) + ' ' + reason_phrase(code) + "\r\n";
-    if (!type.isEmpty())
-        head += "Content-Type: " + type + "\r\n";
-    head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
-    head += "X-Content-Type-Options: nosniff\r\nCache-Control: no-store\r\n";
-    for (const auto& h : extra)
-        head += h.first + ": " + h.second + "\r\n";
-    socket->write(head + "\r\n" + (head_only(socket) ? QByteArray() : body));
+    write_answer(socket, code, type, body, extra);
 }
 
 void respond_text(QTcpSocket* socket, int code, const QByteArray& text, const header_list& extra = {})
@@ -70,23 +42,9 @@ void respond_json(QTcpSocket* socket, const QJsonObject& o)
     respond(socket, 200, "application/json", QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
-QString method_name(const QHttpServerRequest& request)
-{
-    switch (request.method()) {
-    case QHttpServerRequest::Method::Get: return QStringLiteral("GET");
-    case QHttpServerRequest::Method::Head: return QStringLiteral("HEAD");
-    case QHttpServerRequest::Method::Post: return QStringLiteral("POST");
-    default: return QStringLiteral("OTHER");
-    }
-}
+QString method_name(const http_request& request) { return QString::fromLatin1(request.method_text()); }
 
-QByteArray header_value(const QHttpServerRequest& request, const QByteArray& name)
-{
-    for (const auto& h : request.headers())
-        if (h.first.compare(name, Qt::CaseInsensitive) == 0)
-            return h.second;
-    return {};
-}
+QByteArray header_value(const http_request& request, const QByteArray& name) { return request.value(name); }
 
 QByteArray allowed_methods(const QString& path)
 {
@@ -108,9 +66,7 @@ QUrlQuery form_fields(const QByteArray& body)
 const char login_form_html[] =
     "<!doctype html><html lang=\"en\"><head><meta charset=\"utf-8\">"
     "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>Kestra Data Logger</title>"
-    "<style>body{font-family:sans-serif;display:flex;justify-content:center;margin-top:15vh}"
-    "@media (prefers-color-scheme: dark){body{background:#111;color:#eee}}"
-    "form{display:grid;gap:.6em;min-width:16em}</style></head><body>"
+    "</head><body>"
     "<form method=\"post\" action=\"/login\"><h1>Kestra Data Logger</h1>"
     "<label>User <input name=\"user\" autocomplete=\"username\" required></label>"
     "<label>Password <input name=\"password\" type=\"password\" autocomplete=\"current-password\" required></label>"
@@ -127,69 +83,97 @@ std::optional<int> system_number(const QString& text)
 } // namespace
 
 web_server::web_server(const web_settings& settings, const web_source& source, web_feed& feed, hooks h, QObject* parent)
-    : QAbstractHttpServer(parent),
+    : QObject(parent),
       settings_(settings),
       source_(source),
       feed_(feed),
       hooks_(std::move(h)),
       users_(settings.users),
-      sessions_(qint64(settings.session_idle_s) * 1000, qint64(settings.session_max_s) * 1000)
+      sessions_(qint64(settings.session_idle_s) * 1000, qint64(settings.session_max_s) * 1000),
+      loopback_trusted_(settings.loopback_trusted()),
+      // Named without a version: the handshake's Server header tells a prober nothing.
+      sockets_(QStringLiteral("Kestra"), QWebSocketServer::NonSecureMode)
 {
     for (const QString& p : users_.problems())
         trace_line(p);
-    connect(this, &QAbstractHttpServer::newWebSocketConnection, this, &web_server::accept_sockets);
+    connect(&sockets_, &QWebSocketServer::newConnection, this, &web_server::accept_sockets);
     session_timer_.setInterval(session_check_ms);
     connect(&session_timer_, &QTimer::timeout, this, &web_server::session_tick);
+    connection_timer_.setInterval(connection_check_ms);
+    connect(&connection_timer_, &QTimer::timeout, this, &web_server::connection_tick);
 }
 
 web_server::~web_server()
 {
     session_timer_.stop();
+    connection_timer_.stop();
     // A maker still reading a file ends at its next chunk once its pipe is cancelled.
-    for (QTcpServer* s : servers())
-        s->close();
+    if (listener_)
+        listener_->close();
     for (const std::weak_ptr<chunk_pipe>& p : pipes_)
         if (const auto pipe = p.lock())
             pipe->cancel();
     while (streams_->load() > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The sockets (and the downloads on them) go before what they report to.
+    delete listener_;
 }
 
 bool web_server::start()
 {
+    if (settings_.view_off) {
+        trace_line(QStringLiteral("Web: the settings of [Web] leave the view off: %1").arg(settings_.problems.join(QStringLiteral("; "))));
+        return false;
+    }
+    std::optional<QSslConfiguration> tls;
     if (settings_.tls()) {
-        QFile cert(settings_.certfile);
-        QFile key(settings_.keyfile);
-        if (!cert.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly)) {
-            trace_line(QStringLiteral("Web: certificate or key file cannot be read; the view stays off"));
+        const server_tls made = make_server_tls(settings_.certfile, settings_.keyfile);
+        if (!made.config) {
+            trace_line(QStringLiteral("Web: %1; the view stays off").arg(made.problem));
             return false;
         }
-        const QSslCertificate certificate(&cert, QSsl::Pem);
-        const QByteArray key_pem = key.readAll();
-        QSslKey private_key(key_pem, QSsl::Rsa, QSsl::Pem);
-        if (private_key.isNull())
-            private_key = QSslKey(key_pem, QSsl::Ec, QSsl::Pem);
-        if (certificate.isNull() || private_key.isNull()) {
-            trace_line(QStringLiteral("Web: certificate or key is no PEM this station can use; the view stays off"));
-            return false;
-        }
-        sslSetup(certificate, private_key);
+        tls = made.config;
     }
     const QHostAddress address(settings_.listen);
     if (address.isNull()) {
         trace_line(QStringLiteral("Web: listen address %1 is no IP address; the view stays off").arg(settings_.listen));
         return false;
     }
-    port_ = listen(address, static_cast<quint16>(settings_.port));
-    if (port_ == 0) {
-        trace_line(QStringLiteral("Web: cannot listen on %1 port %2; the view stays off").arg(settings_.listen).arg(settings_.port));
+    listener_ = new web_listener({settings_.max_connections, settings_.max_per_address}, tls);
+    listener_->on_socket = [this](QTcpSocket* socket) { take_socket(socket); };
+    if (!listener_->listen(address, static_cast<quint16>(settings_.port))) {
+        trace_line(QStringLiteral("Web: cannot listen on %1 port %2: %3; the view stays off")
+                       .arg(url_host(address))
+                       .arg(settings_.port)
+                       .arg(listener_->errorString()));
+        delete std::exchange(listener_, nullptr);
         return false;
     }
+    port_ = listener_->serverPort();
+    hosts_.emplace(address, settings_.tls(), settings_.host_names);
     if (!address.isLoopback() && users_.empty())
         trace_line(QStringLiteral("Web: no users set; only this machine can open the view"));
-    trace_line(QStringLiteral("Web: view on %1://%2:%3/").arg(settings_.tls() ? QStringLiteral("https") : QStringLiteral("http"), settings_.listen).arg(port_));
+    trace_line(QStringLiteral("Web: view on %1://%2:%3/").arg(settings_.tls() ? QStringLiteral("https") : QStringLiteral("http"), url_host(address)).arg(port_));
     session_timer_.start();
+    connection_timer_.start();
     return true;
+}
+
+int web_server::connections() const { return listener_ ? listener_->connections() : 0; }
+
+void web_server::take_socket(QTcpSocket* socket)
+{
+    new http_connection(socket, {hooks_.now_ms, [this](const http_request& r, QTcpSocket* s) { handleRequest(r, s); },
+                                 [this](const http_request& r, QTcpSocket* s) { return upgrade(r, s); }});
+}
+
+void web_server::connection_tick()
+{
+    if (!listener_)
+        return;
+    for (QTcpSocket* socket : listener_->findChildren<QTcpSocket*>(QString(), Qt::FindDirectChildrenOnly))
+        if (http_connection* c = http_connection::of(socket))
+            c->tick();
 }
 
 void web_server::session_tick()
@@ -200,6 +184,10 @@ void web_server::session_tick()
         sessions_.touch(token, now);
     sessions_.expire(now);
     feed_.close_sessions([this, now](const QByteArray& token) { return sessions_.alive(token, now); });
+    std::erase_if(senders_, [](const QPointer<stream_sender>& s) { return s.isNull(); });
+    for (const QPointer<stream_sender>& s : std::vector(senders_))
+        if (s && !s->owner().startsWith(peer_owner_prefix) && !sessions_.alive(s->owner(), now))
+            s->cut();
 }
 
 web_server::caller web_server::identify(const QHostAddress& peer, const QByteArray& cookie_header, bool use)
@@ -219,43 +207,71 @@ QByteArray web_server::cookie_attributes() const
     return QByteArray("; Path=/; HttpOnly; SameSite=Strict") + (settings_.tls() ? "; Secure" : "");
 }
 
-bool web_server::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
+void web_server::handleRequest(const http_request& request, QTcpSocket* socket)
 {
-    // An upgrade goes to the WebSocket side as it is, which checks path and session itself
-    // (accept_sockets); an answer here would land in the middle of its handshake.
-    if (header_value(request, "upgrade").compare("websocket", Qt::CaseInsensitive) == 0)
-        return true;
+    // A name that merely resolves to the station (DNS rebinding) is no way in.
+    if (!hosts_->host_allowed(request.value("host"))) {
+        respond_text(socket, 400, "the Host names no address of this station");
+        return;
+    }
     const QString path = request.url().path();
     const QString method = method_name(request);
-    socket->setProperty(head_only_property, method == QStringLiteral("HEAD"));
+    mark_head_only(socket, method == QStringLiteral("HEAD"));
     const route_match m = match_route(method, path);
     if (!m.rule) {
         if (m.path_known)
             respond_text(socket, 405, "method not allowed", {{"Allow", allowed_methods(path)}});
         else
             respond_text(socket, 404, "not found");
-        return true;
+        return;
     }
-    if (m.rule->needs_login && !identify(socket->peerAddress(), header_value(request, "cookie"), true).allowed) {
+    // Only the view's own pages post: another site's form, and a post that names no origin, are refused.
+    if (request.method() == http_request::Method::Post
+        && !hosts_->post_allowed(request.value("origin"), request.value("sec-fetch-site"), request.value("host"))) {
+        respond_text(socket, 403, "posts come from the view's own page only");
+        return;
+    }
+    const caller who = m.rule->needs_login ? identify(socket->peerAddress(), header_value(request, "cookie"), true) : caller{true, {}};
+    if (!who.allowed) {
         if (m.rule->route == web_route::page)
             respond(socket, 303, {}, {}, {{"Location", "/login"}});
         else
             respond_text(socket, 401, "login needed");
-        return true;
+        return;
     }
-    answer(request, socket, *m.rule);
+    answer(request, socket, *m.rule, who);
+}
+
+bool web_server::upgrade(const http_request& request, QTcpSocket* socket)
+{
+    const bool websocket = request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0;
+    if (!websocket || request.url().path() != QLatin1String("/ws") || request.method() != http_request::Method::Get) {
+        respond_text(socket, 400, "no such upgrade", {{"Connection", "close"}});
+        return false;
+    }
+    // A browser always names the page that opens a WebSocket; only a page of the view's own may.
+    const QByteArray origin = request.value("origin");
+    if (!hosts_->host_allowed(request.value("host")) || (!origin.isEmpty() && !hosts_->origin_allowed(origin, request.value("host")))) {
+        respond_text(socket, 403, "the live feed is for the view's own page only", {{"Connection", "close"}});
+        return false;
+    }
+    if (!identify(socket->peerAddress(), request.value("cookie"), false).allowed) {
+        respond_text(socket, 401, "login needed", {{"Connection", "close"}});
+        return false;
+    }
+    // From here the WebSocket side owns the socket; it reads the handshake itself.
+    disconnect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    sockets_.handleConnection(socket);
+    // Its handshake is already buffered: nothing new would arrive to announce it.
+    Q_EMIT socket->readyRead();
     return true;
 }
 
-void web_server::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket)
-{
-    if (header_value(request, "upgrade").compare("websocket", Qt::CaseInsensitive) != 0)
-        respond_text(socket, 404, "not found");
-}
-
-void web_server::answer(const QHttpServerRequest& request, QTcpSocket* socket, const web_route_rule& rule)
+void web_server::answer(const http_request& request, QTcpSocket* socket, const web_route_rule& rule, const caller& who)
 {
     const QString path = request.url().path();
+    // A download belongs to its session; a trusted loopback client has none and counts by address.
+    const QByteArray owner = who.session.isEmpty() ? peer_owner_prefix + peer_key(socket->peerAddress()).toLatin1() : who.session;
     switch (rule.route) {
     case web_route::page: asset(request, socket, QStringLiteral("index.html")); return;
     case web_route::asset: asset(request, socket, path.mid(int(qstrlen(rule.path)))); return;
@@ -266,8 +282,8 @@ void web_server::answer(const QHttpServerRequest& request, QTcpSocket* socket, c
     case web_route::bars:
     case web_route::polar: json_query(request, socket, rule.route); return;
     case web_route::logs: logs(request, socket); return;
-    case web_route::log_csv: log_csv(request, socket, path.mid(int(qstrlen(rule.path)))); return;
-    case web_route::event_day: event_day(request, socket, path.mid(int(qstrlen(rule.path)))); return;
+    case web_route::log_csv: log_csv(socket, path.mid(int(qstrlen(rule.path))), owner); return;
+    case web_route::event_day: event_day(socket, path.mid(int(qstrlen(rule.path))), owner); return;
     case web_route::socket: respond_text(socket, 400, "WebSocket upgrade expected"); return;
     }
 }
@@ -276,29 +292,41 @@ void web_server::login_form(QTcpSocket* socket)
 {
     // The page's own form when it has one; this plain one otherwise.
     QFile page(QStringLiteral(":/web/login.html"));
-    respond(socket, 200, "text/html; charset=utf-8", page.open(QIODevice::ReadOnly) ? page.readAll() : QByteArray(login_form_html));
+    // Under no-referrer a browser posts the form with Origin "null", which the login refuses: the
+    // form's page keeps its origin on its own post, and still sends nothing to another site.
+    respond(socket, 200, "text/html; charset=utf-8", page.open(QIODevice::ReadOnly) ? page.readAll() : QByteArray(login_form_html),
+            {{"Referrer-Policy", "same-origin"}});
 }
 
-void web_server::login(const QHttpServerRequest& request, QTcpSocket* socket)
+void web_server::login(const http_request& request, QTcpSocket* socket)
 {
     const QString address = socket->peerAddress().toString();
+    const QString peer = peer_key(socket->peerAddress());
     const qint64 now = hooks_.now_ms();
-    if (guard_.locked(address, now)) {
+    if (!request.value("content-type").startsWith("application/x-www-form-urlencoded")) {
+        respond_text(socket, 415, "the login is a form (application/x-www-form-urlencoded)");
+        return;
+    }
+    if (guard_.locked(peer, now)) {
         respond_text(socket, 429, "too many wrong logins; try again in a minute");
+        return;
+    }
+    if (!check_rate_.take(now)) {
+        respond_text(socket, 429, "too many logins at once; try again in a second", {{"Retry-After", "1"}});
         return;
     }
     const QUrlQuery form = form_fields(request.body());
     const QString user = form.queryItemValue(QStringLiteral("user"), QUrl::FullyDecoded);
     const QString password = form.queryItemValue(QStringLiteral("password"), QUrl::FullyDecoded);
     if (users_.check(user, password)) {
-        guard_.succeeded(address);
+        guard_.succeeded(peer);
         const QByteArray token = sessions_.open(user, now);
         trace_line(QStringLiteral("Web: %1 logged in from %2").arg(user, address));
         respond(socket, 303, {}, {}, {{"Location", "/"}, {"Set-Cookie", QByteArray(session_cookie_name) + '=' + token + cookie_attributes()}});
         return;
     }
-    if (guard_.failed(address, now)) {
-        const QString text = QStringLiteral("Web view: 5 wrong logins from %1 within a minute, locked out for a minute").arg(address);
+    if (guard_.failed(peer, now)) {
+        const QString text = QStringLiteral("Web view: 5 wrong logins from %1 within a minute, locked out for a minute").arg(peer);
         trace_line(text);
         if (hooks_.event)
             hooks_.event(text);
@@ -306,7 +334,7 @@ void web_server::login(const QHttpServerRequest& request, QTcpSocket* socket)
     respond_text(socket, 401, "wrong user or password");
 }
 
-void web_server::asset(const QHttpServerRequest&, QTcpSocket* socket, const QString& name)
+void web_server::asset(const http_request&, QTcpSocket* socket, const QString& name)
 {
     // Names of the page's own files only: no way up or out of the resources.
     static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9_-][A-Za-z0-9._-]*(/[A-Za-z0-9_-][A-Za-z0-9._-]*)*$"));
@@ -327,7 +355,7 @@ void web_server::asset(const QHttpServerRequest&, QTcpSocket* socket, const QStr
     respond(socket, 200, type, file.readAll());
 }
 
-void web_server::json_query(const QHttpServerRequest& request, QTcpSocket* socket, web_route route)
+void web_server::json_query(const http_request& request, QTcpSocket* socket, web_route route)
 {
     if (route == web_route::state) {
         QJsonArray panels;
@@ -368,21 +396,25 @@ void web_server::json_query(const QHttpServerRequest& request, QTcpSocket* socke
     respond_json(socket, source_.trend(*system, span, width));
 }
 
-void web_server::logs(const QHttpServerRequest&, QTcpSocket* socket)
+void web_server::logs(const http_request&, QTcpSocket* socket)
 {
     QPointer<QTcpSocket> target(socket);
+    http_connection::of(socket)->hold();
     disk_.post([this, target, places = source_.log_places(), path = source_.event_file_path()] {
         QJsonObject list = list_logs(places, path);
         QMetaObject::invokeMethod(
             this, [target, list] {
-                if (target)
-                    respond_json(target, list);
+                if (!target)
+                    return;
+                respond_json(target, list);
+                if (http_connection* c = http_connection::of(target))
+                    c->release();
             },
             Qt::QueuedConnection);
     });
 }
 
-void web_server::log_csv(const QHttpServerRequest&, QTcpSocket* socket, const QString& rest)
+void web_server::log_csv(QTcpSocket* socket, const QString& rest, const QByteArray& owner)
 {
     // "<system>/<yyyy-mm-dd>.csv", both looked up in the station's own list.
     static const QRegularExpression form(QStringLiteral("^([1-6])/(\\d{4}-\\d{2}-\\d{2})\\.csv$"));
@@ -398,7 +430,7 @@ void web_server::log_csv(const QHttpServerRequest&, QTcpSocket* socket, const QS
         if (p.system == system)
             place = p;
     const QByteArray name = QStringLiteral("system%1-%2.csv").arg(system).arg(day.toString(Qt::ISODate)).toLatin1();
-    stream(socket, "text/csv; charset=utf-8", name, [place, day](chunk_pipe& pipe) {
+    stream(socket, "text/csv; charset=utf-8", name, owner, [place, day](chunk_pipe& pipe) {
         const QStringList files = day_log_files(place, day);
         pipe.begin(!files.isEmpty());
         if (files.isEmpty())
@@ -408,7 +440,7 @@ void web_server::log_csv(const QHttpServerRequest&, QTcpSocket* socket, const QS
     });
 }
 
-void web_server::event_day(const QHttpServerRequest&, QTcpSocket* socket, const QString& rest)
+void web_server::event_day(QTcpSocket* socket, const QString& rest, const QByteArray& owner)
 {
     const QDate day = parse_iso_day(rest);
     if (!day.isValid()) {
@@ -416,84 +448,17 @@ void web_server::event_day(const QHttpServerRequest&, QTcpSocket* socket, const 
         return;
     }
     const QByteArray name = QStringLiteral("events-%1.txt").arg(day.toString(Qt::ISODate)).toLatin1();
-    stream(socket, "text/plain; charset=utf-8", name,
+    stream(socket, "text/plain; charset=utf-8", name, owner,
            [path = source_.event_file_path(), day](chunk_pipe& pipe) { return stream_event_day(path, day, pipe); });
 }
 
-namespace {
-
-// Sends what a pipe carries to one client as an HTTP response with chunked transfer coding. Lives
-// as a child of the socket, so it ends with it; ending cancels the pipe and frees its maker.
-class stream_sender final : public QObject {
-public:
-    static constexpr qint64 socket_high_water = 128 * 1024;
-
-    stream_sender(QTcpSocket* socket, std::shared_ptr<chunk_pipe> pipe, QByteArray type, QByteArray name)
-        : QObject(socket), socket_(socket), pipe_(std::move(pipe)), type_(std::move(type)), name_(std::move(name))
-    {
-        connect(socket, &QTcpSocket::bytesWritten, this, &stream_sender::pump);
-        pipe_->set_notify([this] { QMetaObject::invokeMethod(this, &stream_sender::pump, Qt::QueuedConnection); });
-    }
-    ~stream_sender() override { pipe_->cancel(); }
-
-    void pump()
-    {
-        if (done_ || socket_->bytesToWrite() > socket_high_water)
-            return;
-        std::deque<QByteArray> chunks;
-        const chunk_pipe::state s = pipe_->take(chunks);
-        if (!s.begun)
-            return;
-        if (!started_) {
-            started_ = true;
-            if (!s.found) {
-                respond_text(socket_, 404, "not found");
-                end();
-                return;
-            }
-            socket_->write("HTTP/1.1 200 OK\r\nContent-Type: " + type_ + "\r\nContent-Disposition: attachment; filename=\"" + name_
-                           + "\"\r\nTransfer-Encoding: chunked\r\nX-Content-Type-Options: nosniff\r\nCache-Control: no-store\r\n\r\n");
-            if (head_only(socket_)) {
-                end();
-                return;
-            }
-        }
-        for (const QByteArray& c : chunks)
-            if (!c.isEmpty())
-                socket_->write(QByteArray::number(c.size(), 16) + "\r\n" + c + "\r\n");
-        if (!s.finished)
-            return;
-        if (s.ok) {
-            socket_->write("0\r\n\r\n");
-        } else {
-            // A read that failed half-way must not look like a whole file: the client sees the
-            // connection end without the last chunk.
-            trace_line(QStringLiteral("Web: a download ended early, the file could not be read"));
-            socket_->abort();
-        }
-        end();
-    }
-
-private:
-    void end()
-    {
-        done_ = true;
-        deleteLater();
-    }
-
-    QTcpSocket* socket_;
-    std::shared_ptr<chunk_pipe> pipe_;
-    QByteArray type_;
-    QByteArray name_;
-    bool started_ = false;
-    bool done_ = false;
-};
-
-} // namespace
-
-void web_server::stream(QTcpSocket* socket, const QByteArray& content_type, const QByteArray& file_name,
+void web_server::stream(QTcpSocket* socket, const QByteArray& content_type, const QByteArray& file_name, const QByteArray& owner,
                         std::function<bool(chunk_pipe&)> maker)
 {
+    if (downloads_.value(owner) >= max_streams_per_session) {
+        respond_text(socket, 429, "two downloads at once per session; try again when one is done", {{"Retry-After", "5"}});
+        return;
+    }
     if (streams_->load() >= max_streams) {
         respond_text(socket, 503, "too many downloads at once; try again shortly", {{"Retry-After", "5"}});
         return;
@@ -501,7 +466,11 @@ void web_server::stream(QTcpSocket* socket, const QByteArray& content_type, cons
     auto pipe = std::make_shared<chunk_pipe>();
     std::erase_if(pipes_, [](const std::weak_ptr<chunk_pipe>& p) { return p.expired(); });
     pipes_.push_back(pipe);
-    new stream_sender(socket, pipe, content_type, file_name);
+    ++downloads_[owner];
+    senders_.emplace_back(new stream_sender(socket, pipe, content_type, file_name, owner, [this, owner] {
+        if (--downloads_[owner] <= 0)
+            downloads_.remove(owner);
+    }));
     streams_->fetch_add(1);
     std::thread([pipe, maker = std::move(maker), count = streams_] {
         const bool ok = maker(*pipe);
@@ -512,8 +481,8 @@ void web_server::stream(QTcpSocket* socket, const QByteArray& content_type, cons
 
 void web_server::accept_sockets()
 {
-    while (hasPendingWebSocketConnections()) {
-        std::unique_ptr<QWebSocket> ws = nextPendingWebSocketConnection();
+    while (sockets_.hasPendingConnections()) {
+        std::unique_ptr<QWebSocket> ws(sockets_.nextPendingConnection());
         if (!ws)
             continue;
         const QNetworkRequest request = ws->request();

@@ -298,6 +298,75 @@ def check_refused(driver, url):
     say(f'refused without the authority: {driver.title!r}')
 
 
+def serve_foreign_pages(station_url):
+    """Pages of another origin on this machine (another port of 127.0.0.1), as an attacker's
+    local page would be: one reads the station's live feed, one frames its login form."""
+    import http.server
+    ws_url = re.sub(r'^http', 'ws', station_url.rstrip('/')) + '/ws'
+    pages = {
+        '/feed': f"""<!doctype html><title>feed</title><script>
+window.got = 0; window.ended = false;
+const s = new WebSocket('{ws_url}');
+s.onmessage = () => {{ window.got += 1; }};
+s.onclose = s.onerror = () => {{ window.ended = true; }};
+</script>""",
+        '/frame': f'<!doctype html><title>frame</title><iframe id="f" src="{station_url}login"></iframe>',
+    }
+
+    class handler(http.server.BaseHTTPRequestHandler):
+        def do_GET(self):
+            body = pages.get(self.path, 'no such page').encode()
+            self.send_response(200 if self.path in pages else 404)
+            self.send_header('Content-Type', 'text/html; charset=utf-8')
+            self.send_header('Content-Length', str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+
+        def log_message(self, *args):
+            pass
+
+    # Threads of their own: a connection the browser keeps open idle must not hold up shutdown.
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+    server.daemon_threads = True
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def check_hostile_pages(driver, station_url):
+    """The view keeps to its own origin: another page cannot read its feed nor frame it, and a
+    script injected into its page does not run."""
+    server = serve_foreign_pages(station_url)
+    try:
+        foreign = f'http://127.0.0.1:{server.server_address[1]}'
+        driver.get(foreign + '/feed')
+        wait_for('the foreign feed ends', lambda: driver.execute_script('return window.ended'), 10)
+        got = driver.execute_script('return window.got')
+        if got:
+            raise check_failed(f'a page of another origin read {got} feed messages')
+        say('a page of another origin cannot read the feed')
+        driver.get(foreign + '/frame')
+        time.sleep(1)
+        driver.switch_to.frame(driver.find_element('id', 'f'))
+        framed = driver.execute_script('return document.querySelectorAll("input[name=password]").length')
+        driver.switch_to.default_content()
+        if framed:
+            raise check_failed('the login form renders in a frame of another site')
+        say('the login form does not render in a frame')
+    finally:
+        server.shutdown()
+    driver.get(station_url)
+    wait_for('the page', lambda: driver.execute_script('return document.readyState') == 'complete', 10)
+    ran = driver.execute_script("""
+        window.injected = false;
+        const s = document.createElement('script');
+        s.textContent = 'window.injected = true';
+        document.body.appendChild(s);
+        return window.injected;""")
+    if ran:
+        raise check_failed('an inline script injected into the page ran')
+    say('an inline script injected into the page is blocked')
+
+
 def screenshots(driver, shots, tag):
     os.makedirs(shots, exist_ok=True)
     for width, height in ((1280, 800), (390, 844)):
@@ -369,6 +438,8 @@ def main():
                 check_csv(driver, downloads, 1)
             if 'shots' in checks and args.shots:
                 screenshots(driver, args.shots, 'page')
+            if 'hostile' in checks:
+                check_hostile_pages(driver, args.url)
             if 'stale' in checks:
                 check_stale(driver, args.simulator_pid, args.systems)
             if 'unreachable' in checks:

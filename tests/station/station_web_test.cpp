@@ -9,6 +9,13 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QWebSocket>
+#include <csignal>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace kestra::test {
 namespace {
@@ -138,6 +145,62 @@ TEST_F(station_web, the_alarm_list_shows_each_alarm_with_its_times_and_who_ackno
     EXPECT_EQ(row.value(QStringLiteral("state")).toString(), QStringLiteral("active-acknowledged"));
     EXPECT_EQ(row.value(QStringLiteral("by")).toString(), QStringLiteral("operator"));
     EXPECT_FALSE(row.value(QStringLiteral("acknowledged")).toString().isEmpty());
+}
+
+int open_descriptors() { return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size()); }
+
+// A process of its own that opens count connections to port on 127.0.0.1 and holds them until
+// it is killed; its descriptors are not the station's.
+pid_t hold_connections(quint16 port, int count)
+{
+    const pid_t pid = ::fork();
+    if (pid != 0)
+        return pid;
+    rlimit own{};
+    ::getrlimit(RLIMIT_NOFILE, &own);
+    own.rlim_cur = own.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &own);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int i = 0; i < count; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    }
+    for (;;)
+        ::pause();
+}
+
+TEST_F(station_web, eleven_hundred_idle_connections_leave_the_event_file_its_descriptors)
+{
+    make((std::string(two_systems_with_web) + "max_connections=4096\nmax_per_address=4096\n").c_str());
+    ASSERT_NE(st->web(), nullptr);
+    // The descriptors a service gets, scaled to what this test process holds already: room for
+    // a few hundred connections, far fewer than the crowd.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(open_descriptors() + 300);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    const pid_t crowd = hold_connections(st->web()->port(), 1100);
+    ASSERT_GT(crowd, 0);
+    // The crowd arrives as fast as the listen queue lets it; wait until its connections stop coming.
+    int last = -1;
+    for (int still = 0; still < 30;) {
+        await_io([] { return false; }, 100);
+        const int now_open = st->web()->connections();
+        still = now_open == last ? still + 1 : 0;
+        last = now_open;
+    }
+    EXPECT_LT(open_descriptors(), int(tight.rlim_cur) - 100) << "the reserve for the station's own files holds";
+    EXPECT_GT(st->web()->connections(), 100);
+    st->events().write_event(st->events().stamp(QStringLiteral("written while the crowd is connected")));
+    ::kill(crowd, SIGKILL);
+    ::waitpid(crowd, nullptr, 0);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_TRUE(events().last().endsWith(QStringLiteral("written while the crowd is connected"))) << events().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(await_io([&] { return st->web()->connections() == 0; }, 10000));
 }
 
 } // namespace

@@ -74,9 +74,18 @@ http_response http_request(quint16 port, const QByteArray& method, const QByteAr
         ssl->connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
         socket = std::move(ssl);
     }
-    QByteArray request = method + ' ' + target + " HTTP/1.1\r\nHost: localhost\r\n" + extra_headers;
+    const QByteArray host = "localhost:" + QByteArray::number(port);
+    QByteArray request = method + ' ' + target + " HTTP/1.1\r\n";
+    if (!extra_headers.toLower().startsWith("host:") && !extra_headers.toLower().contains("\nhost:"))
+        request += "Host: " + host + "\r\n";
+    request += extra_headers;
+    // A browser names the page a post comes from; the view's own unless the test says otherwise.
+    if (method == "POST" && !extra_headers.toLower().contains("origin:"))
+        request += "Origin: " + QByteArray(ca_file.isEmpty() ? "http://" : "https://") + host + "\r\n";
+    if (!body.isEmpty() && !extra_headers.toLower().contains("content-type:"))
+        request += "Content-Type: application/x-www-form-urlencoded\r\n";
     if (!body.isEmpty())
-        request += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
+        request += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     request += "\r\n" + body;
     socket->write(request);
     QByteArray raw;

@@ -1,4 +1,5 @@
 #include "logging/log_fixture.h"
+#include "support/raw_client.h"
 #include "web_fixture.h"
 #include <QJsonDocument>
 #include <optional>
@@ -10,10 +11,10 @@ namespace {
 struct web_downloads : log_fixture {
     std::optional<web_fixture> web;
 
-    void serve()
+    void serve(const QString& location = QStringLiteral("Engine1"))
     {
         web.emplace();
-        web->source.places = {{1, dir.file(QStringLiteral("Engine1")), QStringLiteral("Engine1")}};
+        web->source.places = {{1, dir.file(location), location}};
         web->source.event_path = dir.file(QStringLiteral("KS_all_events.txt"));
     }
     void record(int hour, int minute, int second, int day, int32_t speed)
@@ -99,6 +100,44 @@ TEST_F(web_downloads, an_event_day_is_the_lines_of_that_day)
     EXPECT_EQ(http_request(web->port(), "GET", "/api/events/2019-06-23").status, 404);
     const http_response list = http_request(web->port(), "GET", "/api/logs");
     EXPECT_EQ(QJsonDocument::fromJson(list.body).object().value(QStringLiteral("events")).toArray().size(), 3);
+}
+
+TEST_F(web_downloads, text_that_would_start_a_formula_comes_as_text)
+{
+    configure(0, QStringLiteral("=2+5"));
+    start_logging(0);
+    record(14, 3, 27, 25, 500);
+    serve(QStringLiteral("=2+5"));
+    const http_response day = http_request(web->port(), "GET", "/api/logs/1/2019-06-25.csv");
+    ASSERT_EQ(day.status, 200);
+    EXPECT_TRUE(day.body.contains("'=2+5")) << day.body.toStdString();
+    EXPECT_FALSE(day.body.contains(",=2+5"));
+    EXPECT_FALSE(day.body.contains("\n=2+5"));
+}
+
+TEST_F(web_downloads, two_stalled_downloads_per_client_at_most_and_the_rest_of_the_view_still_answers)
+{
+    configure(0, QStringLiteral("Engine1"));
+    start_logging(0);
+    // Several MB: far more than the socket buffers of a client that reads nothing.
+    for (int i = 0; i < 40000; ++i)
+        record(i / 3600, (i / 60) % 60, i % 60, 25, 400 + i % 100);
+    serve();
+    const QByteArray ask = "GET /api/logs/1/2019-06-25.csv HTTP/1.1\r\nHost: localhost\r\n\r\n";
+    std::vector<std::unique_ptr<raw_client>> stalled;
+    for (int i = 0; i < 2; ++i) {
+        stalled.push_back(std::make_unique<raw_client>(web->port(), QHostAddress::LocalHost, 4096));
+        stalled.back()->send_some(ask);
+        ASSERT_TRUE(await_io([&] { return first_status(stalled.back()->received()) == 200; }));
+    }
+    EXPECT_EQ(http_request(web->port(), "GET", "/api/logs/1/2019-06-25.csv").status, 429) << "a third at once";
+    EXPECT_EQ(http_request(web->port(), "GET", "/api/state").status, 200) << "the rest of the view is not blocked";
+
+    // Clients that go away free their places.
+    stalled.clear();
+    const http_response whole = http_request(web->port(), "GET", "/api/logs/1/2019-06-25.csv", {}, {}, {}, 60000);
+    EXPECT_EQ(whole.status, 200);
+    EXPECT_EQ(rows(whole.body).size(), 40000);
 }
 
 } // namespace

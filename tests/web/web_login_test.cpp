@@ -117,7 +117,8 @@ TEST(web_login, the_socket_wants_a_session_and_closes_at_the_sessions_absolute_e
     refused.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(f.port())));
     QStringList got;
     QObject::connect(&refused, &QWebSocket::textMessageReceived, [&](const QString& m) { got << m; });
-    EXPECT_TRUE(await_io([&] { return refused.closeCode() == QWebSocketProtocol::CloseCodePolicyViolated; }));
+    // Refused before the handshake: the client never gets a WebSocket.
+    EXPECT_TRUE(await_io([&] { return refused.state() == QAbstractSocket::UnconnectedState && refused.error() != QAbstractSocket::UnknownSocketError; }));
     EXPECT_TRUE(got.isEmpty());
 
     const QByteArray cookie = f.login();

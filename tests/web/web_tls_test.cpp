@@ -1,5 +1,7 @@
 #include "support/temp_workdir.h"
 #include "support/test_certificates.h"
+#include "support/trace_capture.h"
+#include "web/server_tls.h"
 #include "web_fixture.h"
 #include <QWebSocket>
 #include <QSslConfiguration>
@@ -65,6 +67,62 @@ TEST(web_tls, a_certificate_that_cannot_be_read_leaves_the_view_off)
     web_server server(s, source, feed, {[] { return qint64(0); }, {}});
     EXPECT_FALSE(server.start());
 }
+
+TEST(web_tls, answers_carry_hsts_and_only_forward_secret_suites_are_offered)
+{
+    test_ca ca;
+    ASSERT_TRUE(ca.made);
+    web_fixture f(ca.settings());
+    const http_response r = http_request(f.port(), "GET", "/login", {}, {}, ca.dir.file(QStringLiteral("ca.crt")));
+    ASSERT_EQ(r.status, 200);
+    EXPECT_EQ(r.headers.value("strict-transport-security"), "max-age=31536000");
+
+    const QList<QSslCipher> offered = forward_secret_ciphers();
+    EXPECT_FALSE(offered.isEmpty());
+    for (const QSslCipher& c : offered) {
+        EXPECT_TRUE(c.protocol() == QSsl::TlsV1_3 || c.keyExchangeMethod().startsWith(QLatin1String("ECDH"))
+                    || c.keyExchangeMethod().startsWith(QLatin1String("DH")))
+            << c.name().toStdString();
+    }
+    const bool static_rsa = std::any_of(offered.begin(), offered.end(), [](const QSslCipher& c) { return c.name() == QLatin1String("AES128-GCM-SHA256"); });
+    EXPECT_FALSE(static_rsa);
+    const bool tls13 = std::any_of(offered.begin(), offered.end(), [](const QSslCipher& c) { return c.protocol() == QSsl::TlsV1_3; });
+    EXPECT_TRUE(tls13);
+}
+
+struct bad_tls_case {
+    const char* name;
+    const char* cert;
+    const char* key;
+    const char* said;
+};
+
+void PrintTo(const bad_tls_case& c, std::ostream* os) { *os << c.name; }
+
+class web_tls_refused : public ::testing::TestWithParam<bad_tls_case> {};
+
+TEST_P(web_tls_refused, leaves_the_view_off_and_says_why)
+{
+    test_ca ca;
+    ASSERT_TRUE(ca.made);
+    web_settings s = ca.settings();
+    s.enabled = true;
+    s.port = 0;
+    s.certfile = ca.dir.file(QString::fromLatin1(GetParam().cert));
+    s.keyfile = ca.dir.file(QString::fromLatin1(GetParam().key));
+    fake_web_source source;
+    web_feed feed(source, [] { return qint64(0); });
+    web_server server(s, source, feed, {[] { return qint64(0); }, {}});
+    trace_capture trace;
+    EXPECT_FALSE(server.start());
+    EXPECT_TRUE(trace.lines.join(QLatin1Char(10)).contains(QString::fromLatin1(GetParam().said))) << trace.lines.join(QLatin1Char(10)).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(table, web_tls_refused,
+                         ::testing::Values(bad_tls_case{"key_of_another_certificate", "server.crt", "ca.key", "does not belong to the certificate"},
+                                           bad_tls_case{"missing_key", "server.crt", "nothing.key", "cannot be read"},
+                                           bad_tls_case{"key_is_no_pem", "server.crt", "ca.crt", "no PEM certificate or RSA/EC key"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace kestra::test
