@@ -1,8 +1,8 @@
 #include "alarms/alarm_journal.h"
 #include "alarms/alarm_journal_csv.h"
 #include "alarms/alarm_journal_store.h"
+#include "platform/file_replace.h"
 #include "platform/trace.h"
-#include <QSaveFile>
 
 namespace kestra {
 
@@ -153,11 +153,11 @@ void alarm_journal::export_csv(const alarm_journal_filter& filter, const QString
 {
     QPointer<QObject> target(context);
     worker_.post([this, filter, path, dialect, target, done = std::move(done)] {
-        QSaveFile file(path);
+        file_replacement file(path);
         qint64 rows = 0;
         QString error;
-        if (!file.open(QIODevice::WriteOnly)) {
-            error = path + QStringLiteral(": ") + file.errorString();
+        if (!file.begin()) {
+            error = path + QStringLiteral(": ") + file.outcome().error;
         } else if (!ensure_open()) {
             error = store_->error();
         } else {
@@ -168,8 +168,12 @@ void alarm_journal::export_csv(const alarm_journal_filter& filter, const QString
                 }))
                 error = store_->error();
             rows = table.rows();
-            if (error.isEmpty() && (!table.finish() || !file.commit()))
-                error = path + QStringLiteral(": ") + file.errorString();
+            // A table cut short by a full disk is no export: the file that was there stays.
+            if (error.isEmpty()) {
+                table.finish();
+                if (const replace_outcome done = file.commit(); !done.ok)
+                    error = path + QStringLiteral(": ") + done.error;
+            }
         }
         hand_back(target, done, rows, error);
     });

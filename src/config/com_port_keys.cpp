@@ -19,13 +19,11 @@ QList<com_key_entry> configured_com_devices(const ini_store& ini)
     return out;
 }
 
-QString pin_chosen_ports(const ini_store& ini, const QVector<discovered_port>& discovered, const QVector<int16_t>& chosen)
+void pin_chosen_ports(settings_writes& write, const QVector<discovered_port>& discovered, const QVector<int16_t>& chosen)
 {
-    settings_writes write{ini, {}};
     for (const discovered_port& p : discovered)
         if (!p.unpinned_path.isEmpty() && chosen.contains(p.number))
             write(QStringLiteral("COM") + QString::number(p.number), p.unpinned_path);
-    return write.failure;
 }
 
 } // namespace kestra

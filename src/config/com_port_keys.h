@@ -1,4 +1,5 @@
 #pragma once
+#include "config/ini_store.h"
 #include "platform/com_port_map.h"
 
 namespace kestra {
@@ -9,8 +10,8 @@ class ini_store;
 QList<com_key_entry> configured_com_devices(const ini_store& ini);
 
 // Writes COM<n>=<path> for every chosen port number that discovery alone gave (no key names its
-// device yet), so that the number stays with that device whatever is plugged in later. Returns
-// why the file could not take them, empty when it did.
-QString pin_chosen_ports(const ini_store& ini, const QVector<discovered_port>& discovered, const QVector<int16_t>& chosen);
+// device yet), so that the number stays with that device whatever is plugged in later; they are
+// saved with the rest of write.
+void pin_chosen_ports(settings_writes& write, const QVector<discovered_port>& discovered, const QVector<int16_t>& chosen);
 
 } // namespace kestra

@@ -1,11 +1,12 @@
 #include "config/ini_store.h"
+#include "platform/file_replace.h"
 #include "platform/text_codec.h"
 #include "platform/trace.h"
 #include <QDir>
 #include <QFile>
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <optional>
 #include <vector>
 
@@ -24,6 +25,17 @@ struct raw_line {
 };
 
 const QByteArray utf8_bom("\xEF\xBB\xBF");
+
+// A value the station writes is Windows-1252; now and then its bytes are valid UTF-8 too
+// ("MOTOR \xD6\x96" is also a Hebrew accent), and an editor's guess would change it. Such a line
+// gets a comment line just above it naming a digest of its bytes: while they match, the line
+// reads back as the station wrote it; once an editor changes the line, the guess applies again.
+const QByteArray cp1252_mark = ";Windows-1252 ";
+
+QByteArray mark_for(const QByteArray& line)
+{
+    return cp1252_mark + QCryptographicHash::hash(line, QCryptographicHash::Sha1).toHex().left(12);
+}
 
 bool has_bom(const QByteArray& bytes) { return bytes.startsWith(utf8_bom); }
 
@@ -65,7 +77,29 @@ std::vector<raw_line> split_lines(const QByteArray& file)
         lines.back().ending = ending;
         start = lf + 1;
     }
+    for (size_t i = 1; i < lines.size(); ++i)
+        if (lines[i].utf8 && lines[i - 1].text == mark_for(lines[i].text)) {
+            lines[i].decoded = from_cp1252(lines[i].text);
+            lines[i].utf8 = false;
+        }
     return lines;
+}
+
+// Keeps the mark above line at (see cp1252_mark) as its bytes need it; returns the line's index.
+size_t keep_mark(std::vector<raw_line>& lines, size_t at)
+{
+    const bool marked = at > 0 && lines[at - 1].text.startsWith(cp1252_mark);
+    const bool ambiguous = utf8_text(lines[at].text).has_value();
+    if (ambiguous && marked) {
+        lines[at - 1].text = mark_for(lines[at].text);
+    } else if (ambiguous) {
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), raw_line{mark_for(lines[at].text), crlf, {}});
+        ++at;
+    } else if (marked) {
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at - 1));
+        --at;
+    }
+    return at;
 }
 
 bool is_blank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
@@ -234,6 +268,7 @@ QByteArray ini_write_setting(const QByteArray& file, const QString& section, con
         line.text = to_cp1252(spelled + QLatin1Char('=') + clean);
         if (line.ending.isEmpty())
             line.ending = crlf;
+        keep_mark(lines, *place.line);
     } else {
         // Only a line that gets a successor needs an end of its own; one that stays the last
         // keeps its bytes.
@@ -243,9 +278,11 @@ QByteArray ini_write_setting(const QByteArray& file, const QString& section, con
         const raw_line entry{to_cp1252(clean_key + QLatin1Char('=') + clean), crlf, {}};
         if (place.section_end) {
             lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), entry);
+            keep_mark(lines, at);
         } else {
             lines.push_back({to_cp1252(QLatin1Char('[') + section + QLatin1Char(']')), crlf, {}});
             lines.push_back(entry);
+            keep_mark(lines, lines.size() - 1);
         }
     }
 
@@ -304,36 +341,31 @@ QString ini_store::read_setting(const QString& key) const
     return ini_read_setting(read_file(path_).bytes, section_, key);
 }
 
-bool ini_store::write_setting(const QString& key, const QString& value) const
+bool ini_store::write_setting(const QString& key, const QString& value) const { return write_settings({{key, value}}); }
+
+bool ini_store::write_settings(const key_values& values) const
 {
+    if (values.empty())
+        return true;
     const file_bytes file = read_file(path_);
     // Rewriting a file we could not read would replace every setting in it (the password too)
-    // with the one key being written.
-    if (!file.unreadable.isEmpty()) {
-        trace_line(QStringLiteral("settings: ") + key + QStringLiteral(" not written, ") + path_
-                   + QStringLiteral(" cannot be read: ") + file.unreadable);
+    // with the keys being written.
+    if (!file.unreadable.isEmpty())
         return fail_write(QStringLiteral("it cannot be read: ") + file.unreadable);
-    }
-    const QByteArray out = ini_write_setting(file.bytes, section_, key, value);
+    QByteArray out = file.bytes;
+    for (const auto& [key, value] : values)
+        out = ini_write_setting(out, section_, key, value);
     if (file.exists && out == file.bytes)
         return true;
-
-    // Write-then-rename: a crash leaves either the old or the new file, never half of one.
-    QSaveFile save(path_);
-    if (!save.open(QIODevice::WriteOnly))
-        return fail_write(save.errorString());
-    if (save.write(out) != out.size()) {
-        const QString reason = save.errorString();
-        save.cancelWriting();
-        return fail_write(reason);
-    }
-    if (!save.commit())
-        return fail_write(save.errorString());
-    return true;
+    // A crash or a full disk leaves either the old or the new file, never half of one, and a
+    // write that did not reach the disk is never taken for a save.
+    const replace_outcome replaced = replace_file(path_, out);
+    return replaced.ok || fail_write(replaced.error);
 }
 
 bool ini_store::fail_write(const QString& reason) const
 {
+    trace_line(QStringLiteral("settings: ") + path_ + QStringLiteral(" not written: ") + reason);
     write_failure_ = reason;
     return false;
 }

@@ -2,6 +2,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <utility>
+#include <vector>
 
 namespace kestra {
 
@@ -26,6 +28,12 @@ public:
     // become extra lines. Returns false when the file could not be written. A file that exists
     // but cannot be read is never written (a trace says so): its settings would be lost.
     bool write_setting(const QString& key, const QString& value) const;
+
+    // Sets every key=value of values (in order, as write_setting would) in one replacement of
+    // the file: a save that stops halfway (a kill, a full disk) leaves all of the old settings
+    // or all of the new ones, never a mix.
+    using key_values = std::vector<std::pair<QString, QString>>;
+    bool write_settings(const key_values& values) const;
 
     // Why the last write_setting that returned false could not write (the system's reason);
     // empty before any failure.
@@ -53,15 +61,18 @@ private:
     mutable QString write_failure_;
 };
 
-// A series of writes that is told once: the reason of the first write that failed, empty while
-// every one went through.
+// The keys one operator's action saves together, collected and then written by save() in one
+// replacement of the file.
 struct settings_writes {
     const ini_store& ini;
-    QString failure;
-    void operator()(const QString& key, const QString& value)
+    ini_store::key_values pending = {};
+    void operator()(const QString& key, const QString& value) { pending.emplace_back(key, value); }
+    // Why the settings could not be written; empty when they were.
+    QString save()
     {
-        if (!ini.write_setting(key, value) && failure.isEmpty())
-            failure = ini.write_failure();
+        const bool ok = ini.write_settings(pending);
+        pending.clear();
+        return ok ? QString() : ini.write_failure();
     }
 };
 

@@ -57,7 +57,7 @@ uint16_t port_of(const QString& port_text)
 
 QString save_tcp_settings(tcp_setup_fields& f, station_settings& s, const ini_store& ini)
 {
-    settings_writes write{ini, {}};
+    settings_writes write{ini};
     write(QStringLiteral("IPAdr"), f.Txt_IPadr);
     s.IPAdr = f.Txt_IPadr;
 
@@ -79,7 +79,7 @@ QString save_tcp_settings(tcp_setup_fields& f, station_settings& s, const ini_st
 
     s.Sendbase = clamp_field(f.Txt_sendbase, 0, max_send_base);
     write(QStringLiteral("Sendbase"), f.Txt_sendbase);
-    return write.failure;
+    return write.save();
 }
 
 int refresh_entry_of(uint8_t IPRefresh)

@@ -6,7 +6,12 @@
 #include "platform/operator_prompts.h"
 #include "platform/text_codec.h"
 #include "platform/trace.h"
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <QRegularExpression>
 
 namespace kestra {
@@ -45,13 +50,41 @@ void event_file::write_event(const QString& body)
         fail(QStringLiteral("event file: ") + path_ + QStringLiteral(" is not a path of this machine"));
         return;
     }
-    QFile file(path_);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-        fail(QStringLiteral("event file: cannot write ") + path_);
+    const int fd = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        open_failed(errno);
         return;
     }
+    if (open_failing_)
+        health_.file_opened(ends_mid_line(path_));
+    open_failing_ = false;
     const QByteArray bytes = health_.with_fresh_line(to_cp1252(QStringLiteral("##;") + body) + crlf);
-    const QString notice = health_.after_append(append_all(file.handle(), bytes), bytes, QStringLiteral("Event file"), path_);
+    append_result written = append_all(fd, bytes);
+    // A medium that fails late reports it only at the close; the line counts as lost then.
+    if (::close(fd) != 0 && written.complete())
+        written = {0, errno};
+    tell(health_.after_append(written, bytes, QStringLiteral("Event file"), path_));
+}
+
+void event_file::open_failed(int error)
+{
+    open_failing_ = true;
+    const bool folder_missing = error == ENOENT && !QFileInfo(path_).absoluteDir().exists();
+    const QString reason = system_error_text(error);
+    const QString notice = health_.open_failed(QStringLiteral("Event file"), path_, reason);
+    health_.count_lost(1);
+    if (notice.isEmpty())
+        return;
+    tell(notice);
+    // Told once until the file takes a line again; the fixed text is for the folder that
+    // really is not there, any other cause is named.
+    prompts_.show_message(prompt_icon::none, QString::fromLatin1(message_title),
+                          folder_missing ? QStringLiteral("Directory for Eventfile doesn't exist, start setup Installation !")
+                                         : QStringLiteral("Eventfile ") + path_ + QStringLiteral(" cannot be written: ") + reason);
+}
+
+void event_file::tell(const QString& notice)
+{
     if (notice.isEmpty())
         return;
     trace_line(notice);

@@ -11,10 +11,13 @@ log_line_dating::log_line_dating(log_time period_start, const QTimeZone& zone)
 log_time log_line_dating::at(int seconds_of_day)
 {
     // Only once: a file holds one period and at most the lines of its closing moment after it.
-    if (!next_day_ && seconds_of_day < last_ - tolerance_seconds) {
+    const bool back = seconds_of_day < last_ - tolerance_seconds;
+    if (back && !next_day_ && !set_back_ && seconds_of_day < after_midnight_seconds) {
         next_day_ = true;
         day_ += std::chrono::days{1};
     }
+    if (back)
+        set_back_ = false;
     last_ = seconds_of_day;
     const log_time at = day_ + std::chrono::seconds{seconds_of_day};
     std::array<utc_time, 2> found;

@@ -1,6 +1,7 @@
 #include "logging/log_reader.h"
 #include "logging/log_body_line.h"
 #include "logging/log_header_gaps.h"
+#include "platform/clock_judge.h"
 #include <QFileInfo>
 
 namespace kestra {
@@ -172,6 +173,9 @@ const log_line* log_reader::take(std::string_view view, int64_t line_number)
     }
     if (first_result != log_body_parse::ok)
         ++torn_count_;
+    // The station's word that the clock went back dates the lines after it on their own day.
+    if (line_.kind == log_line_kind::comment && line_.text.startsWith(QLatin1String(clock_set_back_prefix)))
+        dating_->clock_set_back();
     line_.at = dating_->at(seconds);
     line_.utc_offset = dating_->utc_offset();
     line_.line_number = line_number;

@@ -1,5 +1,6 @@
 #include "logging/log_retention.h"
 #include "platform/clock_judge.h"
+#include "platform/file_replace.h"
 #include "platform/trace.h"
 #include <QDir>
 #include <QFile>
@@ -42,6 +43,121 @@ QString days_text(int keep_days) { return QString::number(keep_days) + QStringLi
 
 log_retention::log_retention(clock_judge& judge) : judge_(judge) {}
 
+std::optional<log_retention::boot_instant> log_retention::machine_boot()
+{
+    // Read from /proc rather than asked of the C library, whose clocks a time faker moves too.
+    QFile id(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+    QFile uptime(QStringLiteral("/proc/uptime"));
+    if (!id.open(QIODevice::ReadOnly) || !uptime.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    bool ok = false;
+    const double seconds = uptime.readAll().split(' ').value(0).toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return boot_instant{id.readAll().trimmed(), static_cast<qint64>(seconds * 1000)};
+}
+
+void log_retention::set_state_file(const QString& path, boot_probe boot)
+{
+    state_path_ = path;
+    boot_ = std::move(boot);
+    state_loaded_ = false;
+}
+
+namespace {
+
+struct retention_state {
+    QByteArray boot_id;
+    qint64 since_boot_ms = 0;
+    qint64 wall_ms = 0;
+    qint64 hold_left_ms = 0;
+};
+
+std::optional<retention_state> read_state(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    retention_state s;
+    int fields = 0;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const qsizetype eq = line.indexOf('=');
+        if (eq < 0)
+            continue;
+        const QByteArray key = line.left(eq).trimmed();
+        const QByteArray value = line.mid(eq + 1).trimmed();
+        bool ok = true;
+        if (key == "boot")
+            s.boot_id = value;
+        else if (key == "since_boot_ms")
+            s.since_boot_ms = value.toLongLong(&ok);
+        else if (key == "wall_ms")
+            s.wall_ms = value.toLongLong(&ok);
+        else if (key == "hold_left_ms")
+            s.hold_left_ms = value.toLongLong(&ok);
+        else
+            continue;
+        fields += ok ? 1 : 0;
+    }
+    if (fields < 4) {
+        trace_line(QStringLiteral("log retention : ") + path + QStringLiteral(" not understood, held for 24 hours"));
+        s = {};
+        s.hold_left_ms = log_retention::day_ms;
+    }
+    return s;
+}
+
+} // namespace
+
+void log_retention::load_state()
+{
+    if (state_loaded_ || state_path_.isEmpty())
+        return;
+    state_loaded_ = true;
+    const std::optional<retention_state> saved = read_state(state_path_);
+    if (!saved)
+        return;
+    const std::optional<boot_instant> boot = boot_ ? boot_() : std::nullopt;
+    const qint64 mono = judge_.monotonic_ms();
+    qint64 hold = std::clamp<qint64>(saved->hold_left_ms, 0, day_ms);
+    if (boot && !saved->boot_id.isEmpty() && boot->boot_id == saved->boot_id) {
+        // The same boot: the machine vouches for the time since the last run.
+        const qint64 passed = std::max<qint64>(0, boot->since_boot_ms - saved->since_boot_ms);
+        const qint64 wall_moved = judge_.now().toMSecsSinceEpoch() - saved->wall_ms;
+        if (wall_moved > passed + clock_judge::step_threshold_ms)
+            hold = day_ms;
+        else
+            hold = std::max<qint64>(0, hold - passed);
+    }
+    if (hold > 0)
+        carried_hold_until_ = mono + hold;
+}
+
+std::optional<qint64> log_retention::hold_until() const
+{
+    std::optional<qint64> until = carried_hold_until_;
+    const qint64 mono = judge_.monotonic_ms();
+    if (const std::optional<qint64> true_since = judge_.true_since_forward_step_ms(); true_since && *true_since < day_ms)
+        until = std::max(until.value_or(0), mono - *true_since + day_ms);
+    if (until && *until <= mono)
+        return std::nullopt;
+    return until;
+}
+
+void log_retention::save_state()
+{
+    if (state_path_.isEmpty())
+        return;
+    const std::optional<boot_instant> boot = boot_ ? boot_() : std::nullopt;
+    const std::optional<qint64> until = hold_until();
+    const QByteArray text = "boot=" + (boot ? boot->boot_id : QByteArray()) + "\nsince_boot_ms="
+                            + QByteArray::number(boot ? boot->since_boot_ms : 0) + "\nwall_ms="
+                            + QByteArray::number(judge_.now().toMSecsSinceEpoch()) + "\nhold_left_ms="
+                            + QByteArray::number(until ? *until - judge_.monotonic_ms() : 0) + "\n";
+    if (const replace_outcome saved = replace_file(state_path_, text); !saved.ok)
+        trace_line(QStringLiteral("log retention : cannot save ") + state_path_ + QStringLiteral(": ") + saved.error);
+}
+
 log_retention::outcome log_retention::run(const QString& directory, const QString& location, int keep_days)
 {
     outcome out;
@@ -53,6 +169,12 @@ log_retention::outcome log_retention::run(const QString& directory, const QStrin
         return out;
     // A step not noticed yet must not pass for a day's age.
     judge_.check();
+    load_state();
+    // Whatever this run finds, the next start judges from it.
+    struct save_at_end {
+        log_retention& self;
+        ~save_at_end() { self.save_state(); }
+    } save{*this};
     const QDateTime now = judge_.now();
     const qint64 mono = judge_.monotonic_ms();
     const QDate oldest_kept = now.date().addDays(-keep_days);
@@ -79,12 +201,10 @@ log_retention::outcome log_retention::run(const QString& directory, const QStrin
     if (old_by_clock.empty())
         return out;
 
-    const std::optional<qint64> true_since = judge_.true_since_forward_step_ms();
-    if (true_since && *true_since < day_ms) {
-        const qint64 step_at = mono - *true_since;
-        if (!told_step_hold_ || step_hold_of_ != step_at) {
+    if (const std::optional<qint64> until = hold_until()) {
+        if (!told_step_hold_ || step_hold_of_ != *until) {
             told_step_hold_ = true;
-            step_hold_of_ = step_at;
+            step_hold_of_ = *until;
             say(QStringLiteral("log retention : the clock was set forward; no log is removed before it has run true "
                                "for 24 hours"));
         }
@@ -110,8 +230,8 @@ log_retention::outcome log_retention::run(const QString& directory, const QStrin
         if (log.day != oldest_day)
             continue;
         if (QFile::remove(log.path)) {
-            trace_line(QStringLiteral("log retention : removed ") + log.path + QStringLiteral(" (older than ")
-                       + days_text(keep_days) + QStringLiteral(")"));
+            say(QStringLiteral("log retention : removed ") + log.path + QStringLiteral(" (older than ")
+                + days_text(keep_days) + QStringLiteral(")"));
             out.removed << log.path;
             turns_old_at_.erase(log.path);
             told_held_.erase(log.path);

@@ -19,10 +19,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <unistd.h>
 
 namespace kestra {
 
 namespace {
+constexpr qint64 reopen_interval_ms = 1000;
 const QString log_started = QStringLiteral("Log Started");
 const QString measure_stopped = QStringLiteral("Measure Stopped");
 
@@ -99,13 +101,14 @@ void measurement_log::createlog_at(int channel, const QDateTime& now)
     if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         trace_failure_once(channel, path, QStringLiteral("createlog : ") + path + QStringLiteral(" ") + file->errorString());
         tell(write_health_.at(channel).open_failed(writer_name(channel), path, file->errorString()));
+        failed_now(channel);
         return;
     }
     failed_path_.at(channel).clear();
     write_health_.at(channel).file_opened(ends_mid_line(path));
     log.file = std::move(file);
-    if (log.file->size() == 0)
-        write_header_at(channel, now);
+    log.header_due = log.file->size() == 0;
+    header_if_due(channel, now);
     if (is_logging(channel))
         write_comment_at(channel, log_started, now);
 }
@@ -126,7 +129,21 @@ void measurement_log::write_header_at(int channel, const QDateTime& now)
     context.scale_polar_t = settings_.scale_polar_t;
     context.scale_polar_a = settings_.scale_polar_a;
     context.chart = charts_.presentation(channel, now);
-    write_lines(channel, log_header_lines(ch, context));
+    channel_file& log = files_.at(channel);
+    const bool whole = write_lines(channel, log_header_lines(ch, context));
+    if (!log.file)
+        return;
+    log.header_due = !whole;
+    // What reached the file of a header cut short is taken back, so the next try writes it whole
+    // from the first byte and no reader meets a header torn in two.
+    if (!whole && log.file->size() > 0 && ::ftruncate(log.file->handle(), 0) == 0)
+        write_health_.at(channel).file_opened(false);
+}
+
+void measurement_log::header_if_due(int channel, const QDateTime& now)
+{
+    if (files_.at(channel).file && files_.at(channel).header_due)
+        write_header_at(channel, now);
 }
 
 void measurement_log::write_log_record(int channel, int record_kind)
@@ -190,18 +207,58 @@ bool measurement_log::begin_line(int channel, const QDateTime& now)
     files_.at(channel).last_line = now;
     rotate_if_due(channel, now);
     reopen_if_lost(channel, now);
+    // Body lines never go into a file whose header is missing: readers would refuse all of it.
+    if (files_.at(channel).header_due) {
+        write_health_.at(channel).count_lost(1);
+        return false;
+    }
     return true;
 }
 
 void measurement_log::reopen_if_lost(int channel, const QDateTime& now)
 {
     // A file that could not be opened (a full disk at the period change, a log directory taken
-    // away) is tried again with every line, so logging resumes as soon as it can and not only in
-    // the next period. The first failure was traced and told; the retries are quiet.
-    if (files_.at(channel).file || !write_health_.at(channel).failing() || !is_logging(channel))
+    // away) or written (a medium that failed under it) is opened again, once a second, so logging
+    // resumes as soon as it can and not only in the next period. The first failure was traced
+    // and told; the retries are quiet.
+    channel_file& log = files_.at(channel);
+    if (!write_health_.at(channel).failing() || !is_logging(channel)) {
+        log.retry_at_ms = -1;
         return;
+    }
+    const qint64 now_ms = clock_.monotonic_ms();
+    failed_now(channel);
+    if (now_ms < log.retry_at_ms)
+        return;
+    log.retry_at_ms = now_ms + reopen_interval_ms;
     scoped_trace_sink quiet([](const QString&) {});
-    createlog_at(channel, now);
+    if (log.file)
+        reopen_file(channel, now);
+    else
+        createlog_at(channel, now);
+}
+
+void measurement_log::failed_now(int channel)
+{
+    // The first retry comes a second after the failure began, not after the next line.
+    qint64& retry_at = files_.at(channel).retry_at_ms;
+    if (retry_at < 0)
+        retry_at = clock_.monotonic_ms() + reopen_interval_ms;
+}
+
+void measurement_log::reopen_file(int channel, const QDateTime& now)
+{
+    channel_file& log = files_.at(channel);
+    const QString path = log.file->fileName();
+    auto file = std::make_unique<QFile>(path);
+    // The old handle stays while the new open fails: its writes go on being counted as lost.
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        return;
+    log.file = std::move(file);
+    write_health_.at(channel).file_opened(ends_mid_line(path));
+    // A medium that came back without the file (or with it empty) gets a new one, header first.
+    log.header_due = log.header_due || log.file->size() == 0;
+    header_if_due(channel, now);
 }
 
 void measurement_log::rotate_if_due(int channel, const QDateTime& now)
@@ -243,13 +300,13 @@ bool measurement_log::is_logging(int channel) const
     return channels_.at(channel).log_state == log_open && globals_.channel_started.at(channel);
 }
 
-void measurement_log::write_lines(int channel, const QStringList& lines)
+bool measurement_log::write_lines(int channel, const QStringList& lines)
 {
     write_failure_tracker& health = write_health_.at(channel);
     const std::unique_ptr<QFile>& open = files_.at(channel).file;
     if (!open || !open->isOpen()) {
         health.count_lost(lines.size());
-        return;
+        return false;
     }
     QByteArray bytes;
     for (const QString& line : lines)
@@ -262,6 +319,9 @@ void measurement_log::write_lines(int channel, const QStringList& lines)
     if (!notice.isEmpty())
         trace_line(notice);
     tell(notice);
+    if (!result.complete())
+        failed_now(channel);
+    return result.complete();
 }
 
 QString measurement_log::writer_name(int channel) { return QStringLiteral("Sensor %1 log").arg(channel + 1); }

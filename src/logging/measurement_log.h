@@ -23,8 +23,11 @@ struct station_settings;
 // XML-like header followed by record, comment and marker lines, Windows-1252 with CR LF. Every
 // line is flushed as it is written, so a killed process loses nothing already written. A file
 // that cannot be placed is traced and skipped; the station goes on. A line that cannot be
-// written (a full disk) is told to the notice sink once with the system's reason, the lines lost
-// are counted and told when writing works again (write_failure_tracker).
+// written (a full disk, a failing medium) is told to the notice sink once with the system's
+// reason, the lines lost are counted and told when writing works again (write_failure_tracker).
+// While writing fails the file is opened anew once a second, so a medium that comes back is
+// written again at once, and a file that did not get its header whole gets it before any other
+// line.
 //
 // Every line reads the clock once: its time stamp and the period it belongs to come from the same
 // instant, so a line stamped 23:59:59 never lands in the next day's file.
@@ -69,13 +72,18 @@ private:
     bool begin_line(int channel, const QDateTime& now);
     void rotate_if_due(int channel, const QDateTime& now);
     void reopen_if_lost(int channel, const QDateTime& now);
+    void reopen_file(int channel, const QDateTime& now);
+    void failed_now(int channel);
+    // A file without its header (new, or emptied by a write that failed) gets it first.
+    void header_if_due(int channel, const QDateTime& now);
     void rotate(int channel, const QString& period, const QDateTime& now);
     void write_comment_at(int channel, const QString& text, const QDateTime& now);
     // A comment line without the rotation check, for the rotation itself.
     void append_comment(int channel, const QString& text, const QDateTime& now);
     void close_log_at(int channel, const QDateTime& now);
     void close_file(int channel);
-    void write_lines(int channel, const QStringList& lines);
+    // False when the lines did not reach the file whole.
+    bool write_lines(int channel, const QStringList& lines);
     bool is_logging(int channel) const;
     void trace_failure_once(int channel, const QString& path, const QString& text);
     static QString writer_name(int channel);
@@ -95,6 +103,8 @@ private:
         QString name;
         QString period;
         QDateTime last_line; // the instant the last line was stamped with
+        bool header_due = false; // the open file has no whole header yet
+        qint64 retry_at_ms = -1; // monotonic time of the next reopen while writing fails
     };
     channel_array<channel_file> files_;
     // The last path whose failure was traced, per channel, so a file that stays unwritable is

@@ -10,6 +10,24 @@ namespace kestra {
 
 namespace {
 QString as_stored(const QString& value) { return value.trimmed().left(ini_store::max_value_length); }
+
+// The path the system will reach when it makes the folder: every link on the way followed, also
+// one that points at a folder not made yet, so two spellings of one place compare equal before
+// either exists.
+QString resolved(const QString& absolute, int depth = 0)
+{
+    const QStringList parts = QDir::cleanPath(absolute).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString at = QStringLiteral("/");
+    for (const QString& part : parts) {
+        const QString next = QDir::cleanPath(at + QLatin1Char('/') + part);
+        const QFileInfo entry(next);
+        if (entry.isSymLink() && depth < 40)
+            at = resolved(entry.symLinkTarget(), depth + 1);
+        else
+            at = next;
+    }
+    return at;
+}
 } // namespace
 
 QString log_file_identity(const QString& working_dir, const log_place& place, int n)
@@ -19,8 +37,7 @@ QString log_file_identity(const QString& working_dir, const log_place& place, in
     if (is_foreign_path(directory) || !is_usable_location(location))
         return {};
     const QString absolute = QDir::cleanPath(QDir(working_dir).filePath(directory));
-    const QString canonical = QFileInfo(absolute).canonicalFilePath();
-    return (canonical.isEmpty() ? absolute : canonical) + QStringLiteral("/*Or_") + log_label(location, n)
+    return resolved(absolute) + QStringLiteral("/*Or_") + log_label(location, n)
            + QStringLiteral(".xlg");
 }
 

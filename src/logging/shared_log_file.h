@@ -22,7 +22,7 @@ struct shared_log {
 };
 
 // What names the files of system n (1..6) on this machine: the log directory resolved against
-// working_dir (links followed where it exists) and the name after "Or_". Empty when the system
+// working_dir (every link on the way followed, made or not) and the name after "Or_". Empty when the system
 // writes no file at all (a Windows path, a location that cannot name a file).
 QString log_file_identity(const QString& working_dir, const log_place& place, int n);
 

@@ -1,9 +1,9 @@
 #include "mqtt/disk_queue.h"
 #include "mqtt/crc32.h"
+#include "platform/file_replace.h"
 #include "platform/free_space.h"
 #include "platform/trace.h"
 #include <QDir>
-#include <QSaveFile>
 #include <QtEndian>
 #include <algorithm>
 #include <cerrno>
@@ -89,13 +89,13 @@ QString write_all(int fd, const QByteArray& bytes)
     return {};
 }
 
+// A failed write leaves the old index whole (its messages go again at worst) and says why.
 bool write_index(const QString& path, const QByteArray& text)
 {
-    QSaveFile index(path);
-    if (!index.open(QIODevice::WriteOnly))
-        return false;
-    index.write(text);
-    return index.commit();
+    const replace_outcome replaced = replace_file(path, text);
+    if (!replaced.ok)
+        trace_line(QStringLiteral("MQTT queue: cannot save ") + path + QStringLiteral(": ") + replaced.error);
+    return replaced.ok;
 }
 
 // The body of a record whose header and checksum hold at offset of data, if one does.
@@ -130,21 +130,34 @@ disk_queue::disk_queue(QString directory, qint64 capacity_bytes, qint64 segment_
 disk_queue::~disk_queue()
 {
     save_index();
+    sync_owed();
     if (writer_)
         sync_to_disk(*writer_);
 }
 
-void disk_queue::flush_later(const QFile& file)
+void disk_queue::owe_sync(const QFile& file)
 {
     // The flushing thread gets a descriptor of its own: the file may be closed or removed here
     // before the flush runs.
     const int fd = ::dup(file.handle());
-    if (fd < 0)
+    if (fd < 0) {
+        if (!sync_failing_)
+            trace_line(QStringLiteral("MQTT queue: cannot sync ") + file.fileName() + QStringLiteral(": ")
+                       + QString::fromLocal8Bit(std::strerror(errno)));
+        sync_failing_ = true;
         return;
-    flusher_.post([fd] {
-        ::fdatasync(fd);
+    }
+    sync_failing_ = false;
+    owed_syncs_.push_back(fd);
+}
+
+void disk_queue::sync_owed()
+{
+    for (const int fd : owed_syncs_) {
+        sync_call_(fd);
         ::close(fd);
-    });
+    }
+    owed_syncs_.clear();
 }
 
 void disk_queue::set_reserve(qint64 reserve_bytes, free_space_probe free_space)
@@ -181,14 +194,28 @@ bool disk_queue::make_room(qint64 size)
 void disk_queue::sync_tick()
 {
     probe_free_space();
+    // On a slow disk flushes would pile up, each holding a descriptor, and the end of a run
+    // would wait for all of them: one at a time, and what is not flushed now goes with the next.
+    if (flush_pending_.load())
+        return;
     if (writer_ && unflushed_)
-        flush_later(*writer_);
+        owe_sync(*writer_);
     unflushed_ = false;
-    if (acked_ == saved_)
+    const bool index = acked_ != saved_;
+    if (owed_syncs_.empty() && !index)
         return;
     const QString path = directory_ + QLatin1Char('/') + QLatin1String(index_name);
-    const QByteArray text = QByteArray::number(acked_.segment) + ' ' + QByteArray::number(acked_.offset) + '\n';
-    flusher_.post([path, text] { write_index(path, text); });
+    const QByteArray text = index ? QByteArray::number(acked_.segment) + ' ' + QByteArray::number(acked_.offset) + '\n' : QByteArray();
+    flush_pending_ = true;
+    flusher_.post([this, fds = std::exchange(owed_syncs_, {}), path, text] {
+        for (const int fd : fds) {
+            sync_call_(fd);
+            ::close(fd);
+        }
+        if (!text.isEmpty())
+            write_index(path, text);
+        flush_pending_ = false;
+    });
     // A failed write is tried again with the next position; at worst acknowledged messages go again.
     saved_ = acked_;
 }
@@ -299,8 +326,9 @@ disk_queue::segment* disk_queue::find(qint64 number)
 
 bool disk_queue::start_segment()
 {
+    // A full segment is synced with the next flush.
     if (writer_ && unflushed_)
-        flush_later(*writer_);
+        owe_sync(*writer_);
     unflushed_ = false;
     writer_.reset();
     const qint64 number = segments_.empty() ? acked_.segment + 1 : segments_.back().number + 1;
@@ -458,11 +486,14 @@ bool disk_queue::skip_damaged(segment& s)
         data = file.read(s.size - from);
     const qint64 next = next_valid_record(data);
     const bool found = next > 0;
-    trace_line(QStringLiteral("MQTT queue: damaged record in ") + segment_path(s.number) + QStringLiteral(" at byte ")
+    // Said and counted once: after a rewind the reader passes it again. The record was counted
+    // when the segment was read; it is lost, not pending.
+    const bool first_time = counted_damage_.insert({s.number, from}).second;
+    if (first_time)
+        trace_line(QStringLiteral("MQTT queue: damaged record in ") + segment_path(s.number) + QStringLiteral(" at byte ")
                + QString::number(from) + (found ? QStringLiteral(", reading goes on at byte ") + QString::number(from + next)
                                                 : QStringLiteral(", nothing readable after it")));
-    // The damaged record was counted when the segment was read; it is lost, not pending.
-    if (pending_ > 0) {
+    if (first_time && pending_ > 0) {
         --pending_;
         ++dropped_;
         ++s.acked;

@@ -3,11 +3,15 @@
 #include <QFile>
 #include <QString>
 #include "platform/background_worker.h"
+#include <atomic>
+#include <unistd.h>
 #include <deque>
+#include <set>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace kestra {
 
@@ -80,6 +84,9 @@ public:
     // The once-a-second flush: the data appended since the last one and the acknowledged
     // position go to the disk on the flushing thread.
     void sync_tick();
+    // What syncs a segment's data on the flushing thread (fdatasync; tests give a slow disk).
+    using sync_call = std::function<int(int fd)>;
+    void set_sync_call(sync_call call) { sync_call_ = std::move(call); }
     // Returns once the flushes asked for so far are done (tests).
     void wait_for_flushes() { flusher_.wait_idle(); }
 
@@ -116,7 +123,8 @@ private:
     void drop_oldest();
     bool open_reader(qint64 number, qint64 offset);
     void fail_write(const QString& text, const QString& reason);
-    void flush_later(const QFile& file);
+    void owe_sync(const QFile& file);
+    void sync_owed();
     bool skip_damaged(segment& s);
     bool make_room(qint64 size);
     void probe_free_space();
@@ -140,6 +148,11 @@ private:
     free_space_probe free_space_;
     std::optional<qint64> free_estimate_;
     bool gave_way_ = false;
+    std::atomic<bool> flush_pending_ = false;
+    bool sync_failing_ = false;
+    std::vector<int> owed_syncs_;
+    sync_call sync_call_ = [](int fd) { return ::fdatasync(fd); }; // descriptors of written segments the next flush syncs
+    std::set<queue_position> counted_damage_;
     // Last member: ends (running what is queued) before the files above close.
     background_worker flusher_;
 };

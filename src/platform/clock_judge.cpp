@@ -65,7 +65,7 @@ QString clock_step_text(const clock_step& step)
     if (days > 0 || s >= 60)
         amount += QString::number(s / 60 % 60) + QStringLiteral(" min ");
     amount += QString::number(s % 60) + QStringLiteral(" s");
-    return (step.amount_ms > 0 ? QStringLiteral("clock set forward by ") : QStringLiteral("clock set back by ")) + amount;
+    return (step.amount_ms > 0 ? QStringLiteral("clock set forward by ") : QString::fromLatin1(clock_set_back_prefix)) + amount;
 }
 
 } // namespace kestra

@@ -58,5 +58,7 @@ private:
 // "clock set forward by 60 days 0 h 5 min 3 s", "clock set back by 1 h 0 min 0 s": the status
 // and event line of a step.
 QString clock_step_text(const clock_step& step);
+// How that text begins for a step back: a log reader dates the lines after it by it.
+inline constexpr char clock_set_back_prefix[] = "clock set back by ";
 
 } // namespace kestra

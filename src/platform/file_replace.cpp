@@ -10,11 +10,6 @@ namespace kestra {
 
 namespace {
 
-replace_outcome failed(const char* step, int error)
-{
-    return {false, QString::fromLatin1(step) + QStringLiteral(": ") + system_error_text(error)};
-}
-
 // A rename is durable only once the folder that holds the name is synced.
 void sync_folder(const QByteArray& folder)
 {
@@ -27,45 +22,108 @@ void sync_folder(const QByteArray& folder)
 
 } // namespace
 
-replace_outcome replace_file(const QString& path, const QByteArray& contents, std::optional<mode_t> mode)
+file_replacement::file_replacement(QString path, std::optional<mode_t> mode) : path_(std::move(path)), mode_(mode)
 {
-    const QByteArray target = QFile::encodeName(path);
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    outcome_.ok = true;
+}
+
+file_replacement::~file_replacement() { discard(); }
+
+void file_replacement::fail(const char* step, int error)
+{
+    if (!outcome_.ok)
+        return;
+    outcome_ = {false, QString::fromLatin1(step) + QStringLiteral(": ") + system_error_text(error)};
+}
+
+void file_replacement::discard()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    if (!temporary_.isEmpty())
+        ::unlink(temporary_.constData());
+    temporary_.clear();
+    if (isOpen())
+        QIODevice::close();
+}
+
+bool file_replacement::begin()
+{
+    const QByteArray target = QFile::encodeName(path_);
     mode_t new_mode = 0644;
     struct stat old {};
-    if (mode)
-        new_mode = *mode;
+    if (mode_)
+        new_mode = *mode_;
     else if (::stat(target.constData(), &old) == 0)
         new_mode = old.st_mode & 07777;
 
-    QByteArray temporary = target + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return failed("create", errno);
-    auto give_up = [&](const char* step, int error) {
-        ::close(fd);
-        ::unlink(temporary.constData());
-        return failed(step, error);
-    };
-    if (::fchmod(fd, new_mode) != 0)
-        return give_up("chmod", errno);
-    const append_result written = append_all(fd, contents);
-    if (!written.complete())
-        return give_up("write", written.error);
-    if (::fsync(fd) != 0)
-        return give_up("sync", errno);
+    temporary_ = target + ".XXXXXX";
+    fd_ = ::mkostemp(temporary_.data(), O_CLOEXEC);
+    if (fd_ < 0) {
+        fail("create", errno);
+        temporary_.clear();
+        return false;
+    }
+    if (::fchmod(fd_, new_mode) != 0) {
+        fail("chmod", errno);
+        discard();
+        return false;
+    }
+    QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    return true;
+}
+
+qint64 file_replacement::writeData(const char* data, qint64 length)
+{
+    if (fd_ < 0 || !outcome_.ok)
+        return -1;
+    const append_result written = append_all(fd_, QByteArray::fromRawData(data, length));
+    if (!written.complete()) {
+        fail("write", written.error);
+        return -1;
+    }
+    return length;
+}
+
+replace_outcome file_replacement::commit()
+{
+    if (fd_ < 0 || !outcome_.ok) {
+        if (outcome_.ok)
+            outcome_ = {false, QStringLiteral("create: not begun")};
+        discard();
+        return outcome_;
+    }
+    if (::fsync(fd_) != 0) {
+        fail("sync", errno);
+        discard();
+        return outcome_;
+    }
+    const int fd = fd_;
+    fd_ = -1;
     if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        return failed("close", error);
+        fail("close", errno);
+        discard();
+        return outcome_;
     }
-    if (::rename(temporary.constData(), target.constData()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        return failed("rename", error);
+    if (::rename(temporary_.constData(), QFile::encodeName(path_).constData()) != 0) {
+        fail("rename", errno);
+        discard();
+        return outcome_;
     }
-    sync_folder(folder);
-    return {true, {}};
+    temporary_.clear();
+    QIODevice::close();
+    sync_folder(QFile::encodeName(QFileInfo(path_).absolutePath()));
+    return outcome_;
+}
+
+replace_outcome replace_file(const QString& path, const QByteArray& contents, std::optional<mode_t> mode)
+{
+    file_replacement file(path, mode);
+    if (!file.begin())
+        return file.outcome();
+    file.write(contents);
+    return file.commit();
 }
 
 } // namespace kestra

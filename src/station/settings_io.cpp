@@ -115,7 +115,13 @@ void load_settings(const ini_store& ini, station_settings& s, station_globals& g
 
 QString var_save(const ini_store& ini, const station_settings& s, const station_globals& g, const sensor_channel_table& channels)
 {
-    settings_writes write{ini, {}};
+    settings_writes write{ini};
+    var_save(write, s, g, channels);
+    return write.save();
+}
+
+void var_save(settings_writes& write, const station_settings& s, const station_globals& g, const sensor_channel_table& channels)
+{
     write(key("upd_periode"), str_int(g.update_period));
     write(key("max_sensors"), str_int(g.sensor_count));
     write(key("speedbar_mode"), str_int(s.speedbar_mode));
@@ -132,7 +138,6 @@ QString var_save(const ini_store& ini, const station_settings& s, const station_
         write(sensor_key("text_almrel2", n), ch.relay_text2);
         write(sensor_key("tstsig_visible", n), str_int(ch.tstsig_visible ? 1 : 0));
     }
-    return write.failure;
 }
 
 } // namespace kestra

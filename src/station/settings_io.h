@@ -1,6 +1,7 @@
 #pragma once
 #include "channel/sensor_channel.h"
 #include "channel/station_globals.h"
+#include "config/ini_store.h"
 #include "config/sensor_key.h"
 #include "config/station_settings.h"
 #include <QString>
@@ -23,8 +24,11 @@ void load_settings(const ini_store& ini, station_settings& settings, station_glo
                    sensor_channel_table& channels);
 
 // Writes the subset the setup dialog owns back to the file. Returns why the file could not take
-// them (the first failure), empty when it did.
+// them, empty when it did.
 QString var_save(const ini_store& ini, const station_settings& settings, const station_globals& globals,
+              const sensor_channel_table& channels);
+// The same keys added to write, to be saved with others in one replacement.
+void var_save(settings_writes& write, const station_settings& settings, const station_globals& globals,
               const sensor_channel_table& channels);
 
 } // namespace kestra

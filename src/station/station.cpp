@@ -43,12 +43,15 @@ station::station(const QString& working_dir, const clock& clk, operator_prompts&
       storage_watch_(judge_),
       retention_(judge_)
 {
+    retention_.set_state_file(QDir(working_dir).filePath(QStringLiteral("log_retention.state")));
     log_.set_notice_sink([this](const QString& text) { tell_storage(text, true); });
     events_.set_notice_sink([this](const QString& text) { tell_storage(text, false); });
     storage_timer_.setInterval(storage_check_ms);
     connect(&storage_timer_, &QTimer::timeout, this, &station::storage_tick);
     retention_timer_.setInterval(retention_interval_ms);
     connect(&retention_timer_, &QTimer::timeout, this, &station::retention_tick);
+    file_sync_timer_.setInterval(file_sync_ms);
+    connect(&file_sync_timer_, &QTimer::timeout, this, &station::file_sync_tick);
     clock_check_timer_.setInterval(clock_check_ms);
     connect(&clock_check_timer_, &QTimer::timeout, this, &station::clock_check_tick);
     judge_.add_listener([this](const clock_step& step) {
@@ -56,6 +59,9 @@ station::station(const QString& working_dir, const clock& clk, operator_prompts&
         trace_line(text);
         status_.append_stamped(clock_, text);
         events_.write_event(events_.stamp(text));
+        // In every open log too: a reader dates the lines after a set-back by it.
+        for (int c = 0; c < channel_count; ++c)
+            log_.write_log_comment(c, text);
     });
     connect(&link_, &evaluator_link::status_evaluated, this, [this](int c) {
         const sensor_channel& ch = channels_.at(c);
@@ -216,6 +222,7 @@ bool station::start_up(const start_up_hooks& hooks)
     storage_timer_.start();
     retention_tick();
     retention_timer_.start();
+    file_sync_timer_.start();
     return true;
 }
 
@@ -237,6 +244,17 @@ void station::reload_settings()
     retention_tick();
 }
 
+void station::file_sync_tick()
+{
+    QStringList paths;
+    for (int c = 0; c < channel_count; ++c)
+        if (const QFile* file = log_.open_file(c))
+            paths << file->fileName();
+    if (events_.enabled() && !is_foreign_path(events_.path()))
+        paths << events_.path();
+    syncer_.sync(paths);
+}
+
 void station::retention_tick()
 {
     if (storage_.keep_days <= 0)
@@ -244,8 +262,11 @@ void station::retention_tick()
     for (int n = 1; n <= std::min<int>(globals_.sensor_count, channel_count); ++n) {
         const log_retention::outcome done =
             retention_.run(log_directory(ini_, n), log_label(ini_.read_setting(sensor_key("location", n)), n), storage_.keep_days);
-        for (const QString& notice : done.notices)
+        // The event file is the record of what happened: a log removed or held back is in it.
+        for (const QString& notice : done.notices) {
             status_.append_stamped(clock_, notice);
+            events_.write_event(events_.stamp(notice));
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include "logging/chart_presentation.h"
 #include "logging/event_file.h"
 #include "logging/log_retention.h"
+#include "platform/file_syncer.h"
 #include "logging/measurement_log.h"
 #include "logging/storage_watch.h"
 #include "platform/line_read_pacer.h"
@@ -138,6 +139,11 @@ public:
     // clock_check_ms.
     static constexpr int clock_check_ms = 1000;
     void clock_check_tick() { judge_.check(); }
+    // The open logs and the event file go to the disk once a second, on the syncer's thread:
+    // a power cut loses at most the last second or two of lines. Its timer calls this every
+    // file_sync_ms.
+    static constexpr int file_sync_ms = 1000;
+    void file_sync_tick();
     clock_judge& judge() { return judge_; }
     // Every alarm of every system with its state; its timer calls alarm_tick every
     // alarm_list::tick_ms for the re-sound and the engineer call.
@@ -233,6 +239,8 @@ private:
     storage_settings storage_;
     storage_watch storage_watch_;
     QTimer storage_timer_;
+    QTimer file_sync_timer_;
+    file_syncer syncer_;
     log_retention retention_;
     QTimer retention_timer_;
     QTimer clock_check_timer_;

@@ -130,10 +130,10 @@ TEST_F(ini_fixture, write_to_an_unwritable_place_reports_failure_with_the_reason
     EXPECT_TRUE(nowhere.write_failure().isEmpty());
     EXPECT_FALSE(nowhere.write_setting(QStringLiteral("a"), QStringLiteral("1")));
     EXPECT_FALSE(nowhere.write_failure().isEmpty());
-    settings_writes writes{nowhere, {}};
+    settings_writes writes{nowhere};
     writes(QStringLiteral("a"), QStringLiteral("1"));
     writes(QStringLiteral("b"), QStringLiteral("2"));
-    EXPECT_EQ(writes.failure, nowhere.write_failure());
+    EXPECT_EQ(writes.save(), nowhere.write_failure());
     EXPECT_EQ(settings_not_saved_text(QStringLiteral("/x/Kestra-Logger.ini"), QStringLiteral("Permission denied")),
               QStringLiteral("The settings could not be saved in /x/Kestra-Logger.ini (Permission denied). They hold until "
                              "the station ends; at the next start it reads the file as it is."));
@@ -202,4 +202,31 @@ TEST_F(ini_fixture, a_file_that_exists_but_cannot_be_read_is_never_written)
     EXPECT_FALSE(folder.write_setting(QStringLiteral("adc_offset"), QStringLiteral("479")));
     EXPECT_TRUE(QFileInfo(other.file(QStringLiteral("Kestra-Logger.ini"))).isDir());
     EXPECT_TRUE(ini_store(dir.file(QStringLiteral("absent.ini")), QStringLiteral("Kestra-Logger")).unreadable_reason().isEmpty());
+}
+
+// Values the station wrote whose Windows-1252 bytes happen to be valid UTF-8 too: they read back
+// as written, whatever else the file holds; once an editor changes such a line, it is the
+// editor's again and UTF-8 is read as such.
+TEST_F(ini_fixture, a_value_the_station_wrote_keeps_its_text_even_when_its_bytes_look_like_utf8)
+{
+    put("[Kestra-Logger]\nmax_sensors=2\nlocation 2=Motor S\xC3\xBC" "d\n");
+    const QString ambiguous = QStringLiteral("MOTOR Ö–1"); // D6 96 in Windows-1252: U+0596 in UTF-8
+    ASSERT_TRUE(ini.write_setting(QStringLiteral("location 1"), ambiguous));
+    ASSERT_TRUE(ini.write_settings({{QStringLiteral("text_almrel1 1"), QStringLiteral("Â©")}, {QStringLiteral("max_sensors"), QStringLiteral("3")}}));
+    EXPECT_EQ(ini.read_setting(QStringLiteral("location 1")), ambiguous);
+    EXPECT_EQ(ini.read_setting(QStringLiteral("text_almrel1 1")), QStringLiteral("Â©"));
+    EXPECT_EQ(ini.read_setting(QStringLiteral("location 2")), QStringLiteral("Motor Süd")) << "an editor's UTF-8 line";
+    EXPECT_EQ(ini.keys(), (QStringList{QStringLiteral("max_sensors"), QStringLiteral("location 2"), QStringLiteral("location 1"),
+                                       QStringLiteral("text_almrel1 1")}));
+    EXPECT_TRUE(ini.encoding_warning().contains(QStringLiteral("line 3 (location 2)"))) << ini.encoding_warning().toStdString();
+    EXPECT_FALSE(ini.encoding_warning().contains(QStringLiteral("location 1"))) << ini.encoding_warning().toStdString();
+
+    // Written again with plain text, the line needs no mark any more, and none is left.
+    ASSERT_TRUE(ini.write_setting(QStringLiteral("location 1"), QStringLiteral("Engine 1")));
+    EXPECT_EQ(file().count(";Windows-1252 "), 1);
+    // An editor puts its own UTF-8 text under the mark: the mark no longer fits and the guess applies.
+    QByteArray edited = file();
+    edited.replace("text_almrel1 1=\xC2\xA9", "text_almrel1 1=\xC3\xA9t\xC3\xA9");
+    dir.put(QStringLiteral("Kestra-Logger.ini"), edited);
+    EXPECT_EQ(ini.read_setting(QStringLiteral("text_almrel1 1")), QStringLiteral("été"));
 }

@@ -28,6 +28,22 @@ struct clock_step : simulated_station {
         return QDir(dir.file(QStringLiteral("Engine 1"))).entryList({QStringLiteral("*.xlg")}, QDir::Files, QDir::Name);
     }
     static QString log_name(const QDate& day) { return day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("Or_Engine 1.xlg"); }
+    // The station's wall clock from the offset file, its monotonic clock left alone.
+    void fake_wall_clock(const QString& library)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LD_PRELOAD"), library);
+        env.insert(QStringLiteral("FAKETIME_TIMESTAMP_FILE"), dir.file(QStringLiteral("faketime")));
+        env.insert(QStringLiteral("FAKETIME_NO_CACHE"), QStringLiteral("1"));
+        env.insert(QStringLiteral("FAKETIME_DONT_FAKE_MONOTONIC"), QStringLiteral("1"));
+        // Under the sanitizers the preloaded library comes before their runtime, which is harmless here.
+        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"), (asan.isEmpty() ? QString() : asan + QLatin1Char(':'))
+                                                       + QStringLiteral("verify_asan_link_order=0"));
+        logger.setProcessEnvironment(env);
+    }
+    // The opening lines of a log, so the system's logs read one after the other still open as one.
+    void put_log(const QString& name) { dir.put(QStringLiteral("Engine 1/") + name, "<?xml version=\"1.0\"?>\r\n<!DOCTYPE LOG >\r\n<HEADER>\r\n"); }
 };
 
 } // namespace
@@ -45,20 +61,10 @@ TEST_F(clock_step, a_clock_set_two_months_ahead_is_said_and_removes_no_log)
     QStringList old_logs;
     for (int back = 5; back >= 1; --back) {
         old_logs << log_name(today.addDays(-back));
-        // The opening lines of a log, so the system's logs read one after the other still open as one.
-        dir.put(QStringLiteral("Engine 1/") + old_logs.back(), "<?xml version=\"1.0\"?>\r\n<!DOCTYPE LOG >\r\n<HEADER>\r\n");
+        put_log(old_logs.back());
     }
     set_offset("+0");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LD_PRELOAD"), library);
-    env.insert(QStringLiteral("FAKETIME_TIMESTAMP_FILE"), dir.file(QStringLiteral("faketime")));
-    env.insert(QStringLiteral("FAKETIME_NO_CACHE"), QStringLiteral("1"));
-    env.insert(QStringLiteral("FAKETIME_DONT_FAKE_MONOTONIC"), QStringLiteral("1"));
-    // Under the sanitizers the preloaded library comes before their runtime, which is harmless here.
-    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
-    env.insert(QStringLiteral("ASAN_OPTIONS"), (asan.isEmpty() ? QString() : asan + QLatin1Char(':'))
-                                                   + QStringLiteral("verify_asan_link_order=0"));
-    logger.setProcessEnvironment(env);
+    fake_wall_clock(library);
     extra_settings = "[Storage]\nkeep_days=30\n";
     start();
     ASSERT_TRUE(wait_for_every_system_logging()) << state();
@@ -80,4 +86,37 @@ TEST_F(clock_step, a_clock_set_two_months_ahead_is_said_and_removes_no_log)
     EXPECT_EQ(logger.exitCode(), 0) << state();
     // The five, the one the station started with and the one two months ahead.
     EXPECT_GE(logs_of_system_1().size(), old_logs.size() + 2) << state();
+}
+
+// A service that restarts every few seconds with the clock two months ahead: each start is a new
+// process that never saw the step. keep_days=30 and 31 daily logs: no start removes one, and each
+// says why in the event file.
+TEST_F(clock_step, restarts_with_the_clock_two_months_ahead_remove_no_log)
+{
+    const QString library = faketime_library();
+    if (library.isEmpty())
+        GTEST_SKIP() << "libfaketime is not installed (./kestra installs it)";
+    const QDate today = QDate::currentDate();
+    QDir(dir.path()).mkdir(QStringLiteral("Engine 1"));
+    for (int back = 30; back >= 0; --back)
+        put_log(log_name(today.addDays(-back)));
+    set_offset("+0");
+    fake_wall_clock(library);
+    extra_settings = "[Storage]\nkeep_days=30\n";
+    start();
+    ASSERT_TRUE(wait_for_every_system_started()) << state();
+    signal_station(SIGTERM);
+    ASSERT_EQ(logs_of_system_1().size(), 31) << state();
+
+    set_offset("+60d");
+    const QByteArray held = "log retention : the clock was set forward";
+    for (int restart = 1; restart <= 5; ++restart) {
+        start_station();
+        ASSERT_TRUE(wait_until([&] { return events().count(held) >= restart; })) << "restart " << restart << state();
+        signal_station(SIGTERM);
+    }
+    QStringList before_today = logs_of_system_1();
+    before_today.removeAll(log_name(today.addDays(60)));
+    EXPECT_EQ(before_today.size(), 31) << state();
+    EXPECT_FALSE(events().contains("log retention : removed")) << state();
 }

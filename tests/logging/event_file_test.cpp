@@ -3,12 +3,18 @@
 #include "platform/clock.h"
 #include "support/recording_prompts.h"
 #include "support/temp_workdir.h"
+#include "support/trace_capture.h"
+#include "platform/file_append.h"
 #include <QDir>
 #include <gtest/gtest.h>
+#include <cerrno>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace kestra;
 using kestra::test::recording_prompts;
 using kestra::test::temp_workdir;
+using kestra::test::trace_capture;
 
 namespace {
 struct event_fixture : ::testing::Test {
@@ -52,19 +58,64 @@ TEST_F(event_fixture, only_an_enable_value_of_1_writes)
     EXPECT_TRUE(prompts.messages.empty());
 }
 
-TEST_F(event_fixture, a_missing_directory_shows_one_message_and_stops_event_lines)
+TEST_F(event_fixture, a_missing_directory_shows_one_message_and_event_lines_resume_once_it_is_made)
 {
     init(1, dir.path() + QStringLiteral("/nowhere/"));
+    QStringList told;
+    events.set_notice_sink([&](const QString& text) { told << text; });
     events.write_event(QStringLiteral("first"));
     events.write_event(QStringLiteral("second"));
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].title, QStringLiteral("Kestra-Logger"));
     EXPECT_EQ(prompts.messages[0].text, QStringLiteral("Directory for Eventfile doesn't exist, start setup Installation !"));
     EXPECT_TRUE(events.eventfile_failed());
-    // Creating the directory later changes nothing in this run.
+    // The folder made later takes the next line, which tells what was lost meanwhile.
     QDir(dir.path()).mkdir(QStringLiteral("nowhere"));
     events.write_event(QStringLiteral("third"));
-    EXPECT_FALSE(dir.exists(QStringLiteral("nowhere/KS_all_events.txt")));
+    EXPECT_EQ(dir.get(QStringLiteral("nowhere/KS_all_events.txt")), QByteArray("##;third\r\n"));
+    EXPECT_FALSE(events.eventfile_failed());
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_TRUE(told[0].endsWith(QStringLiteral(": No such file or directory"))) << told[0].toStdString();
+    EXPECT_TRUE(told[1].endsWith(QStringLiteral(" again, 2 lines lost"))) << told[1].toStdString();
+    EXPECT_EQ(prompts.messages.size(), 1u);
+}
+
+// With no descriptor left (a flood of connections, say) the file is no missing folder: the
+// message names the cause, and the lines come back once descriptors are free again.
+TEST_F(event_fixture, an_open_refused_for_lack_of_descriptors_names_the_cause_and_lines_resume)
+{
+    QDir(dir.path()).mkdir(QStringLiteral("events"));
+    init(1, dir.path() + QStringLiteral("/events/"));
+    events.write_event(QStringLiteral("before"));
+    QStringList told;
+    events.set_notice_sink([&](const QString& text) { told << text; });
+    trace_capture traces;
+
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    // The lowest free descriptor becomes the limit: the next open of any file fails with EMFILE.
+    const int lowest_free = ::dup(0);
+    ASSERT_GE(lowest_free, 0);
+    ::close(lowest_free);
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(lowest_free);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    events.write_event(QStringLiteral("lost 1"));
+    events.write_event(QStringLiteral("lost 2"));
+    events.write_event(QStringLiteral("lost 3"));
+    const bool failed_meanwhile = events.eventfile_failed();
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    events.write_event(QStringLiteral("after"));
+
+    EXPECT_TRUE(failed_meanwhile);
+    EXPECT_FALSE(events.eventfile_failed());
+    EXPECT_EQ(event_bytes(), QByteArray("##;before\r\n##;after\r\n"));
+    const QString reason = system_error_text(EMFILE);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text, QStringLiteral("Eventfile ") + events.path() + QStringLiteral(" cannot be written: ") + reason);
+    EXPECT_EQ(told, (QStringList{QStringLiteral("Event file: cannot write ") + events.path() + QStringLiteral(": ") + reason,
+                                 QStringLiteral("Event file: writing ") + events.path() + QStringLiteral(" again, 3 lines lost")}));
+    EXPECT_EQ(traces.lines, told);
 }
 
 TEST_F(event_fixture, a_windows_path_counts_as_a_missing_directory)

@@ -12,6 +12,7 @@ int seconds(int h, int m, int s) { return h * 3600 + m * 60 + s; }
 struct dated {
     int seconds_of_day;
     log_time expected;
+    bool after_set_back_comment = false; // the station's "clock set back by" comment comes first
 };
 
 struct dating_case {
@@ -28,8 +29,11 @@ struct dating_test : testing::TestWithParam<dating_case> {};
 TEST_P(dating_test, each_time_of_day_gets_the_date_of_its_period_or_the_next_day_after_midnight)
 {
     log_line_dating dating(GetParam().period_start);
-    for (const dated& line : GetParam().lines)
+    for (const dated& line : GetParam().lines) {
+        if (line.after_set_back_comment)
+            dating.clock_set_back();
         EXPECT_EQ(iso_text(dating.at(line.seconds_of_day)), iso_text(line.expected));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -41,6 +45,20 @@ INSTANTIATE_TEST_SUITE_P(
                      {seconds(23, 59, 59), moment(25, 23, 59, 59)},
                      {seconds(0, 0, 2), moment(26, 0, 0, 2)},
                      {seconds(0, 0, 2), moment(26, 0, 0, 2)}}},
+        // An operator's set-back of three hours in the afternoon: the lines stay on their day,
+        // with the station's comment and without it.
+        dating_case{"set_back_3_h_without_comment",
+                    moment(25, 0, 0, 0),
+                    {{seconds(14, 0, 0), moment(25, 14, 0, 0)}, {seconds(11, 0, 1), moment(25, 11, 0, 1)},
+                     {seconds(11, 0, 2), moment(25, 11, 0, 2)}}},
+        dating_case{"set_back_3_h_with_comment",
+                    moment(25, 0, 0, 0),
+                    {{seconds(14, 0, 0), moment(25, 14, 0, 0)}, {seconds(11, 0, 1), moment(25, 11, 0, 1), true},
+                     {seconds(23, 59, 59), moment(25, 23, 59, 59)}, {seconds(0, 0, 1), moment(26, 0, 0, 1)}}},
+        // Into the first hour of the day only the comment tells a set-back from the day's end.
+        dating_case{"set_back_3_h_into_the_first_hour_with_comment",
+                    moment(25, 0, 0, 0),
+                    {{seconds(3, 30, 0), moment(25, 3, 30, 0)}, {seconds(0, 30, 1), moment(25, 0, 30, 1), true}}},
         dating_case{"reopened_later_the_same_day",
                     moment(25, 0, 0, 0),
                     {{seconds(2, 0, 0), moment(25, 2, 0, 0)}, {seconds(20, 0, 0), moment(25, 20, 0, 0)}}},

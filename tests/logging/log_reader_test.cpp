@@ -510,3 +510,44 @@ TEST(log_reader, a_file_that_cannot_be_opened_names_the_file)
 }
 
 } // namespace
+
+// Wherever a crash cut the header — inside an element, between lines, inside a line end — and
+// the restarted station ended the torn line and went on, the body after it is read.
+TEST(log_reader, a_header_torn_anywhere_past_its_first_lines_still_gives_the_body)
+{
+    const QByteArray header = station_header();
+    const qsizetype third_line = header.indexOf('\n', header.indexOf('\n') + 1) + 1;
+    const QByteArray restarted = "\r\n<REC1> 10:00:01 1 2 3 4 5 </REC1>\r\n<REC1> 10:00:02 1 2 3 4 5 </REC1>\r\n";
+    for (qsizetype cut = third_line + 1; cut < header.size(); ++cut) {
+        QByteArray bytes = header.left(cut) + restarted;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        log_reader reader(buffer, QStringLiteral("/logs/A/20190625Or_A.xlg"));
+        const read_back r = read_all(reader);
+        ASSERT_TRUE(r.ok) << "cut at " << cut << " after " << header.mid(cut - 20, 20).toStdString() << ": " << r.error.toStdString();
+        ASSERT_EQ(r.lines.size(), 2u) << "cut at " << cut << " after " << header.mid(cut - 20, 20).toStdString();
+    }
+}
+
+// The clock set back three hours at 03:30: with the station's comment the lines after it stay on
+// their day; without it, a time in the first hour after a later one is the day's end, as a
+// rotation's closing line is.
+TEST(log_reader, the_stations_set_back_comment_keeps_the_lines_after_it_on_their_day)
+{
+    struct set_back_case {
+        const char* body;
+        int last_day;
+    };
+    const set_back_case cases[] = {
+        {"<REC1> 03:30:00 1 </REC1>\r\n<!-- 00:30:00 clock set back by 3 h 0 min 0 s -->\r\n<REC1> 00:30:01 2 </REC1>\r\n", 25},
+        {"<REC1> 03:30:00 1 </REC1>\r\n<REC1> 00:30:01 2 </REC1>\r\n", 26},
+        {"<REC1> 14:00:00 1 </REC1>\r\n<REC1> 11:00:01 2 </REC1>\r\n", 25},
+    };
+    for (const set_back_case& c : cases) {
+        const read_back r = read_bytes(station_header() + c.body);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        ASSERT_FALSE(r.lines.empty());
+        const log_line& last = r.lines.back();
+        EXPECT_EQ(iso_text(last.at).left(10), QStringLiteral("2019-06-%1").arg(c.last_day)) << c.body;
+    }
+}

@@ -30,6 +30,9 @@ TEST_P(shared_table, finds_the_first_pair_that_would_share_a_file)
 {
     QDir(dir.path()).mkpath(QStringLiteral("logs/Engine1"));
     ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("logs")), dir.file(QStringLiteral("linked"))));
+    // A link to a folder nobody has made yet, and one to that link.
+    ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("new/logs")), dir.file(QStringLiteral("pending"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("pending"), dir.file(QStringLiteral("pending2"))));
     const auto shared = find_shared_log(dir.path(), GetParam().places);
     if (GetParam().first == 0) {
         EXPECT_FALSE(shared) << shared->first << " " << shared->second;
@@ -50,6 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
         shared_case{"path_spelled_otherwise", {{"logs/", "Engine1"}, {"./logs//", "Engine1"}}, 1, 2},
         shared_case{"a_location_with_a_separator_writes_no_file", {{"", "logs/Engine1"}, {"logs/", "Engine1"}}, 0, 0},
         shared_case{"through_a_link", {{"linked/", "Engine1"}, {"logs/", "Engine1"}}, 1, 2},
+        shared_case{"through_a_link_to_a_folder_not_made_yet", {{"new/logs/", "A"}, {"pending/", "A"}}, 1, 2},
+        shared_case{"through_a_relative_link_to_a_link", {{"pending2/", "A"}, {"B/", "A"}, {"new/logs/", "A"}}, 1, 3},
         shared_case{"path_and_location_joined_alike", {{"logs/E", "ngine1"}, {"logs/Engine", "1"}}, 0, 0},
         // One folder, but a system without a location is named after its own number.
         shared_case{"a_location_named_like_a_systems_default", {{"logs/Sensor2/", ""}, {"logs/", "Sensor2"}}, 0, 0},

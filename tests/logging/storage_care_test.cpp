@@ -205,3 +205,82 @@ TEST_F(retention_fixture, one_run_takes_one_day_at_most_and_never_the_newest_log
     EXPECT_TRUE(run(10).isEmpty());
     EXPECT_EQ(left(), QStringList{"20190503Or_A.xlg"});
 }
+
+// A service restarted every few seconds with the clock two months ahead: each start is a fresh
+// station that never saw the step. What the last run left in the state file holds every log for
+// a day of true running; after it, one day a run, and the newest log always stays.
+TEST_F(retention_fixture, restarts_with_a_clock_set_ahead_remove_nothing_for_a_day_then_a_day_a_run)
+{
+    for (int back = 30; back >= 0; --back)
+        put(clk.now().date().addDays(-back).toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("Or_A.xlg"));
+    const QString newest = clk.now().date().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("Or_A.xlg");
+    const QString state = dir.file(QStringLiteral("log_retention.state"));
+    const auto boot = [this] { return std::optional(log_retention::boot_instant{"boot-1", clk.monotonic_ms()}); };
+    struct started {
+        explicit started(const kestra::clock& c) : judge(c) {}
+        clock_judge judge;
+        log_retention retention{judge};
+    };
+    auto start = [&] {
+        auto s = std::make_unique<started>(clk);
+        s->retention.set_state_file(state, boot);
+        return s;
+    };
+    EXPECT_TRUE(start()->retention.run(logs().path(), a, 30).removed.isEmpty()) << "the true clock: all young";
+
+    clk.step_wall_ms(60 * day_ms);
+    QStringList said;
+    // Five restarts 2.5 s apart, and more through the rest of the day.
+    for (int run = 0; run < 5; ++run) {
+        clk.advance_ms(2500);
+        const log_retention::outcome done = start()->retention.run(logs().path(), a, 30);
+        EXPECT_TRUE(done.removed.isEmpty()) << "restart " << run;
+        said << done.notices;
+    }
+    for (int hour = 1; hour < 24; ++hour) {
+        clk.advance_ms(3600 * 1000 - (hour == 1 ? 12500 : 0));
+        EXPECT_TRUE(start()->retention.run(logs().path(), a, 30).removed.isEmpty()) << "hour " << hour;
+    }
+    EXPECT_EQ(left().size(), 31);
+    EXPECT_FALSE(said.filter(QStringLiteral("the clock was set forward")).isEmpty());
+
+    // A day after the start that found the step.
+    clk.advance_ms(3600 * 1000 + 2500);
+    for (int run = 1; run <= 30; ++run) {
+        const log_retention::outcome done = start()->retention.run(logs().path(), a, 30);
+        ASSERT_EQ(done.removed.size(), 1) << "run " << run;
+        EXPECT_EQ(done.notices.filter(QStringLiteral("log retention : removed ")).size(), 1);
+        EXPECT_EQ(left().size(), 31 - run);
+    }
+    EXPECT_TRUE(start()->retention.run(logs().path(), a, 30).removed.isEmpty());
+    EXPECT_EQ(left(), QStringList{newest});
+}
+
+// A reboot gives no word on the time between: a hold owed is carried whole, never ended by it.
+TEST_F(retention_fixture, a_hold_owed_outlives_a_reboot)
+{
+    five_days();
+    const QString state = dir.file(QStringLiteral("log_retention.state"));
+    QByteArray boot_id = "boot-1";
+    const auto boot = [&] { return std::optional(log_retention::boot_instant{boot_id, clk.monotonic_ms()}); };
+    {
+        clock_judge judge(clk);
+        log_retention first(judge);
+        first.set_state_file(state, boot);
+        first.run(logs().path(), a, 3);
+    }
+    clk.step_wall_ms(60 * day_ms);
+    {
+        clock_judge judge(clk);
+        log_retention second(judge);
+        second.set_state_file(state, boot);
+        EXPECT_TRUE(second.run(logs().path(), a, 3).removed.isEmpty());
+    }
+    boot_id = "boot-2";
+    clock_judge judge(clk);
+    log_retention third(judge);
+    third.set_state_file(state, boot);
+    EXPECT_TRUE(third.run(logs().path(), a, 3).removed.isEmpty());
+    clk.advance_ms(day_ms);
+    EXPECT_EQ(third.run(logs().path(), a, 3).removed.size(), 1);
+}

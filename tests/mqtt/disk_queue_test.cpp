@@ -5,6 +5,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 #include <vector>
+#include <condition_variable>
+#include <mutex>
 
 using namespace kestra;
 using kestra::test::temp_workdir;
@@ -197,6 +199,9 @@ TEST_F(queue_fixture, a_damaged_record_loses_itself_only_and_reading_goes_on_at_
         }
         trace_capture trace;
         auto q = open_queue(64 * 1024, 64 * 1024);
+        // A lost connection hands the same records out again: the damage is one loss still.
+        EXPECT_EQ(drain(*q, false), (std::vector<int>{0, 2, 3, 4})) << c.what;
+        q->rewind();
         EXPECT_EQ(drain(*q, true), (std::vector<int>{0, 2, 3, 4})) << c.what;
         EXPECT_EQ(q->pending(), 0) << c.what;
         EXPECT_EQ(q->dropped(), 1) << c.what;
@@ -262,4 +267,48 @@ TEST_F(queue_fixture, the_queue_gives_way_to_the_logs_oldest_first_and_counts_wh
     EXPECT_EQ(q->dropped(), dropped + 1);
     EXPECT_TRUE(q->writing_fails());
     EXPECT_EQ(q->write_error(), QStringLiteral("less than 2 MB would stay free for the logs"));
+}
+
+// A disk whose sync takes seconds: one flush runs at a time, whatever the ticks ask, so the
+// descriptors it holds stay bounded and the end of a run waits for one flush, not for a pile.
+TEST_F(queue_fixture, a_slow_disk_keeps_one_flush_in_flight_and_its_descriptors_bounded)
+{
+    std::mutex mutex;
+    std::condition_variable released;
+    bool free_disk = false;
+    int syncs = 0;
+    auto open_descriptors = [] { return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System).size(); };
+    auto q = open_queue(1024 * 1024, 512 * 1024);
+    q->set_sync_call([&](int fd) {
+        std::unique_lock lock(mutex);
+        ++syncs;
+        released.wait(lock, [&] { return free_disk; });
+        return ::fdatasync(fd);
+    });
+    const qsizetype before = open_descriptors();
+    int n = 0;
+    // Sixty ticks with messages and acknowledgements between them, the first sync still hanging.
+    for (int tick = 0; tick < 60; ++tick) {
+        for (int i = 0; i < 10; ++i)
+            q->append(message(n++, 400));
+        q->acknowledge(q->next()->second);
+        q->sync_tick();
+    }
+    EXPECT_LE(open_descriptors(), before + 3);
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(syncs, 1);
+        free_disk = true;
+    }
+    released.notify_all();
+    q->wait_for_flushes();
+    // What the hanging flush did not take goes with the next one, and the end writes the index.
+    q->sync_tick();
+    q->wait_for_flushes();
+    const queue_position acked = q->acknowledged();
+    q.reset();
+    EXPECT_EQ(open_descriptors(), before);
+    QFile index(path() + QStringLiteral("/acked"));
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+    EXPECT_EQ(index.readAll(), QByteArray::number(acked.segment) + ' ' + QByteArray::number(acked.offset) + '\n');
 }

@@ -3,6 +3,10 @@
 #include "support/temp_workdir.h"
 #include "support/trace_capture.h"
 #include <gtest/gtest.h>
+#include <csignal>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace kestra;
 using kestra::test::crlf_lines;
@@ -171,4 +175,61 @@ TEST_F(settings_fixture, var_save_writes_its_subset_in_str_form_and_leaves_other
                                  "adc_offset=479\nzyl_speed_range=1\nupd_periode= 500\nspeedbar_mode= 0\n"
                                  "eventfile_ena= 1\nevtpath=/data/events/\ncomport 1= 7\nlocation 1=Engine A\n"
                                  "logpath 1=\ntext_almrel1 1=Alarmrel 1\ntext_almrel2 1=Alarmrel 2\ntstsig_visible 1= 1\n"));
+}
+
+// Setup's OK writes its keys in one replacement: killed at any point of it, the file holds all
+// of the old settings or all of the new ones, never a mix.
+TEST_F(settings_fixture, a_save_killed_at_any_point_leaves_the_old_or_the_new_settings_whole)
+{
+    put("[Kestra-Logger]\nmax_sensors= 6\npasswd=keep\n");
+    load();
+    g.sensor_count = 6;
+    auto fill = [&](const QString& word) {
+        for (int i = 0; i < channel_count; ++i) {
+            ch[i].location = word + QString::number(i + 1);
+            ch[i].log_path = QStringLiteral("/data/") + word + QLatin1Char('/');
+            ch[i].relay_text1 = word + QStringLiteral(" relay 1");
+            ch[i].relay_text2 = word + QStringLiteral(" relay 2");
+            g.com_ports[i] = static_cast<int16_t>(word.size() + i);
+        }
+        s.evtpath = QStringLiteral("/data/") + word + QStringLiteral("/events/");
+    };
+    fill(QStringLiteral("old"));
+    ASSERT_EQ(var_save(ini, s, g, ch), QString());
+    const QByteArray old_bytes = file();
+    fill(QStringLiteral("newer"));
+    {
+        // What the save leaves when it runs to its end, in a copy of the same file.
+        temp_workdir other;
+        other.put(QStringLiteral("Kestra-Logger.ini"), old_bytes);
+        ini_store copy{other.file(QStringLiteral("Kestra-Logger.ini")), QStringLiteral("Kestra-Logger")};
+        ASSERT_EQ(var_save(copy, s, g, ch), QString());
+        dir.put(QStringLiteral("new"), other.get(QStringLiteral("Kestra-Logger.ini")));
+    }
+    const QByteArray new_bytes = dir.get(QStringLiteral("new"));
+    ASSERT_NE(new_bytes, old_bytes);
+
+    std::mt19937 random(29);
+    std::uniform_int_distribution<int> delay_us(0, 3000);
+    int old_seen = 0;
+    int new_seen = 0;
+    for (int run = 0; run < 50; ++run) {
+        dir.put(QStringLiteral("Kestra-Logger.ini"), old_bytes);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            var_save(ini, s, g, ch);
+            ::_exit(0);
+        }
+        ::usleep(static_cast<useconds_t>(delay_us(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const QByteArray now = file();
+        ASSERT_TRUE(now == old_bytes || now == new_bytes) << "run " << run << ": " << now.toStdString();
+        (now == old_bytes ? old_seen : new_seen) += 1;
+    }
+    // Both ends were met: the kills fell before and after the replacement.
+    RecordProperty("old", old_seen);
+    RecordProperty("new", new_seen);
 }

@@ -1,4 +1,5 @@
 #include "support/temp_workdir.h"
+#include "support/file_bytes.h"
 #include <QFile>
 #include <QFileInfo>
 
@@ -11,9 +12,11 @@ void temp_workdir::put(const QString& name, const QByteArray& bytes) const
         f.write(bytes);
 }
 
-QByteArray temp_workdir::get(const QString& name) const
+QByteArray temp_workdir::get(const QString& name) const { return bytes_of(file(name)); }
+
+QByteArray bytes_of(const QString& path)
 {
-    QFile f(file(name));
+    QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 

@@ -399,13 +399,14 @@ bool setup_dialog::save_parameter()
     }
     p_.menus.mark_changed();
     p_.settings.evtpath = event_path_field_->text();
-    QString failure = var_save(p_.ini, p_.settings, p_.globals, p_.channels);
+    // One replacement of the file: a save cut short leaves the old settings whole.
+    settings_writes write{p_.ini};
+    var_save(write, p_.settings, p_.globals, p_.channels);
     QVector<int16_t> chosen;
     for (int i = 0; i < p_.globals.sensor_count && i < channel_count; ++i)
         chosen << p_.globals.com_ports[i];
-    const QString pin_failure = pin_chosen_ports(p_.ini, p_.globals.serial_port_list, chosen);
-    if (failure.isEmpty())
-        failure = pin_failure;
+    pin_chosen_ports(write, p_.globals.serial_port_list, chosen);
+    const QString failure = write.save();
     // The values are taken all the same: the station runs with them until it ends.
     if (!failure.isEmpty())
         p_.prompts.show_message(prompt_icon::critical, QString::fromLatin1(message_title),

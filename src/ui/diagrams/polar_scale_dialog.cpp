@@ -3,11 +3,13 @@
 #include "config/ini_store.h"
 #include "config/number_text.h"
 #include "config/station_settings.h"
+#include "platform/operator_prompts.h"
 #include "ui/widgets/indexed_name.h"
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -136,10 +138,14 @@ void polar_scale_dialog::default_settings()
 
 void polar_scale_dialog::ok()
 {
-    ini_.write_setting(QStringLiteral("scale_polar_a"), str_form(settings_.scale_polar_a));
-    ini_.write_setting(QStringLiteral("scale_polar_t"), str_form(settings_.scale_polar_t));
-    ini_.write_setting(QStringLiteral("log_mode"), str_form(settings_.log_mode));
-    ini_.write_setting(QStringLiteral("upd_periode"), str_form(globals_.update_period));
+    settings_writes write{ini_};
+    write(QStringLiteral("scale_polar_a"), str_form(settings_.scale_polar_a));
+    write(QStringLiteral("scale_polar_t"), str_form(settings_.scale_polar_t));
+    write(QStringLiteral("log_mode"), str_form(settings_.log_mode));
+    write(QStringLiteral("upd_periode"), str_form(globals_.update_period));
+    const QString failure = write.save();
+    if (!failure.isEmpty())
+        QMessageBox::critical(this, QString::fromLatin1(message_title), settings_not_saved_text(ini_.file_path(), failure));
     accept();
 }
 
