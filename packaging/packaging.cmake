@@ -44,9 +44,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The postinst makes the service user with adduser where systemd-sysusers is missing. Qt opens
-# the alarm journal's SQLite driver as a plugin, which no linked library names, so dpkg-shlibdeps
-# cannot find it (tests/e2e/package_dependencies_test.cpp checks every plugin the station loads).
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, libqt6sql6-sqlite")
+# the alarm journal's SQLite driver and, with windows, the SVG image format (the window icon) as
+# plugins, which no linked library names, so dpkg-shlibdeps cannot find them
+# (tests/e2e/package_dependencies_test.cpp checks every plugin the station loads).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, libqt6sql6-sqlite, libqt6svg6")
 # Loaded at run time by the windowed station, so no linked library names it.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-qpa-plugins)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
