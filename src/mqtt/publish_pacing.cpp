@@ -1,7 +1,18 @@
 #include "mqtt/publish_pacing.h"
+#include <algorithm>
 #include <cmath>
 
 namespace kestra {
+
+namespace {
+
+// No interval and no deadband: every frame goes, as before the link was paced.
+bool every_frame(qint64 interval_ms, const std::array<double, measurement_units.size()>& deadband)
+{
+    return interval_ms == 0 && std::all_of(deadband.begin(), deadband.end(), [](double d) { return d == 0; });
+}
+
+} // namespace
 
 publish_pacing::publish_pacing(const mqtt_settings& settings)
     : measurement_interval_ms_(settings.measurement_interval_ms),
@@ -34,7 +45,7 @@ bool publish_pacing::measurement_due(int channel, const std::array<int32_t, meas
         else if (stage == thinning::sparse_measurements)
             due = since >= sparse_interval_ms;
         else
-            due = since >= measurement_interval_ms_ && (since >= keepalive_ms || moved(last, raw));
+            due = since >= measurement_interval_ms_ && (since >= keepalive_ms || every_frame(measurement_interval_ms_, deadband_) || moved(last, raw));
     }
     if (due) {
         last.measurement_at = now_ms;

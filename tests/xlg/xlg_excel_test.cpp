@@ -63,7 +63,7 @@ TEST_F(excel_fixture, the_default_table_stays_rfc_4180_with_points_and_texts_as_
     const std::vector<csv_row> rows = table("day.csv");
     ASSERT_EQ(rows.size(), 8u);
     EXPECT_EQ(rows[2][0], QStringLiteral("2019-06-25T23:59:58+02:00"));
-    EXPECT_EQ(rows[2][6], QStringLiteral("0.21"));
+    EXPECT_EQ(rows[2][5], QStringLiteral("0.21"));
     EXPECT_EQ(rows[7][2], formula);
     EXPECT_EQ(column(table("day_events.csv"), 4).back(), QStringLiteral("-5 \u00B0C; \"cold\""));
 }
