@@ -2,6 +2,7 @@
 // hour, then the publisher connects to a local mosquitto and the time until the broker has
 // acknowledged the last message is measured. Goal: under a minute.
 #include "mqtt/mqtt_publisher.h"
+#include "local_broker.h"
 #include "mqtt_traffic.h"
 #include "qt_benchmark_main.h"
 #include "platform/trace.h"
@@ -38,12 +39,7 @@ void BM_drain_one_hour_outage_to_local_broker(benchmark::State& state)
             state.SkipWithError("mosquitto did not start");
             return;
         }
-        mqtt_settings s;
-        s.enabled = true;
-        s.host = QStringLiteral("127.0.0.1");
-        s.port = broker.port();
-        s.username = QString::fromLatin1(test::mosquitto_broker::user);
-        s.password = QString::fromLatin1(test::mosquitto_broker::password);
+        mqtt_settings s = local_broker_settings(broker);
         mqtt_publisher publisher(s, queue_dir);
         QElapsedTimer clock;
         clock.start();

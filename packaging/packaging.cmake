@@ -2,7 +2,7 @@
 # service unit with its user and working directory, the desktop entry with its icon, and the
 # documentation with the manual pages, the copyright file and the changelog.
 # `./kestra package` builds the .deb; its dependencies come from the libraries the programs link
-# (dpkg-shlibdeps), never from a hand-kept list.
+# (dpkg-shlibdeps), and by name only for the plugins Qt loads at run time.
 include(GNUInstallDirs)
 
 # The package installs under /usr, where the unit finds the program.
@@ -43,8 +43,11 @@ pseudo-terminals.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The postinst makes the service user with adduser where systemd-sysusers is missing.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS adduser)
+# The postinst makes the service user with adduser where systemd-sysusers is missing. Qt opens
+# the alarm journal's SQLite driver and, with windows, the SVG image format (the window icon) as
+# plugins, which no linked library names, so dpkg-shlibdeps cannot find them
+# (tests/e2e/package_dependencies_test.cpp checks every plugin the station loads).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, libqt6sql6-sqlite, libqt6svg6")
 # Loaded at run time by the windowed station, so no linked library names it.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-qpa-plugins)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA

@@ -32,6 +32,7 @@ struct station_settings {
     uint8_t IPenaTRS = 0;
     int16_t IPpolar = 0;
     int16_t IPsysstat = 0;
+    int16_t IPlinkstat = 1;          // the link state after the six blocks; a missing key sends it
     int32_t Sendbase = 0;
     uint8_t REGView = 0;
     uint8_t IPRefresh = 0;

@@ -7,6 +7,7 @@
 #include "config/station_settings.h"
 #include "gateway/register_image.h"
 #include "platform/trace.h"
+#include <algorithm>
 #include <array>
 #include <span>
 
@@ -39,6 +40,62 @@ void modbus_gateway::start_up()
     } else {
         transmission_timer_.switch_off();
     }
+    tell_if_idle();
+}
+
+QString modbus_gateway::idle_reason() const
+{
+    if (settings_.IPAutoC != 1)
+        return QStringLiteral("Modbus TCP sends nothing: automatic connection (IPAutoC) is off");
+    const transmission_switches on = switches();
+    if (!on.linear && !on.status && !on.polar && !on.link)
+        return QStringLiteral("Modbus TCP sends nothing: no data chosen (IPenaTRS, Ipsysstat, Ippolar, IPlinkstat are all 0)");
+    if (!register_base_fits(settings_.REGBase))
+        return QStringLiteral("Modbus TCP sends nothing: REGBase %1 is outside 0..%2").arg(settings_.REGBase).arg(max_register_base);
+    if (globals_.sensor_count <= 0)
+        return QStringLiteral("Modbus TCP sends nothing: no sensor system is configured (max_sensors)");
+    return {};
+}
+
+void modbus_gateway::tell_if_idle()
+{
+    const QString reason = idle_reason();
+    if (reason == told_idle_)
+        return;
+    told_idle_ = reason;
+    if (reason.isEmpty())
+        return;
+    // The box says why as long as nothing else happens on the connection.
+    status_.show(reason, status_yellow);
+    // A station with no server named does not use Modbus at all: nothing to tell it at each start.
+    if (settings_.IPAdr.trimmed().isEmpty())
+        return;
+    trace_line(reason);
+    emit idle_told(reason);
+}
+
+void modbus_gateway::frame_heard(int channel)
+{
+    if (is_channel_index(channel) && now_ms_)
+        heard_at_[static_cast<size_t>(channel)] = now_ms_();
+}
+
+link_view modbus_gateway::link_state(int channel) const
+{
+    link_view link;
+    link.heartbeat = cursor_.heartbeat;
+    link.engineer_call = globals_.engineer_call;
+    link.age_s = age_unknown;
+    link.data_valid = false;
+    if (!is_channel_index(channel))
+        return link;
+    const auto& heard = heard_at_[static_cast<size_t>(channel)];
+    if (heard && now_ms_) {
+        const qint64 age_ms = std::max<qint64>(0, now_ms_() - *heard);
+        link.age_s = static_cast<int32_t>(std::min<qint64>(age_ms / 1000, age_unknown));
+        link.data_valid = age_ms < data_valid_ms && channels_.at(channel).connected && globals_.channel_started.at(channel);
+    }
+    return link;
 }
 
 void modbus_gateway::mirror_status_to_trace()
@@ -68,7 +125,7 @@ bool modbus_gateway::register_base_usable()
 
 transmission_switches modbus_gateway::switches() const
 {
-    return {settings_.IPenaTRS == 1, settings_.IPsysstat == 1, settings_.IPpolar == 1};
+    return {settings_.IPenaTRS == 1, settings_.IPsysstat == 1, settings_.IPpolar == 1, settings_.IPlinkstat == 1};
 }
 
 void modbus_gateway::transmission_tick()
@@ -87,7 +144,7 @@ void modbus_gateway::TCP_send(int16_t sensor, int16_t kind)
 {
     if (!is_channel_index(sensor) || !register_base_usable())
         return;
-    const auto part = build_register_part(channels_.at(sensor), sensor, kind, settings_.REGBase, globals_.engineer_call);
+    const auto part = build_register_part(channels_.at(sensor), sensor, kind, settings_.REGBase, link_state(sensor));
     if (!part)
         return;
     const int count = static_cast<int>(part->values.size());
@@ -126,24 +183,28 @@ void modbus_gateway::set_auto_connect(bool on)
     if (on)
         transmission_timer_.switch_on();
     emit setup_changed();
+    tell_if_idle();
 }
 
 void modbus_gateway::set_linear_enabled(bool on)
 {
     settings_.IPenaTRS = on ? 1 : 0;
     emit setup_changed();
+    tell_if_idle();
 }
 
 void modbus_gateway::set_polar_enabled(bool on)
 {
     settings_.IPpolar = on ? 1 : 0;
     emit setup_changed();
+    tell_if_idle();
 }
 
 void modbus_gateway::set_status_enabled(bool on)
 {
     settings_.IPsysstat = on ? 1 : 0;
     emit setup_changed();
+    tell_if_idle();
 }
 
 void modbus_gateway::choose_refresh(int entry)

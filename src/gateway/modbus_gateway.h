@@ -4,11 +4,14 @@
 #include "config/station_settings.h"
 #include "gateway/gateway_status.h"
 #include "gateway/modbus_client.h"
+#include "gateway/register_image.h"
 #include "gateway/register_viewer.h"
 #include "gateway/tcp_setup.h"
 #include "gateway/tick_timer.h"
 #include "gateway/transmission_cycle.h"
 #include <QObject>
+#include <array>
+#include <functional>
 #include <optional>
 
 namespace kestra {
@@ -23,6 +26,8 @@ class modbus_gateway : public QObject {
     Q_OBJECT
 public:
     static constexpr int designed_transmission_interval_ms = 300;
+    // Values older than this (the receive watchdog's interval) are no longer valid.
+    static constexpr qint64 data_valid_ms = 3000;
 
     modbus_gateway(const ini_store& ini, station_settings& settings, const station_globals& globals,
                    const sensor_channel_table& channels, tick_timer::mode timers = tick_timer::mode::qt_timer,
@@ -34,6 +39,15 @@ public:
 
     // Headless stations have no status box to look at: its texts go to the trace as well.
     void mirror_status_to_trace();
+    // The monotonic milliseconds the age of a system's data is measured on (the station's clock).
+    void set_monotonic_clock(std::function<qint64()> now_ms) { now_ms_ = std::move(now_ms); }
+    // A complete frame came from the Evaluator of channel c.
+    void frame_heard(int channel);
+    // What the link-state registers say about channel c now.
+    link_view link_state(int channel) const;
+    // Why the cycle sends nothing with these settings (automatic connection off, nothing chosen,
+    // a base outside the register space); empty when it sends.
+    QString idle_reason() const;
 
     // Timer_TCP: one part of the register image per tick.
     void transmission_tick();
@@ -79,6 +93,9 @@ public:
 signals:
     // The field texts, check boxes, manual area, refresh entry or viewer visibility changed.
     void setup_changed();
+    // The settings leave the cycle idle while a server is named (IPAdr): said at the start and
+    // when a change makes it so.
+    void idle_told(const QString& reason);
 
 private:
     // False (after showing "Device not connected via TCP/IP") when the socket is not connected;
@@ -87,6 +104,8 @@ private:
     transmission_switches switches() const;
     // False while REGBase leaves the register space; each such base is traced once.
     bool register_base_usable();
+    // Shows idle_reason() in the status box and tells it once per change of the reason.
+    void tell_if_idle();
 
     const ini_store& ini_;
     station_settings& settings_;
@@ -100,6 +119,10 @@ private:
     transmission_cursor cursor_;
     int checked_refresh_ = -1;
     std::optional<int32_t> refused_base_;
+    std::function<qint64()> now_ms_;
+    // Monotonic time of each channel's last complete frame; none before the first.
+    std::array<std::optional<qint64>, channel_count> heard_at_{};
+    QString told_idle_;
 };
 
 } // namespace kestra

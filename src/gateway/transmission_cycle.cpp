@@ -15,12 +15,15 @@ struct phase_row {
 };
 
 // The status phase follows the linear one whether or not that is enabled, and a disabled
-// per-cylinder phase returns to the start, so both per-cylinder parts go together.
-constexpr std::array<phase_row, 4> phases{{
+// per-cylinder phase goes on to the link state, so both per-cylinder parts go together. The
+// link state closes every cycle.
+constexpr int link_phase = 4;
+constexpr std::array<phase_row, 5> phases{{
     {kind_linear, 1, 1},
     {kind_status, 2, 2},
-    {kind_cyl_speed, 3, 0},
-    {kind_cyl_thermo, 0, 0},
+    {kind_cyl_speed, 3, link_phase},
+    {kind_cyl_thermo, link_phase, link_phase},
+    {kind_link, 0, 0},
 }};
 
 bool phase_enabled(int phase, const transmission_switches& on)
@@ -28,8 +31,20 @@ bool phase_enabled(int phase, const transmission_switches& on)
     switch (phase) {
     case 0: return on.linear;
     case 1: return on.status;
+    case link_phase: return on.link;
     default: return on.polar;
     }
+}
+
+// Without the link state the cycle goes from the per-cylinder phases straight back to the start,
+// so it takes as many ticks as before the link state existed.
+void leave_phase(transmission_cursor& cursor, int next, const transmission_switches& on)
+{
+    if (next == link_phase && !on.link)
+        next = 0;
+    if (cursor.phase == link_phase || next == 0)
+        ++cursor.heartbeat;
+    cursor.phase = next;
 }
 
 } // namespace
@@ -42,13 +57,13 @@ std::optional<part_request> transmission_step(transmission_cursor& cursor, const
     const phase_row& row = phases[static_cast<size_t>(cursor.phase)];
     cursor.kind = row.kind;
     if (!phase_enabled(cursor.phase, on)) {
-        cursor.phase = row.next_when_disabled;
+        leave_phase(cursor, row.next_when_disabled, on);
         return std::nullopt;
     }
     const int count = std::clamp(sensor_count, 0, channel_count);
     if (cursor.counter >= count) {
         cursor.counter = 0;
-        cursor.phase = row.next_after_last;
+        leave_phase(cursor, row.next_after_last, on);
         return std::nullopt;
     }
     if (!connected)
@@ -56,7 +71,7 @@ std::optional<part_request> transmission_step(transmission_cursor& cursor, const
     const part_request request{cursor.counter, row.kind};
     if (++cursor.counter >= count) {
         cursor.counter = 0;
-        cursor.phase = row.next_after_last;
+        leave_phase(cursor, row.next_after_last, on);
     }
     return request;
 }

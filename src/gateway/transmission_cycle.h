@@ -4,20 +4,23 @@
 
 namespace kestra {
 
-// Which kinds the station sends (IPenaTRS, IPsysstat, IPpolar, each 1 to send).
+// Which kinds the station sends (IPenaTRS, IPsysstat, IPpolar, IPlinkstat, each 1 to send).
 struct transmission_switches {
     bool linear = false;
     bool status = false;
     bool polar = false;
+    bool link = false;
 };
 
-// Where the cyclic transmission stands: phase 0..3 (linear, status, first and second
-// per-cylinder part), the sensor system counter and the kind of the phase. It survives lost
-// connections and changed switches and resumes where it stopped.
+// Where the cyclic transmission stands: phase 0..4 (linear, status, first and second
+// per-cylinder part, link state), the sensor system counter and the kind of the phase. It
+// survives lost connections and changed switches and resumes where it stopped. heartbeat counts
+// the cycles completed (wrapping at 65536), so a reader sees the station alive.
 struct transmission_cursor {
     int phase = 0;
     int16_t counter = 0;
     int16_t kind = 0;
+    uint16_t heartbeat = 0;
 };
 
 struct part_request {

@@ -15,8 +15,11 @@ struct csv_dialect {
     // A text field starting with = + - @ gets a leading ' so a spreadsheet shows it as text and
     // never runs it as a formula.
     bool guard_formulas = false;
+    // Times as a spreadsheet reads a date-time ("2026-12-13 14:03:27", local) with the UTC offset
+    // in a column of its own, instead of one ISO 8601 text that a spreadsheet keeps as text.
+    bool split_offset = false;
 
-    static csv_dialect spreadsheet() { return csv_dialect{';', ',', true, true}; }
+    static csv_dialect spreadsheet() { return csv_dialect{';', ',', true, true, true}; }
 };
 
 // Appends one text field to row: as it is, or in double quotes with its quotes doubled when it

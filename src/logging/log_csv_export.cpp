@@ -1,4 +1,5 @@
 #include "logging/log_csv_export.h"
+#include "channel/value_units.h"
 #include "logging/csv_row.h"
 #include "logging/wall_clock_zone.h"
 #include <charconv>
@@ -13,8 +14,20 @@ const QStringList default_fields = {QStringLiteral("T2"), QStringLiteral("T3"), 
 
 QString column_name(const log_entry_type& type)
 {
-    const QString unit = type.unit.trimmed();
+    // The station's own values carry their physical unit; the header's UNIT is the chart's.
+    const value_unit* known = unit_of_log_name(type.name);
+    const QString unit = known ? unit_text(known->unit) : type.unit.trimmed();
     return unit.isEmpty() ? type.name : type.name + QStringLiteral(" [") + unit + QLatin1Char(']');
+}
+
+// What a recorded whole number is multiplied by in the export.
+double export_factor(const log_entry_type* type)
+{
+    if (!type)
+        return 1;
+    if (const value_unit* known = unit_of_log_name(type->name))
+        return physical_value(*known, 1);
+    return type->scale ? *type->scale : 1;
 }
 
 void append_two(std::string& out, int value)
@@ -23,9 +36,9 @@ void append_two(std::string& out, int value)
     out += char('0' + value % 10);
 }
 
-void append_number(std::string& out, int32_t value)
+void append_number(std::string& out, int64_t value)
 {
-    char text[16];
+    char text[24];
     const auto r = std::to_chars(text, text + sizeof text, value);
     out.append(text, r.ptr);
 }
@@ -107,7 +120,7 @@ const log_csv_export::file_plan& log_csv_export::plan_for(const log_merge::item&
     const QStringList columns = record_columns(h);
     for (int i = 0; i < log_linear_values; ++i) {
         const log_entry_type* type = h.entry_type(i < fields.size() ? fields[i] : QString());
-        plan.scales[size_t(i)] = scaled_value(type && type->scale ? *type->scale : 1);
+        plan.scales[size_t(i)] = scaled_value(export_factor(type));
         plan.column[size_t(i)] = column_index(columns[i], item.source->name());
     }
     const char* const curve_records[] = {"REC2", "REC3"};
@@ -140,7 +153,7 @@ void log_csv_export::append_time(std::string& row, log_time at)
         append_two(cached_date_, int(unsigned(ymd.month())));
         cached_date_ += '-';
         append_two(cached_date_, int(unsigned(ymd.day())));
-        cached_date_ += 'T';
+        cached_date_ += dialect_.split_offset ? ' ' : 'T';
     }
     const int seconds = int((at - day).count());
     row += cached_date_;
@@ -173,7 +186,7 @@ void log_csv_export::add(const log_merge::item& item)
     const file_plan& plan = plan_for(item);
     const char sep = dialect_.separator;
     if (!t->started) {
-        std::string columns = std::string("time") + sep + "location";
+        std::string columns = leading_columns();
         if (t == &records_) {
             for (const QString& c : columns_)
                 append_csv_field(columns += sep, c, dialect_);
@@ -189,7 +202,11 @@ void log_csv_export::add(const log_merge::item& item)
     }
     std::string& row = t->buffer;
     append_time(row, line.at);
+    if (dialect_.split_offset)
+        row += sep;
     append_utc_offset(row, line.utc_offset);
+    row += sep;
+    append_number(row, ++sequence_);
     row += sep;
     row += plan.location;
     if (line.kind == log_line_kind::linear) {
@@ -220,6 +237,12 @@ void log_csv_export::add(const log_merge::item& item)
     flush_if_full(*t);
 }
 
+std::string log_csv_export::leading_columns() const
+{
+    const std::string sep(1, dialect_.separator);
+    return "time" + (dialect_.split_offset ? sep + "utc_offset" : std::string()) + sep + "seq" + sep + "location";
+}
+
 void log_csv_export::flush_if_full(table& t)
 {
     if (t.buffer.size() >= flush_at)
@@ -242,16 +265,16 @@ bool log_csv_export::finish()
     // A table without rows still gets its column row, so an empty export opens as a table.
     const std::string sep(1, dialect_.separator);
     if (!records_.started) {
-        std::string columns = "time" + sep + "location";
+        std::string columns = leading_columns();
         for (const QString& c : columns_.isEmpty() ? default_fields : columns_)
             append_csv_field(columns += sep, c, dialect_);
         end_csv_row(columns);
         start(records_, columns);
     }
     if (curves_.out && !curves_.started)
-        start(curves_, "time" + sep + "location" + sep + "kind\r\n");
+        start(curves_, leading_columns() + sep + "kind\r\n");
     if (events_.out && !events_.started)
-        start(events_, "time" + sep + "location" + sep + "kind" + sep + "text\r\n");
+        start(events_, leading_columns() + sep + "kind" + sep + "text\r\n");
     for (table* t : {&records_, &curves_, &events_})
         flush(*t);
     return !write_failed_;

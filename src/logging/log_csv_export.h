@@ -11,10 +11,13 @@
 namespace kestra {
 
 // Writes merged log lines as CSV tables (RFC 4180, UTF-8, CR LF; or as the dialect says): one
-// row per REC1 record with its ISO 8601 local date-time and the UTC offset in force, the
-// location and the values, named by the header's NAME and UNIT and multiplied by its SCALE;
-// optionally the REC2/REC3 curves (time, location, kind, the 256 points as recorded) and the
-// comment and marker lines (time, location, kind, text).
+// row per REC1 record with its ISO 8601 local date-time and the UTC offset in force (for a
+// spreadsheet: the date-time and the offset in two columns), its sequence number, the location
+// and the values, named by the header's NAME with their physical unit (a value the station does
+// not know keeps the header's UNIT and SCALE); optionally the REC2/REC3 curves (time, seq,
+// location, kind, the 256 points as recorded) and the comment and marker lines (time, seq,
+// location, kind, text). seq counts the lines of all three tables in the order they were merged,
+// so rows of the same second keep their order, across the tables too.
 class log_csv_export {
 public:
     // curves and events may be null: those lines are then left out.
@@ -58,6 +61,8 @@ private:
     int column_index(const QString& name, const QString& file);
     void append_value(std::string& row, const scaled_value& scale, int32_t raw) const;
     void start(table& t, const std::string& column_row);
+    // "time,seq,location" (or "time;utc_offset;seq;location"), without the row's end.
+    std::string leading_columns() const;
     void append_time(std::string& row, log_time at);
     void flush_if_full(table& t);
     bool flush(table& t);
@@ -75,6 +80,7 @@ private:
     int64_t record_rows_ = 0;
     int64_t curve_rows_ = 0;
     int64_t event_rows_ = 0;
+    int64_t sequence_ = 0;
 };
 
 } // namespace kestra

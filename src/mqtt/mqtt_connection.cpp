@@ -239,8 +239,8 @@ bool mqtt_connection::start()
             || failed("TLS name check", mosquitto_tls_insecure_set(client, false)))
             return false;
     }
-    if (failed("last will", mosquitto_will_set(client, will_topic_.constData(), static_cast<int>(std::strlen(offline_payload)),
-                                                    offline_payload, mqtt_qos, mqtt_topics::online.retained)))
+    if (failed("last will", mosquitto_will_set(client, will_topic_.constData(), static_cast<int>(std::strlen(will_payload)),
+                                                    will_payload, mqtt_qos, mqtt_topics::online.retained)))
         return false;
     if (settings_.host.isEmpty()) {
         trace_line(QStringLiteral("MQTT: no broker host"));

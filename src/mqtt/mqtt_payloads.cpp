@@ -1,4 +1,7 @@
 #include "mqtt/mqtt_payloads.h"
+#include "channel/value_units.h"
+#include "mqtt/event_fields.h"
+#include "mqtt/mqtt_topics.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <algorithm>
@@ -12,15 +15,17 @@ constexpr int published_curve_points = 256;
 QJsonObject head(const sensor_channel& ch, int n, const QDateTime& time)
 {
     QJsonObject o;
+    o.insert(QStringLiteral("schema"), mqtt_schema);
     o.insert(QStringLiteral("time"), iso_time_with_offset(time));
     o.insert(QStringLiteral("system"), n);
     o.insert(QStringLiteral("location"), ch.location);
     return o;
 }
 
-QJsonObject value(double v, const QString& unit)
+// A value in its physical unit, as the table of units names it.
+QJsonObject value(const value_unit& u, int32_t raw)
 {
-    return QJsonObject{{QStringLiteral("value"), v}, {QStringLiteral("unit"), unit.trimmed()}};
+    return QJsonObject{{QStringLiteral("value"), physical_value(u, raw)}, {QStringLiteral("unit"), unit_text(u.unit)}};
 }
 
 template <typename T>
@@ -49,15 +54,16 @@ QString iso_time_with_offset(const QDateTime& t)
 QByteArray measurement_payload(const sensor_channel& ch, int n, const QDateTime& time)
 {
     QJsonObject o = head(ch, n, time);
-    // Names and units as the log header's entry types T2, T3, T6, T7, T8 give them.
-    QJsonObject speed = value(ch.speed, ch.speed_unit);
+    // Names as the log header gives them, values in physical units. The speed's "scale" (the
+    // chart's display factor) is schema 1's, kept for one more version.
+    QJsonObject speed = value(unit_speed, ch.speed);
     speed.insert(QStringLiteral("scale"), ch.speed_scale);
-    const QString percent_alarm = QString::fromLatin1(percent_alarm_unit);
-    o.insert(QStringLiteral("values"), QJsonObject{{QStringLiteral("Tsignal"), value(ch.tsignal, percent_alarm)},
-                                                   {QStringLiteral("Speed"), speed},
-                                                   {QStringLiteral("Tvoltage"), value(ch.tvoltage, QStringLiteral("mV x50"))},
-                                                   {QStringLiteral("Teff DC"), value(ch.teff_dc, percent_alarm)},
-                                                   {QStringLiteral("Teff AC"), value(ch.teff_ac, percent_alarm)}});
+    QJsonObject values;
+    const int32_t raw[] = {ch.tsignal, ch.speed, ch.tvoltage, ch.teff_dc, ch.teff_ac};
+    for (size_t i = 0; i < measurement_units.size(); ++i)
+        values.insert(unit_text(measurement_units[i].name), value(measurement_units[i], raw[i]));
+    values.insert(unit_text(unit_speed.name), speed);
+    o.insert(QStringLiteral("values"), values);
     return compact(o);
 }
 
@@ -78,9 +84,12 @@ QByteArray curves_payload(const sensor_channel& ch, int n, const QDateTime& time
 QJsonObject status_body(const sensor_channel& ch, int n, const published_lamps& lamps, bool alarm_latched, bool stopped)
 {
     QJsonObject o;
+    o.insert(QStringLiteral("schema"), mqtt_schema);
     o.insert(QStringLiteral("system"), n);
     o.insert(QStringLiteral("location"), ch.location);
     o.insert(QStringLiteral("connected"), ch.connected && !stopped);
+    // As the Modbus link state says it: the values are live only from a started, heard system.
+    o.insert(QStringLiteral("data_valid"), ch.connected && !stopped);
     o.insert(QStringLiteral("stopped"), stopped);
     o.insert(QStringLiteral("status_word1"), ch.status_word1);
     o.insert(QStringLiteral("status_word2"), ch.status_word2);
@@ -109,18 +118,28 @@ QByteArray online_body(qint64 queued, qint64 dropped, bool dropping)
     return compact(QJsonObject{{QStringLiteral("dropped"), dropped},
                                {QStringLiteral("online"), true},
                                {QStringLiteral("queue"), dropping ? QStringLiteral("dropping") : QStringLiteral("ok")},
-                               {QStringLiteral("queued"), queued}});
+                               {QStringLiteral("queued"), queued},
+                               {QStringLiteral("schema"), mqtt_schema},
+                               {QStringLiteral("state"), QStringLiteral("online")}});
 }
 
 QByteArray event_payload(const QString& line, const QDateTime& time)
 {
-    return compact(QJsonObject{{QStringLiteral("event"), line}, {QStringLiteral("time"), iso_time_with_offset(time)}});
+    const event_fields f = parse_event_line(line);
+    // "event" is the line as the event file has it (schema 1's only field, kept).
+    return compact(QJsonObject{{QStringLiteral("event"), line},
+                               {QStringLiteral("kind"), f.kind},
+                               {QStringLiteral("schema"), mqtt_schema},
+                               {QStringLiteral("system"), f.system > 0 ? QJsonValue(f.system) : QJsonValue()},
+                               {QStringLiteral("text"), f.text},
+                               {QStringLiteral("time"), iso_time_with_offset(time)}});
 }
 
 QByteArray engineer_call_payload(bool active, int call_after_s, const QDateTime& time)
 {
     return compact(QJsonObject{{QStringLiteral("active"), active},
                                {QStringLiteral("call_after_s"), call_after_s},
+                               {QStringLiteral("schema"), mqtt_schema},
                                {QStringLiteral("time"), iso_time_with_offset(time)}});
 }
 

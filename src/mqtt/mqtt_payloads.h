@@ -22,7 +22,7 @@ QString iso_time_with_offset(const QDateTime& t);
 // The JSON bodies of the topics under sys<n>/ for system number n (1..6). Each carries the
 // time, the system and its location; the rest is the record as the log and the panels see it.
 
-// The values of a REC1 line, each with the unit the log header gives it.
+// The values of a REC1 line under the log header's names, each in its physical unit.
 QByteArray measurement_payload(const sensor_channel& ch, int n, const QDateTime& time);
 // Both 256-point curves of an engine cycle and the per-cylinder speeds and thermosignals
 // (with their deviations) of the block evaluation, for the record's cylinders.
@@ -37,12 +37,10 @@ QByteArray with_time(QJsonObject body, const QDateTime& time);
 QByteArray online_body(qint64 queued, qint64 dropped, bool dropping);
 // The engineer call raised (active) or ended, with the wait that raises it.
 QByteArray engineer_call_payload(bool active, int call_after_s, const QDateTime& time);
-// One line of the event file, unchanged, with its time.
+// One line of the event file: its system, kind and text, the line unchanged, and its time.
 QByteArray event_payload(const QString& line, const QDateTime& time);
 // A JSON payload marked as sent from the backlog: "queued" holds when it was queued.
 QByteArray marked_queued(const QByteArray& payload, const QDateTime& queued);
-// The unit of a thermosignal value, one spelling everywhere.
-inline constexpr char percent_alarm_unit[] = "% alarm";
 // The last parameter set the Evaluator sent.
 QByteArray parameters_payload(const sensor_channel& ch, int n, const QDateTime& time);
 

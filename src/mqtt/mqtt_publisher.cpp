@@ -9,8 +9,9 @@ namespace kestra {
 
 mqtt_publisher::mqtt_publisher(mqtt_settings settings, const QString& queue_directory, status_sink status, QObject* parent)
     : QObject(parent), settings_(std::move(settings)), root_(topic_root(settings_)), status_(std::move(status)),
-      queue_(queue_directory, settings_.queue_bytes)
+      queue_(queue_directory, settings_.queue_bytes), budget_(settings_.budget_bytes_per_day)
 {
+    since_start_.start();
     index_timer_.setInterval(1000);
     connect(&index_timer_, &QTimer::timeout, this, &mqtt_publisher::index_tick);
     batch_timer_.setSingleShot(true);
@@ -64,7 +65,10 @@ void mqtt_publisher::publish(const QString& suffix, const QByteArray& payload, b
     const qint64 dropped_before = queue_.dropped();
     // What waits for the broker says so, or a dashboard could take an hour-old status for now.
     const QByteArray body = !connected_ && clock_ ? marked_queued(payload, clock_->now()) : payload;
-    const bool queued = queue_.append({(root_ + suffix).toUtf8(), body, mqtt_qos, retain});
+    const QByteArray topic = (root_ + suffix).toUtf8();
+    const bool queued = queue_.append({topic, body, mqtt_qos, retain});
+    if (queued)
+        budget_.spend(topic.size() + body.size() + message_overhead_bytes, now_ms());
     if (!queued || write_failure_told_)
         tell_queue_failure(dropped_before);
     if (queue_.take_gave_way()) {
@@ -81,6 +85,31 @@ void mqtt_publisher::publish(const QString& suffix, const QByteArray& payload, b
     }
     if (connected_ && !batch_timer_.isActive())
         batch_timer_.start();
+}
+
+qint64 mqtt_publisher::now_ms() const { return clock_ ? clock_->monotonic_ms() : since_start_.elapsed(); }
+
+thinning mqtt_publisher::thinning_stage()
+{
+    const thinning stage = budget_.stage(now_ms());
+    if (stage == told_stage_)
+        return stage;
+    told_stage_ = stage;
+    const QString budget = QString::number(double(budget_.bytes_per_day()) / (1024 * 1024), 'g', 6) + QStringLiteral(" MB");
+    switch (stage) {
+    case thinning::none:
+        tell(QStringLiteral("MQTT: back within the day's budget of ") + budget + QStringLiteral(", measurements and curves are sent as set"));
+        break;
+    case thinning::no_curves:
+        tell(QStringLiteral("MQTT: %1 % of the day's budget of ").arg(int(publish_budget::curves_off_share * 100)) + budget
+             + QStringLiteral(" is used, curves are held back (they stay in the logs)"));
+        break;
+    case thinning::sparse_measurements:
+        tell(QStringLiteral("MQTT: %1 % of the day's budget of ").arg(int(publish_budget::sparse_share * 100)) + budget
+             + QStringLiteral(" is used, curves are held back and measurements thinned to one a minute (all stay in the logs)"));
+        break;
+    }
+    return stage;
 }
 
 void mqtt_publisher::tell(const QString& text)

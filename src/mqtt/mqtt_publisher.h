@@ -2,6 +2,8 @@
 #include "mqtt/disk_queue.h"
 #include "mqtt/mqtt_settings.h"
 #include "mqtt/mqtt_topics.h"
+#include "mqtt/publish_budget.h"
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 #include <deque>
@@ -62,6 +64,15 @@ public:
     // a second from its timer).
     void index_tick();
 
+    // How much the day's budget ([MQTT] budget_mb_per_day) makes the senders hold back now; a
+    // change is said once as a status line, in the trace and the event file.
+    thinning thinning_stage();
+    qint64 bytes_last_day() { return budget_.spent(now_ms()); }
+    const mqtt_settings& settings() const { return settings_; }
+    // Bytes a message costs on the link beside its topic and payload: the PUBLISH header with its
+    // packet identifier and the broker's PUBACK.
+    static constexpr int message_overhead_bytes = 2 + 2 + 2 + 4;
+
     bool broker_connected() const { return connected_; }
     qint64 queued() const { return queue_.pending(); }
     qint64 dropped() const { return queue_.dropped(); }
@@ -84,6 +95,7 @@ private:
     void publish_online();
     QString broker_name() const;
     QByteArray online_topic() const;
+    qint64 now_ms() const;
 
     struct in_flight {
         int message_id;
@@ -117,6 +129,9 @@ private:
     bool space_reported_ = false;
     const clock* clock_ = nullptr;
     qint64 sent_again_ = 0;
+    publish_budget budget_;
+    thinning told_stage_ = thinning::none;
+    QElapsedTimer since_start_;
 };
 
 } // namespace kestra

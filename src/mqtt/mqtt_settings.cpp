@@ -35,6 +35,18 @@ mqtt_settings read_mqtt_settings(const QString& ini_path, const QString& host_na
         s.station = host_name;
     if (const qint64 mb = text("queue_mb").toLongLong(&ok); ok && mb > 0)
         s.queue_bytes = mb * 1024 * 1024;
+    // A value that is no number, or a negative one, leaves the default.
+    if (const int ms = text("measurement_interval_ms").toInt(&ok); ok && ms >= 0)
+        s.measurement_interval_ms = ms;
+    if (const int seconds = text("curve_interval_s").toInt(&ok); ok && seconds >= 0)
+        s.curve_interval_s = seconds;
+    if (const double mb = text("budget_mb_per_day").toDouble(&ok); ok && mb >= 0 && mb < 1e9)
+        s.budget_bytes_per_day = static_cast<qint64>(mb * 1024 * 1024);
+    for (size_t i = 0; i < measurement_units.size(); ++i) {
+        const QByteArray key = "deadband_" + unit_text(measurement_units[i].name).toLower().replace(QLatin1Char(' '), QLatin1Char('_')).toLatin1();
+        if (const double band = text(key.constData()).toDouble(&ok); ok && band >= 0)
+            s.deadband[i] = band;
+    }
     return s;
 }
 

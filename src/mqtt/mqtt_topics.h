@@ -5,9 +5,16 @@
 
 namespace kestra {
 
-// What "online" says as the last will and at a clean end (the JSON literal false); once
-// connected it says true with the queue's state (online_body).
-inline constexpr char offline_payload[] = "false";
+// The version of every JSON body the station publishes ("schema"). 2: physical units in
+// measurement, a data_valid flag in status, online always an object with "state", events with
+// system, kind and text.
+inline constexpr int mqtt_schema = 2;
+
+// What "online" says at a clean end and, as the broker's last will, when the station went away
+// unasked; once connected it says "online" with the queue's state (online_body). "online" is
+// the field of schema 1, kept for receivers that read it.
+inline constexpr char offline_payload[] = R"({"online":false,"schema":2,"state":"offline"})";
+inline constexpr char will_payload[] = R"({"online":false,"schema":2,"state":"lost"})";
 
 // Every message goes out with this QoS: the disk queue lets one go only when the broker has
 // acknowledged it, and QoS 1 is the level that carries that acknowledgement.

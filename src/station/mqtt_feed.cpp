@@ -13,13 +13,24 @@ mqtt_feed::mqtt_feed(channel_log& log, curve_evaluation& curves, link_reports& r
 {
 }
 
+void mqtt_feed::set_publisher(mqtt_publisher* publisher)
+{
+    publisher_ = publisher;
+    pacing_ = publisher ? publish_pacing(publisher->settings()) : publish_pacing();
+}
+
 void mqtt_feed::write_log_record(int channel, int record_kind)
 {
     log_.write_log_record(channel, record_kind);
-    // The topic carries the frames the log records, so a reader can hold one against the other.
-    if (publisher_ && record_kind == record_linear && is_channel_index(channel)
-        && channels_.at(channel).log_state == log_open)
-        publisher_->publish(mqtt_topics::measurement, channel + 1, measurement_payload(channels_.at(channel), channel + 1, line_time(channel)));
+    // The topic carries frames the log records, so a reader can hold one against the other.
+    if (!publisher_ || record_kind != record_linear || !is_channel_index(channel))
+        return;
+    const sensor_channel& ch = channels_.at(channel);
+    if (ch.log_state != log_open
+        || !pacing_.measurement_due(channel, {ch.tsignal, ch.speed, ch.tvoltage, ch.teff_dc, ch.teff_ac}, clock_.monotonic_ms(),
+                                    publisher_->thinning_stage()))
+        return;
+    publisher_->publish(mqtt_topics::measurement, channel + 1, measurement_payload(ch, channel + 1, line_time(channel)));
 }
 
 QDateTime mqtt_feed::line_time(int channel) const
@@ -70,6 +81,8 @@ void mqtt_feed::curve_done(int channel, bool angular)
     if (!complete[0] || !complete[1])
         return;
     complete = {false, false};
+    if (!pacing_.curves_due(channel, clock_.monotonic_ms(), publisher_->thinning_stage()))
+        return;
     publisher_->publish(mqtt_topics::curves, channel + 1, curves_payload(channels_.at(channel), channel + 1, clock_.now()));
 }
 

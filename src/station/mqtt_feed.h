@@ -3,6 +3,7 @@
 #include "channel/sensor_channel.h"
 #include "link/link_reports.h"
 #include "logging/channel_log.h"
+#include "mqtt/publish_pacing.h"
 #include <QJsonObject>
 #include <array>
 #include <functional>
@@ -16,13 +17,14 @@ struct station_globals;
 // Stands between the Evaluator link and the station's log, curve evaluation and panel reports:
 // passes every call on unchanged and, with a publisher, publishes what it saw: each measurement
 // frame the log records, each pair of complete curves after their block evaluation, every change of the status,
-// every parameter set. Without a publisher it only passes the calls on.
+// every parameter set. Measurements and curves go paced by [MQTT] (intervals, deadbands, the
+// day's budget); the logs keep them all. Without a publisher it only passes the calls on.
 class mqtt_feed final : public channel_log, public curve_evaluation, public link_reports {
 public:
     mqtt_feed(channel_log& log, curve_evaluation& curves, link_reports& reports, const sensor_channel_table& channels,
               const station_globals& globals, const clock& clk);
 
-    void set_publisher(mqtt_publisher* publisher) { publisher_ = publisher; }
+    void set_publisher(mqtt_publisher* publisher);
     // Told after each curve's block evaluation (angular or thermosignal), publisher or not.
     void set_curve_observer(std::function<void(int channel, bool angular)> observer) { curve_observer_ = std::move(observer); }
 
@@ -61,6 +63,7 @@ private:
     const station_globals& globals_;
     const clock& clock_;
     mqtt_publisher* publisher_ = nullptr;
+    publish_pacing pacing_;
     std::function<void(int, bool)> curve_observer_;
     // Per channel: which curve of the current pair is complete, what the lamps show, and the
     // status last published (without its time).

@@ -1,4 +1,5 @@
 #include "station/panel_refresh.h"
+#include "channel/value_units.h"
 #include "config/number_text.h"
 #include "station/panel_model.h"
 
@@ -51,7 +52,7 @@ void apply_refresh(panel_model& panel, const sensor_channel& ch)
     panel.digi_Thermo = thermo;
     panel.drehzahl = ch.speed;
     panel.dig_drehzahl = ch.speed;
-    panel.t_mv = ch.tvoltage / 100.0;
+    panel.t_mv = physical_value(unit_tvoltage, ch.tvoltage);
     panel.dig_sens = ch.ALARMLEVEL;
     if (ch.has_ialarm_params) {
         panel.dig_sens2_colour = 33023;

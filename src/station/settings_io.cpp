@@ -108,6 +108,8 @@ void load_settings(const ini_store& ini, station_settings& s, station_globals& g
     s.IPenaTRS = read_typed<uint8_t>(ini, key("IPenaTRS"));
     s.IPpolar = read_typed<int16_t>(ini, key("IPpolar"));
     s.IPsysstat = read_typed<int16_t>(ini, key("IPsysstat"));
+    // Older settings files lack the key; a reader of the link state should not have to add it.
+    s.IPlinkstat = ini.read_setting(key("IPlinkstat")).trimmed().isEmpty() ? int16_t(1) : read_typed<int16_t>(ini, key("IPlinkstat"));
     s.Sendbase = read_typed<int32_t>(ini, key("Sendbase"));
     s.REGView = read_typed<uint8_t>(ini, key("REGView"));
     s.IPRefresh = read_typed<uint8_t>(ini, key("IPRefresh"));

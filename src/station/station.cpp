@@ -68,6 +68,9 @@ station::station(const QString& working_dir, const clock& clk, operator_prompts&
         alarms_.update(c + 1, ch.status_word1, ch.status_word2, ch.connected, ch.location);
     });
     connect(&alarms_, &alarm_list::engineer_call_changed, this, &station::tell_engineer_call);
+    static_assert(modbus_gateway::data_valid_ms == watchdog_interval_ms, "data are valid as long as the watchdog waits");
+    gateway_.set_monotonic_clock([this] { return clock_.monotonic_ms(); });
+    connect(&gateway_, &modbus_gateway::idle_told, this, [this](const QString& reason) { status_.append_stamped(clock_, reason); });
     // Every change goes to the journal as it happens; the journal only queues it here.
     connect(&alarms_, &alarm_list::transition, this, [this](const alarm_transition& change) {
         if (journal_)
@@ -128,8 +131,11 @@ void station::wire_ports(serial_port_factory factory)
         reopen.setInterval(reopen_interval_ms);
         connect(&reopen, &QTimer::timeout, this, [this, c] { reopen_tick(c); });
     }
-    // Every complete frame starts the receive watchdog anew.
-    link_.set_frame_hook([this](int c) { arm_watchdog(c); });
+    // Every complete frame starts the receive watchdog anew and makes the system's data fresh.
+    link_.set_frame_hook([this](int c) {
+        arm_watchdog(c);
+        gateway_.frame_heard(c);
+    });
 }
 
 void station::start_web()

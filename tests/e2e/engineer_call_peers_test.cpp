@@ -1,6 +1,6 @@
 // The engineer call as the plant's peers see it: Debian's mosquitto hands the retained
-// engineer_call message to whoever subscribes, and a libmodbus server holds the call in register
-// 9 of each system's status block.
+// engineer_call message to whoever subscribes, and a libmodbus server holds the call in the
+// link state of each system, after the six blocks.
 #include "link/commands.h"
 #include "mqtt/mqtt_publisher.h"
 #include "platform/clock.h"
@@ -22,7 +22,9 @@ using namespace kestra::test;
 namespace {
 
 constexpr int reg_base = 2000;
-constexpr int call_register = reg_base + 9; // system 1's status block: 6 system, 7..8 words, 9 call
+// System 1's link state from REGBase + 660: system, data valid, heartbeat, age, engineer call.
+constexpr int call_register = reg_base + 660 + 4;
+constexpr int link_registers_per_system = 5;
 
 QByteArray status_frame(int32_t word1)
 {
@@ -74,8 +76,8 @@ TEST_F(engineer_call_peers, the_call_reaches_the_broker_retained_and_the_registe
     });
     ASSERT_TRUE(st->start_up());
     ASSERT_EQ(st->open_port(0), 0);
-    // The status blocks go out with the call at 0.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.registers(reg_base + 6, 1)[0] == 1; }, 15000));
+    // The link states go out with the call at 0.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.registers(call_register - 4, 1)[0] == 1; }, 15000));
     EXPECT_EQ(server.registers(call_register, 1)[0], 0);
 
     ports[0]->receive(status_frame(0x0002));
@@ -84,8 +86,8 @@ TEST_F(engineer_call_peers, the_call_reaches_the_broker_retained_and_the_registe
     ASSERT_TRUE(st->alarms().engineer_call());
     EXPECT_TRUE(QTest::qWaitFor([&] { return calls(watcher) == QList<bool>{true}; }, 15000));
     EXPECT_TRUE(QTest::qWaitFor([&] {
-        return server.registers(call_register, 1)[0] == 1 && server.registers(call_register + 110, 1)[0] == 1;
-    }, 15000)) << "in the blocks of both systems";
+        return server.registers(call_register, 1)[0] == 1 && server.registers(call_register + link_registers_per_system, 1)[0] == 1;
+    }, 15000)) << "in the link state of both systems";
 
     // Somebody who looks only now learns at once that the engineers are called.
     {

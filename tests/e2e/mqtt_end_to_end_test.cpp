@@ -1,6 +1,7 @@
 // The headless station publishing to Debian's mosquitto while simulated Evaluators feed it: a
 // durable subscriber holds every topic against the logs and the event file the station wrote,
 // over an outage of the broker and over a station restart during one.
+#include "channel/value_units.h"
 #include "simulated_station.h"
 #include "support/mosquitto_broker.h"
 #include "support/mqtt_subscriber.h"
@@ -9,6 +10,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTime>
+#include <cmath>
 #include <csignal>
 #include <map>
 #include <set>
@@ -42,8 +44,11 @@ measurement parsed_measurement(const QByteArray& payload)
     const QJsonObject o = QJsonDocument::fromJson(payload).object();
     const QJsonObject v = o.value(QStringLiteral("values")).toObject();
     QStringList values;
-    for (const char* name : {"Tsignal", "Speed", "Tvoltage", "Teff DC", "Teff AC"})
-        values << QString::number(v.value(QLatin1String(name)).toObject().value(QStringLiteral("value")).toInteger());
+    // Each value back in the whole number the log records (the thermo voltage in hundredths of a mV).
+    for (const kestra::value_unit& u : kestra::measurement_units) {
+        const double physical = v.value(kestra::unit_text(u.name)).toObject().value(QStringLiteral("value")).toDouble();
+        values << QString::number(std::llround(physical * std::pow(10, u.decimals)));
+    }
     return {o.value(QStringLiteral("time")).toString().mid(11, 8), values};
 }
 
@@ -127,7 +132,10 @@ struct mqtt_end_to_end : simulated_station {
             QStringLiteral("kestra/e2e/#"));
         ASSERT_TRUE(wait_until([&] { return subscriber->subscribed(); }));
         extra_settings = "[MQTT]\nenabled=1\nhost=127.0.0.1\nport=" + QByteArray::number(broker.port()) + "\nusername="
-            + mosquitto_broker::user + "\npassword=" + mosquitto_broker::password + "\ntopic_prefix=kestra\nstation=e2e\n";
+            + mosquitto_broker::user + "\npassword=" + mosquitto_broker::password + "\ntopic_prefix=kestra\nstation=e2e\n"
+            // Every frame, as before the link was paced: each logged measurement has its message;
+            // curves each second, so the last one sent is one the log holds.
+            + "measurement_interval_ms=0\ncurve_interval_s=1\n";
     }
     void TearDown() override
     {

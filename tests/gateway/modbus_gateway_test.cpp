@@ -24,14 +24,21 @@ struct gateway_fixture : ::testing::Test {
     sensor_channel_table channels;
     modbus_gateway gateway{ini, settings, globals, channels, tick_timer::mode::manual};
     QStringList texts;
+    qint64 now_ms = 1000;
 
     void SetUp() override
     {
         QObject::connect(&gateway.status(), &gateway_status::changed, [this](const QString& t, uint32_t) { texts << t; });
         settings.IPAdr = QStringLiteral("127.0.0.1");
         settings.REGBase = 62300;
+        // The link state has tests of its own; here the cycle is the four blocks.
+        settings.IPlinkstat = 0;
         globals.sensor_count = 2;
+        // Both systems started and just heard: their values are live.
+        gateway.set_monotonic_clock([this] { return now_ms; });
         for (int s = 0; s < 2; ++s) {
+            globals.channel_started[s] = true;
+            gateway.frame_heard(s);
             sensor_channel& ch = channels.at(s);
             ch.tsignal = 80 + s;
             ch.speed = 750;
@@ -122,7 +129,9 @@ TEST_F(gateway_fixture, without_automatic_connection_the_transmission_is_off)
     EXPECT_EQ(gateway.transmission_interval(), 300);
     EXPECT_EQ(gateway.checked_refresh(), -1);
     EXPECT_FALSE(gateway.client().connect_pending());
-    EXPECT_EQ(gateway.status().text(), QStringLiteral("Disconnected"));
+    // A server is named, so the box says why nothing goes to it.
+    EXPECT_EQ(gateway.status().text(), QStringLiteral("Modbus TCP sends nothing: automatic connection (IPAutoC) is off"));
+    EXPECT_EQ(gateway.status().colour(), status_yellow);
     gateway.transmission_tick();
     EXPECT_EQ(gateway.cursor().phase, 0);
 
@@ -175,7 +184,9 @@ TEST_F(gateway_fixture, a_restarted_server_is_found_again_by_the_reconnection)
     for (int i = 0; i < 3; ++i)
         tick_and_await();
     EXPECT_EQ(server->registers(62300, 6), words({1, 80, 750, 1200, 40, 10}));
-    EXPECT_EQ(texts, (QStringList{"Connected", "Registers written", "Error writting registers", "TCP IP connection auto reset!",
+    // The start-up said that nothing was chosen; the test chose the linear data afterwards.
+    EXPECT_EQ(texts, (QStringList{"Modbus TCP sends nothing: no data chosen (IPenaTRS, Ipsysstat, Ippolar, IPlinkstat are all 0)",
+                                  "Connected", "Registers written", "Error writting registers", "TCP IP connection auto reset!",
                                   "Can't connect to 127.0.0.1  State: 0", "TCP IP connection auto reset!", "Connected",
                                   "Registers written"}));
 }
@@ -240,7 +251,8 @@ TEST_F(gateway_fixture, manual_write_and_read_clamp_their_fields_and_values)
     gateway.start_up();
     gateway.manual_write();
     gateway.manual_read();
-    EXPECT_EQ(texts, (QStringList{"Device not connected via TCP/IP", "Device not connected via TCP/IP"}));
+    EXPECT_EQ(texts, (QStringList{"Modbus TCP sends nothing: automatic connection (IPAutoC) is off", "Device not connected via TCP/IP",
+                                  "Device not connected via TCP/IP"}));
 
     libmodbus_server server;
     gateway.set_field(&tcp_setup_fields::Txt_IPport, QString::number(server.port()));
@@ -287,8 +299,8 @@ TEST_F(gateway_fixture, headless_status_texts_go_to_the_trace_when_they_change)
 TEST_F(gateway_fixture, a_register_base_outside_the_register_space_is_traced_once_and_nothing_is_sent)
 {
     raw_peer peer;
-    // Hand-edited settings files; the image of six systems needs 660 registers from the base.
-    for (const int32_t base : {70000, 64877, -1, std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()}) {
+    // Hand-edited settings files; the image of six systems needs 690 registers from the base.
+    for (const int32_t base : {70000, 64847, -1, std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()}) {
         SCOPED_TRACE(base);
         settings.REGBase = base;
         kestra::test::trace_capture trace;
@@ -296,8 +308,8 @@ TEST_F(gateway_fixture, a_register_base_outside_the_register_space_is_traced_onc
         settings.IPenaTRS = 1;
         for (int i = 0; i < 4; ++i) // a whole cycle: both systems' linear parts
             gateway.transmission_tick();
-        EXPECT_EQ(trace.lines, QStringList{QStringLiteral("modbus: REGBase %1 outside 0..64876, the register image is not sent")
-                                               .arg(base)});
+        EXPECT_EQ(trace.lines.filter(QStringLiteral("modbus: REGBase")),
+                  QStringList{QStringLiteral("modbus: REGBase %1 outside 0..64846, the register image is not sent").arg(base)});
         EXPECT_FALSE(gateway.client().write_waiting());
         EXPECT_EQ(gateway.cursor().phase, 0) << "the cycle goes on without sending";
     }
@@ -305,7 +317,7 @@ TEST_F(gateway_fixture, a_register_base_outside_the_register_space_is_traced_onc
     await_io([] { return false; }, 50);
     EXPECT_TRUE(peer.take_request().isEmpty());
 
-    settings.REGBase = 64876; // the last system's block ends at 65535
+    settings.REGBase = 64846; // the last system's link state ends at 65535
     start_automatic(peer.port(), false);
     settings.IPenaTRS = 1;
     globals.sensor_count = 6;
@@ -313,7 +325,7 @@ TEST_F(gateway_fixture, a_register_base_outside_the_register_space_is_traced_onc
         gateway.transmission_tick();
         ASSERT_TRUE(peer.await_request(25));
         const QByteArray request = peer.take_request();
-        EXPECT_EQ(request.mid(8, 2).toHex(), QByteArray::number(64876 + 110 * i, 16)) << i;
+        EXPECT_EQ(request.mid(8, 2).toHex(), QByteArray::number(64846 + 110 * i, 16)) << i;
         peer.send(request.first(12).replace(5, 1, "\x06"));
         ASSERT_TRUE(await_io([&] { return !gateway.client().write_waiting(); }));
     }
@@ -381,4 +393,57 @@ TEST(gateway_timers, qt_timers_drive_the_transmission_and_the_response_time_out)
     ASSERT_TRUE(await_io([&] { return gateway.status().text() == QStringLiteral("Modbus Time Out"); }));
     EXPECT_TRUE(gateway.client().MB_timeout());
     EXPECT_TRUE(gateway.client().reconnect_timer_on());
+}
+
+TEST_F(gateway_fixture, the_status_box_and_the_station_hear_why_nothing_is_sent)
+{
+    QStringList told;
+    QObject::connect(&gateway, &modbus_gateway::idle_told, [&told](const QString& reason) { told << reason; });
+    kestra::test::trace_capture trace;
+    settings.IPenaTRS = 1;
+    gateway.start_up(); // IPAutoC missing, as in a file written from an incomplete reference
+    const QString off = QStringLiteral("Modbus TCP sends nothing: automatic connection (IPAutoC) is off");
+    EXPECT_EQ(told, QStringList{off});
+    EXPECT_TRUE(trace.lines.contains(off));
+    gateway.set_auto_connect(true);
+    EXPECT_EQ(told, QStringList{off}) << "a box that makes it send tells nothing";
+    gateway.set_linear_enabled(false);
+    gateway.set_status_enabled(false);
+    gateway.set_polar_enabled(false);
+    EXPECT_EQ(told.size(), 2);
+    EXPECT_TRUE(told.last().startsWith(QStringLiteral("Modbus TCP sends nothing: no data chosen")));
+    EXPECT_EQ(gateway.status().text(), told.last());
+
+    // A station that names no server does not use Modbus: its box says why, nothing else does.
+    modbus_gateway unused{ini, settings, globals, channels, tick_timer::mode::manual};
+    settings.IPAdr.clear();
+    settings.IPAutoC = 0;
+    QStringList unused_told;
+    QObject::connect(&unused, &modbus_gateway::idle_told, [&unused_told](const QString& reason) { unused_told << reason; });
+    unused.start_up();
+    EXPECT_TRUE(unused_told.isEmpty());
+    EXPECT_EQ(unused.status().text(), off);
+}
+
+TEST_F(gateway_fixture, the_link_state_goes_invalid_when_the_evaluator_is_not_heard_for_the_watchdog_time)
+{
+    EXPECT_TRUE(gateway.link_state(0).data_valid);
+    EXPECT_EQ(gateway.link_state(0).age_s, 0);
+    now_ms += modbus_gateway::data_valid_ms - 1;
+    EXPECT_TRUE(gateway.link_state(0).data_valid);
+    now_ms += 1;
+    EXPECT_FALSE(gateway.link_state(0).data_valid) << "3 s without a frame";
+    EXPECT_EQ(gateway.link_state(0).age_s, 3);
+    gateway.frame_heard(0);
+    EXPECT_TRUE(gateway.link_state(0).data_valid);
+    channels.at(0).connected = false; // the watchdog ticked
+    EXPECT_FALSE(gateway.link_state(0).data_valid);
+    channels.at(0).connected = true;
+    globals.channel_started[0] = false; // stopped by the operator
+    EXPECT_FALSE(gateway.link_state(0).data_valid);
+    // Never heard since the start: no age to tell.
+    EXPECT_FALSE(gateway.link_state(2).data_valid);
+    EXPECT_EQ(gateway.link_state(2).age_s, age_unknown);
+    globals.engineer_call = true;
+    EXPECT_TRUE(gateway.link_state(5).engineer_call);
 }

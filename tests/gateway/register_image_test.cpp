@@ -1,4 +1,5 @@
 #include "gateway/register_image.h"
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -39,7 +40,7 @@ TEST(register_image, sensor_six_owns_the_block_550_above_the_base)
         int32_t start;
         size_t count;
     };
-    for (const row r : {row{kind_linear, 62850, 6}, row{kind_status, 62856, 4}, row{kind_cyl_speed, 62860, 50},
+    for (const row r : {row{kind_linear, 62850, 6}, row{kind_status, 62856, 3}, row{kind_cyl_speed, 62860, 50},
                         row{kind_cyl_thermo, 62910, 50}}) {
         const auto part = build_register_part(ch, 5, r.kind, 62300);
         ASSERT_TRUE(part) << r.kind;
@@ -58,9 +59,36 @@ TEST(register_image, linear_and_status_values_in_log_order)
     EXPECT_EQ(build_register_part(ch, 0, kind_linear, 100)->values, (std::vector<int32_t>{1, 87, 750, 1234, 45, 12}));
     const auto status = build_register_part(ch, 1, kind_status, 100);
     EXPECT_EQ(status->start, 216);
-    EXPECT_EQ(status->values, (std::vector<int32_t>{2, 0x0103, -2, 0}));
-    EXPECT_EQ(status->texts, (QStringList{"2", "259", "-2", "0"}));
-    EXPECT_EQ(build_register_part(ch, 1, kind_status, 100, true)->values.back(), 1) << "the engineer call";
+    EXPECT_EQ(status->values, (std::vector<int32_t>{2, 0x0103, -2})) << "three registers: B+9 is never written";
+    EXPECT_EQ(status->texts, (QStringList{"2", "259", "-2"}));
+}
+
+TEST(register_image, the_link_state_follows_the_six_blocks_with_the_engineer_call)
+{
+    const sensor_channel ch = sample_channel();
+    const link_view link{true, 41, 2, true};
+    const auto first = build_register_part(ch, 0, kind_link, 100, link);
+    EXPECT_EQ(first->start, 760);
+    EXPECT_EQ(first->values, (std::vector<int32_t>{1, 1, 41, 2, 1}));
+    const auto sixth = build_register_part(ch, 5, kind_link, 100, link_view{false, 65535, 70000, false});
+    EXPECT_EQ(sixth->start, 785) << "the last register of the image is REGBase + 689";
+    EXPECT_EQ(sixth->values, (std::vector<int32_t>{6, 0, 65535, 65535, 0})) << "the age stops at 65535";
+}
+
+TEST(register_image, a_system_whose_data_are_not_valid_sends_zeros_and_no_ready_bit)
+{
+    sensor_channel ch = sample_channel();
+    ch.status_word1 = 0x8000 | status_ready_bit | 0x0002;
+    const link_view dead{false, 7, 4, false};
+    EXPECT_EQ(build_register_part(ch, 0, kind_linear, 0, dead)->values, (std::vector<int32_t>{1, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(build_register_part(ch, 0, kind_status, 0, dead)->values, (std::vector<int32_t>{1, 0x8002, -2}))
+        << "the alarm bits stay as last heard, the ready bit goes";
+    for (const int kind : {kind_cyl_speed, kind_cyl_thermo}) {
+        const auto part = build_register_part(ch, 0, kind, 0, dead);
+        EXPECT_EQ(part->values[1], 6) << "the engine keeps its cylinders";
+        EXPECT_TRUE(std::all_of(part->values.begin() + 2, part->values.end(), [](int32_t v) { return v == 0; })) << kind;
+        EXPECT_EQ(part->texts[26], QStringLiteral("0")) << "the viewer shows what is sent";
+    }
 }
 
 TEST(register_image, cylinder_parts_send_deviations_rounded_and_show_them_unrounded)
@@ -89,15 +117,15 @@ TEST(register_image, a_base_the_six_blocks_do_not_fit_above_gives_no_part)
         bool fits;
     };
     const row rows[] = {{0, true},
-                        {64876, true}, // sensor six's last register is 65535
-                        {64877, false},
+                        {64846, true}, // sensor six's last link register is 65535
+                        {64847, false},
                         {-1, false},
                         {std::numeric_limits<int32_t>::max(), false}, // the block address would overflow
                         {std::numeric_limits<int32_t>::min(), false}};
     for (const row& r : rows) {
         EXPECT_EQ(register_base_fits(r.base), r.fits) << r.base;
-        for (const int kind : {kind_linear, kind_status, kind_cyl_speed, kind_cyl_thermo})
+        for (const int kind : {kind_linear, kind_status, kind_cyl_speed, kind_cyl_thermo, kind_link})
             EXPECT_EQ(build_register_part(ch, 5, kind, r.base).has_value(), r.fits) << r.base << " kind " << kind;
     }
-    EXPECT_EQ(build_register_part(ch, 5, kind_cyl_thermo, 64876)->start, 65486);
+    EXPECT_EQ(build_register_part(ch, 5, kind_link, 64846)->start, 65531);
 }

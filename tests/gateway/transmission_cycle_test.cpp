@@ -42,6 +42,10 @@ TEST(transmission_cycle, phase_walk_for_each_switch_setting)
         {{true, true, true}, 0, 5, "- - - - -"},
         // A count above the table is held at six systems.
         {{true, false, false}, 9, 8, "s1k1 s2k1 s3k1 s4k1 s5k1 s6k1 - -"},
+        // The link state closes each cycle, after the per-cylinder parts or in their place.
+        {{true, true, true, true}, 2, 11, "s1k1 s2k1 s1k8 s2k8 s1k3 s2k3 s1k4 s2k4 s1k9 s2k9 s1k1"},
+        {{true, false, false, true}, 2, 7, "s1k1 s2k1 - - s1k9 s2k9 s1k1"},
+        {{false, false, false, true}, 1, 5, "- - - s1k9 -"},
     };
     for (const row& r : rows) {
         transmission_cursor cursor;
@@ -68,4 +72,27 @@ TEST(transmission_cycle, a_lowered_sensor_count_ends_the_phase_instead_of_reachi
     EXPECT_EQ(run_ticks(cursor, all, 2, 3), "- s1k8 s2k8");
     cursor.phase = 7; // a damaged cursor starts again at phase 0
     EXPECT_EQ(run_ticks(cursor, all, 2, 1), "s1k1");
+}
+
+TEST(transmission_cycle, the_heartbeat_counts_each_completed_cycle_and_wraps)
+{
+    transmission_cursor cursor;
+    const transmission_switches linear_and_link{true, false, false, true};
+    // Both systems' link parts of one cycle carry the same count; it moves after the last one.
+    EXPECT_EQ(run_ticks(cursor, linear_and_link, 2, 5), "s1k1 s2k1 - - s1k9");
+    EXPECT_EQ(cursor.heartbeat, 0);
+    EXPECT_EQ(run_ticks(cursor, linear_and_link, 2, 1), "s2k9");
+    EXPECT_EQ(cursor.heartbeat, 1);
+    // Without the link state the cycle is counted all the same, and lasts as it always did.
+    const transmission_switches linear{true, false, false};
+    EXPECT_EQ(run_ticks(cursor, linear, 2, 3), "s1k1 s2k1 -");
+    EXPECT_EQ(cursor.heartbeat, 1);
+    EXPECT_EQ(run_ticks(cursor, linear, 2, 1), "-");
+    EXPECT_EQ(cursor.heartbeat, 2);
+    cursor.heartbeat = 65535;
+    run_ticks(cursor, linear, 2, 4);
+    EXPECT_EQ(cursor.heartbeat, 0);
+    // No connection: no cycle completes, so a frozen count tells a reader that nothing moves.
+    run_ticks(cursor, linear_and_link, 2, 20, false);
+    EXPECT_EQ(cursor.heartbeat, 0);
 }

@@ -21,6 +21,8 @@ TEST(scaled_value, a_value_is_written_with_the_decimals_of_its_factor)
         {1, 750, "750"},        {1, -6, "-6"},         {0.05, 3, "0.15"},     {0.05, -3, "-0.15"},
         {0.05, 2003, "100.15"}, {0.5, 21, "10.5"},     {0.5, 20, "10"},       {0.2, 750, "150"},
         {0.04, 1, "0.04"},      {0.1, 0, "0"},         {0.1, -10, "-1"},      {2, 7, "14"},
+        // The thermo voltage's hundredths of a millivolt.
+        {0.01, 298, "2.98"},    {0.01, 300, "3"},      {0.01, -5, "-0.05"},   {0.01, 7, "0.07"},
         {1, std::numeric_limits<int32_t>::min(), "-2147483648"},
         {0.05, std::numeric_limits<int32_t>::max(), "107374182.35"},
         {1.0 / 3, 3, "1"}, // no decimal factor: the nearest double

@@ -1,4 +1,5 @@
 #include "mqtt/mqtt_payloads.h"
+#include "mqtt/mqtt_topics.h"
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTimeZone>
@@ -32,7 +33,7 @@ TEST(mqtt_payloads, times_carry_their_offset_from_utc_never_z)
         EXPECT_EQ(iso_time_with_offset(time), QString::fromLatin1(text));
 }
 
-TEST(mqtt_payloads, a_measurement_carries_the_rec1_values_with_the_log_header_units)
+TEST(mqtt_payloads, a_measurement_carries_the_rec1_values_in_physical_units)
 {
     sensor_channel ch;
     ch.location = QStringLiteral("Aux \"B\" \\ 2");
@@ -48,15 +49,65 @@ TEST(mqtt_payloads, a_measurement_carries_the_rec1_values_with_the_log_header_un
     EXPECT_EQ(o.value(QStringLiteral("location")).toString(), ch.location);
     EXPECT_EQ(o.value(QStringLiteral("time")).toString(), QStringLiteral("2026-01-02T03:04:05.000+00:00"));
     const QJsonObject v = o.value(QStringLiteral("values")).toObject();
-    const std::tuple<const char*, int, const char*> expected[] = {
-        {"Tsignal", 41, "% alarm"}, {"Speed", 742, "RPM /10"}, {"Tvoltage", 1234, "mV x50"}, {"Teff DC", -7, "% alarm"}, {"Teff AC", 12, "% alarm"},
+    // The chart's display factors (RPM /10, mV x50) never reach the payload.
+    const std::tuple<const char*, double, const char*> expected[] = {
+        {"Tsignal", 41, "% alarm"}, {"Speed", 742, "rpm"}, {"Tvoltage", 12.34, "mV"}, {"Teff DC", -7, "% alarm"}, {"Teff AC", 12, "% alarm"},
     };
     for (const auto& [name, value, unit] : expected) {
         const QJsonObject e = v.value(QLatin1String(name)).toObject();
-        EXPECT_EQ(e.value(QStringLiteral("value")).toInt(), value) << name;
+        EXPECT_DOUBLE_EQ(e.value(QStringLiteral("value")).toDouble(), value) << name;
         EXPECT_EQ(e.value(QStringLiteral("unit")).toString(), QString::fromLatin1(unit)) << name;
     }
-    EXPECT_DOUBLE_EQ(v.value(QStringLiteral("Speed")).toObject().value(QStringLiteral("scale")).toDouble(), 0.1);
+    EXPECT_DOUBLE_EQ(v.value(QStringLiteral("Speed")).toObject().value(QStringLiteral("scale")).toDouble(), 0.1) << "kept for schema 1 readers";
+    EXPECT_EQ(o.value(QStringLiteral("schema")).toInt(), mqtt_schema);
+}
+
+TEST(mqtt_payloads, an_event_carries_its_system_kind_and_text_beside_the_line)
+{
+    const QDateTime at(QDate(2026, 12, 13), QTime(14, 3, 27, 250), QTimeZone(3600));
+    struct row {
+        const char* line;
+        int system; // 0: the station
+        const char* kind;
+        const char* text;
+    };
+    const row rows[] = {
+        {"##;12-13-2026;14:03:27;Kestra Logger software started !", 0, "station", "Kestra Logger software started !"},
+        {"##;12-13-2026;14:03:27;SRE 2 Measure started ", 2, "channel", "SRE 2 Measure started"},
+        {"##;12-13-2026;14:03:27;Evaluator 6 connected", 6, "link", "Evaluator 6 connected"},
+        {"##;12-13-2026;14:03:27;Evaluator 1 not connected", 1, "link", "Evaluator 1 not connected"},
+        {"##;12-13-2026;14:03:27;SRE 3 Main Alarm DC ON", 3, "status", "SRE 3 Main Alarm DC ON"},
+        {"##;12-13-2026;14:03:27;SRE 4 Restart Alarm Inhibit Time", 4, "inhibit", "SRE 4 Restart Alarm Inhibit Time"},
+        {"##;12-13-2026;14:03:27;Sensor 5 log: cannot write /x;y.xlg: No space left on device", 5, "storage",
+         "Sensor 5 log: cannot write /x;y.xlg: No space left on device"},
+        // A number beyond the six systems is no system.
+        {"##;12-13-2026;14:03:27;SRE 12 Measure started", 0, "station", "SRE 12 Measure started"},
+        {"not an event line", 0, "station", "not an event line"},
+    };
+    for (const row& r : rows) {
+        const QJsonObject o = parsed(event_payload(QString::fromLatin1(r.line), at));
+        EXPECT_EQ(o.value(QStringLiteral("event")).toString(), QString::fromLatin1(r.line)) << "the line as it was";
+        EXPECT_EQ(o.value(QStringLiteral("kind")).toString(), QString::fromLatin1(r.kind)) << r.line;
+        EXPECT_EQ(o.value(QStringLiteral("text")).toString(), QString::fromLatin1(r.text)) << r.line;
+        if (r.system == 0)
+            EXPECT_TRUE(o.value(QStringLiteral("system")).isNull()) << r.line;
+        else
+            EXPECT_EQ(o.value(QStringLiteral("system")).toInt(), r.system) << r.line;
+        EXPECT_EQ(o.value(QStringLiteral("time")).toString(), QStringLiteral("2026-12-13T14:03:27.250+01:00"));
+    }
+}
+
+TEST(mqtt_payloads, online_is_an_object_with_a_state_whether_the_station_is_there_or_not)
+{
+    const QJsonObject there = parsed(online_body(3, 1, true));
+    EXPECT_EQ(there.value(QStringLiteral("state")).toString(), QStringLiteral("online"));
+    EXPECT_EQ(there.value(QStringLiteral("online")).toBool(), true);
+    for (const auto& [payload, state] : {std::pair{offline_payload, "offline"}, std::pair{will_payload, "lost"}}) {
+        const QJsonObject gone = parsed(QByteArray(payload));
+        EXPECT_EQ(gone.value(QStringLiteral("state")).toString(), QString::fromLatin1(state));
+        EXPECT_EQ(gone.value(QStringLiteral("online")).toBool(true), false);
+        EXPECT_EQ(gone.value(QStringLiteral("schema")).toInt(), mqtt_schema);
+    }
 }
 
 TEST(mqtt_payloads, curves_hold_256_points_and_the_record_cylinders_only)

@@ -152,7 +152,7 @@ TEST_F(broker_fixture, a_station_restart_during_the_outage_sends_what_the_first_
     ::testing::Test::RecordProperty("duplicates", a.duplicates);
 }
 
-TEST_F(broker_fixture, online_is_retained_true_with_the_queue_state_and_false_after_a_clean_end)
+TEST_F(broker_fixture, online_is_retained_online_with_the_queue_state_and_offline_after_a_clean_end)
 {
     {
         auto pub = make_publisher(settings_for(broker));
@@ -160,7 +160,7 @@ TEST_F(broker_fixture, online_is_retained_true_with_the_queue_state_and_false_af
     }
     mqtt_subscriber sub(subscriber_for(broker), QStringLiteral("kestra/test/online"));
     ASSERT_TRUE(await_io([&] { return !sub.messages().empty(); }, long_wait_ms));
-    EXPECT_EQ(sub.messages().back().payload, "false");
+    EXPECT_EQ(sub.messages().back().payload, QByteArray(offline_payload));
     EXPECT_TRUE(sub.messages().back().retained);
     auto pub = make_publisher(settings_for(broker));
     ASSERT_TRUE(await_io([&] { return !sub.messages().empty() && sub.messages().back().payload.startsWith("{\"dropped\":0,\"online\":true,\"queue\":\"ok\""); }, long_wait_ms))
@@ -301,7 +301,7 @@ TEST_F(broker_fixture, a_stop_hands_the_broker_what_is_queued_within_its_grace)
     EXPECT_LT(stopping.elapsed(), mqtt_connection::stop_grace_ms + 1000);
     ASSERT_TRUE(all_arrived(sub, 50));
     EXPECT_EQ(sort_arrivals(numbers(sub)).first_arrivals, upto(50));
-    ASSERT_TRUE(await_io([&] { return !sub.messages().empty() && sub.messages().back().payload == "false"; }, long_wait_ms));
+    ASSERT_TRUE(await_io([&] { return !sub.messages().empty() && sub.messages().back().payload == offline_payload; }, long_wait_ms));
     EXPECT_EQ(sub.messages().back().topic, QByteArray("kestra/test/online"));
 }
 

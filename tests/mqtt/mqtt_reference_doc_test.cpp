@@ -127,7 +127,8 @@ std::map<QString, QByteArray> generated_examples()
         {topic_suffix(mqtt_topics::parameters, example_system), parameters_payload(ch, example_system, example_time)},
         {topic_suffix(mqtt_topics::events), event_payload(QString::fromUtf8(event_line), example_time)},
         {topic_suffix(mqtt_topics::online), online_body(0, 0, false)},
-        {topic_suffix(mqtt_topics::online) + QStringLiteral(", last will"), QByteArray(offline_payload)},
+        {topic_suffix(mqtt_topics::online) + QStringLiteral(", clean end"), QByteArray(offline_payload)},
+        {topic_suffix(mqtt_topics::online) + QStringLiteral(", last will"), QByteArray(will_payload)},
         {topic_suffix(mqtt_topics::engineer_call), engineer_call_payload(true, 180, example_time)},
     };
 }
@@ -199,6 +200,14 @@ TEST(mqtt_reference_doc, the_key_table_names_every_key_with_the_default_the_stat
         {"topic_prefix", name(plain.topic_prefix)},
         {"station", plain.station},
         {"queue_mb", QString::number(plain.queue_bytes / (1024 * 1024))},
+        {"measurement_interval_ms", QString::number(plain.measurement_interval_ms)},
+        {"curve_interval_s", QString::number(plain.curve_interval_s)},
+        {"budget_mb_per_day", QString::number(plain.budget_bytes_per_day)},
+        {"deadband_tsignal", QString::number(plain.deadband[0])},
+        {"deadband_speed", QString::number(plain.deadband[1])},
+        {"deadband_tvoltage", QString::number(plain.deadband[2])},
+        {"deadband_teff_dc", QString::number(plain.deadband[3])},
+        {"deadband_teff_ac", QString::number(plain.deadband[4])},
     };
 
     std::map<QString, QString> expected;

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimeZone>
+#include <map>
 #include <gtest/gtest.h>
 
 using namespace kestra;
@@ -42,11 +43,20 @@ struct feed_fixture : ::testing::Test {
     std::unique_ptr<mqtt_publisher> publisher;
 
     QString queue_dir() const { return dir.file(QStringLiteral("mqtt-queue")); }
-    void SetUp() override
+    // Every measurement that changed goes out, so each test sees what the feed makes of a call.
+    static mqtt_settings unpaced()
     {
         mqtt_settings s;
         s.station = QStringLiteral("st");
+        s.measurement_interval_ms = 0;
+        return s;
+    }
+    void SetUp() override { use(unpaced()); }
+    void use(const mqtt_settings& s)
+    {
+        feed.set_publisher(nullptr);
         publisher = std::make_unique<mqtt_publisher>(s, queue_dir());
+        publisher->set_clock(&clk);
         ASSERT_TRUE(publisher->start(false));
         feed.set_publisher(publisher.get());
     }
@@ -131,6 +141,7 @@ TEST_F(feed_fixture, curves_go_out_once_both_of_a_pair_are_complete)
     feed.disp_thermosignal(1); // a second thermo curve before the angular one still makes one pair
     feed.disp_angular(0);      // another system's curves are its own
     feed.disp_angular(1);
+    clk.advance_ms(60000);     // curves go at most once a minute by default
     feed.disp_angular(1);
     feed.disp_thermosignal(1);
     EXPECT_EQ(published(), QStringList({"kestra/st/sys2/curves", "kestra/st/sys2/curves"}));
@@ -193,4 +204,118 @@ TEST_F(feed_fixture, what_waits_for_the_broker_says_when_it_was_queued)
     const QJsonObject o = QJsonDocument::fromJson(all[0].payload).object();
     EXPECT_EQ(o.value(QStringLiteral("queued")).toString(), iso_time_with_offset(clk.now()));
     EXPECT_EQ(o.value(QStringLiteral("time")).toString(), iso_time_with_offset(clk.now()));
+}
+
+namespace {
+
+// Drives one system for `seconds` as a saturated line does: ten measurement frames a second
+// whose values move a little each time, and a curve pair every 625 ms. Returns the topics'
+// last levels in the order they were published since the last call.
+struct saturated_line {
+    feed_fixture& f;
+    int frame = 0;
+    void run(int seconds)
+    {
+        sensor_channel& ch = f.channels.at(0);
+        ch.log_state = log_open;
+        for (int tick = 0; tick < seconds * 40; ++tick) {
+            f.clk.advance_ms(25);
+            if (tick % 4 == 0) {
+                ++frame;
+                ch.tsignal = 40 + frame % 3;
+                ch.speed = 740 + frame % 5;
+                f.feed.write_log_record(0, 1);
+            }
+            if (tick % 25 == 0) {
+                f.feed.disp_thermosignal(0);
+                f.feed.disp_angular(0);
+            }
+        }
+    }
+};
+
+std::map<QString, int> count_by_leaf(const std::vector<queued_message>& all)
+{
+    std::map<QString, int> counts;
+    for (const queued_message& m : all)
+        ++counts[QString::fromUtf8(m.topic).section(QLatin1Char('/'), -1)];
+    return counts;
+}
+
+} // namespace
+
+TEST_F(feed_fixture, at_the_defaults_a_saturated_line_sends_a_measurement_a_second_and_curves_a_minute)
+{
+    mqtt_settings s;
+    s.station = QStringLiteral("st");
+    use(s);
+    saturated_line{*this}.run(120);
+    const std::map<QString, int> counts = count_by_leaf(messages());
+    EXPECT_NEAR(counts.at(QStringLiteral("measurement")), 120, 1) << "the latest frame once a second, not all 1200";
+    EXPECT_EQ(counts.at(QStringLiteral("curves")), 2) << "at the start and a minute later, not 192 pairs";
+    EXPECT_EQ(log.calls.size(), 1200) << "the log records every frame";
+}
+
+TEST_F(feed_fixture, curve_interval_zero_sends_no_curves_and_a_deadband_holds_back_small_moves)
+{
+    mqtt_settings s = unpaced();
+    s.curve_interval_s = 0;
+    s.deadband[1] = 10; // rpm
+    s.deadband[0] = 5;  // % alarm
+    use(s);
+    saturated_line{*this}.run(90); // tsignal and speed move by less than their deadbands
+    sensor_channel& ch = channels.at(0);
+    ch.speed = 800; // beyond the deadband: goes with the next frame
+    feed.write_log_record(0, 1);
+    const std::vector<queued_message> all = messages();
+    const std::map<QString, int> counts = count_by_leaf(all);
+    EXPECT_FALSE(counts.contains(QStringLiteral("curves")));
+    EXPECT_EQ(counts.at(QStringLiteral("measurement")), 3) << "the first, one after a minute standing, and the move";
+    EXPECT_DOUBLE_EQ(QJsonDocument::fromJson(all.back().payload)["values"]["Speed"]["value"].toDouble(), 800);
+}
+
+TEST_F(feed_fixture, a_small_budget_holds_back_curves_first_then_measurements_and_never_alarms)
+{
+    mqtt_settings s = unpaced();
+    s.measurement_interval_ms = 1000;
+    s.curve_interval_s = 10;
+    s.budget_bytes_per_day = 60 * 1024;
+    feed.set_publisher(nullptr);
+    publisher.reset();
+    QStringList told;
+    publisher = std::make_unique<mqtt_publisher>(s, queue_dir(), [&told](const QString& t) { told << t; });
+    publisher->set_clock(&clk);
+    ASSERT_TRUE(publisher->start(false));
+    feed.set_publisher(publisher.get());
+
+    saturated_line line{*this};
+    line.run(600);
+    const thinning reached = publisher->thinning_stage();
+    EXPECT_EQ(reached, thinning::sparse_measurements);
+    // An alarm while measurements are thinned goes at once.
+    status_display alarm;
+    alarm.alarm_lamp = true;
+    feed.status_shown(0, alarm);
+    const std::vector<queued_message> all = messages();
+    ASSERT_FALSE(all.empty());
+    EXPECT_TRUE(all.back().topic.endsWith("sys1/status"));
+
+    // Curves stop before measurements thin out: after the last curve message, measurements still
+    // come once a second for a while, then once a minute.
+    qsizetype last_curve = -1;
+    for (qsizetype i = 0; i < qsizetype(all.size()); ++i)
+        if (all[size_t(i)].topic.endsWith("/curves"))
+            last_curve = i;
+    ASSERT_GE(last_curve, 0);
+    std::vector<qint64> measurement_times;
+    for (qsizetype i = last_curve + 1; i < qsizetype(all.size()); ++i)
+        if (all[size_t(i)].topic.endsWith("/measurement"))
+            measurement_times.push_back(QDateTime::fromString(QJsonDocument::fromJson(all[size_t(i)].payload)["time"].toString(),
+                                                              Qt::ISODateWithMs).toMSecsSinceEpoch());
+    ASSERT_GE(measurement_times.size(), 3u);
+    EXPECT_LE(measurement_times[1] - measurement_times[0], 1100) << "measurements go on after the curves stopped";
+    EXPECT_GE(measurement_times.back() - measurement_times[measurement_times.size() - 2], 60000) << "and then once a minute";
+    // Each step said once.
+    EXPECT_EQ(told.filter(QStringLiteral("curves are held back (they stay in the logs)")).size(), 1) << told.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(told.filter(QStringLiteral("measurements thinned to one a minute")).size(), 1);
 }

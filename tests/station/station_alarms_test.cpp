@@ -66,7 +66,8 @@ TEST_F(station_alarms, the_engineer_call_comes_after_call_after_s_on_the_monoton
     const QString raised = QStringLiteral("Engineer call: an alarm has waited 60 s for its acknowledgement");
     EXPECT_EQ(status_lines().last(), raised);
     EXPECT_TRUE(events().last().endsWith(QLatin1Char(';') + raised)) << events().last().toStdString();
-    EXPECT_EQ(build_register_part(st->channels().at(0), 0, kind_status, 0, st->globals().engineer_call)->values.back(), 1);
+    EXPECT_EQ(st->gateway().link_state(0).engineer_call, true);
+    EXPECT_EQ(build_register_part(st->channels().at(0), 0, kind_link, 0, st->gateway().link_state(0))->values.back(), 1);
 
     st->alarms().acknowledge_system(1, QStringLiteral("operator"));
     EXPECT_FALSE(st->globals().engineer_call);

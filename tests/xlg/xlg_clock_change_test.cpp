@@ -62,7 +62,7 @@ TEST_P(clock_change_test, from_and_to_follow_the_wall_clock_with_the_repeated_ho
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const auto rows = parse_csv(r.out.toUtf8());
     ASSERT_TRUE(rows.has_value());
-    EXPECT_EQ(column(*rows, 2), GetParam().values);
+    EXPECT_EQ(column(*rows, 3), GetParam().values); // time, seq, location, the thermosignal
 }
 
 QStringList range(const char* from, const char* to)

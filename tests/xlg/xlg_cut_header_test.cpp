@@ -41,10 +41,10 @@ TEST_F(cut_header_fixture, export_goes_on_with_the_values_of_the_cut_file_unscal
     const auto at = [&](const char* name) { return size_t(std::find(columns.begin(), columns.end(), QString::fromLatin1(name)) - columns.begin()); };
     ASSERT_LT(at("T3 (unscaled)"), columns.size());
     // Aft's 23:59:58 record: its speed 1003 as recorded, not under a scaled column.
-    EXPECT_EQ(rows[1][1], aft);
+    EXPECT_EQ(rows[1][at("location")], aft);
     EXPECT_EQ(rows[1][at("T3 (unscaled)")], QStringLiteral("1003"));
-    EXPECT_EQ(rows[1][at("Speed [RPM /20]")], QString());
-    EXPECT_EQ(rows[2][at("Speed [RPM /20]")], QStringLiteral("100.15"));
+    EXPECT_EQ(rows[1][at("Speed [rpm]")], QString());
+    EXPECT_EQ(rows[2][at("Speed [rpm]")], QStringLiteral("2003"));
 }
 
 } // namespace

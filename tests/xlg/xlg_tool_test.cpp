@@ -14,36 +14,38 @@ TEST_F(xlg_fixture, export_merges_systems_and_days_into_one_table_in_time_order)
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const std::vector<csv_row> rows = table("day.csv");
     ASSERT_EQ(rows.size(), 7u);
-    // The two speed scales each get their column: no column mixes RPM and RPM /20.
-    EXPECT_EQ(rows[0], (csv_row{QStringLiteral("time"), QStringLiteral("location"), QStringLiteral("Tsignal [% alarm]"),
-                                QStringLiteral("Speed [RPM]"), QStringLiteral("Tvoltage [mV x50]"),
-                                QStringLiteral("Teff DC [%alarm]"), QStringLiteral("Teff AC [%alarm]"),
-                                QStringLiteral("Speed [RPM /20]")}));
+    // Each value in its physical unit: both systems' speeds in one rpm column, whatever speed
+    // scale each header gives its chart.
+    EXPECT_EQ(rows[0], (csv_row{QStringLiteral("time"), QStringLiteral("seq"), QStringLiteral("location"), QStringLiteral("Tsignal [% alarm]"),
+                                QStringLiteral("Speed [rpm]"), QStringLiteral("Tvoltage [mV]"),
+                                QStringLiteral("Teff DC [% alarm]"), QStringLiteral("Teff AC [% alarm]")}));
     EXPECT_EQ(column(rows, 0), (std::vector<QString>{QStringLiteral("2019-06-25T23:59:58+02:00"), QStringLiteral("2019-06-25T23:59:58+02:00"),
                                                      QStringLiteral("2019-06-25T23:59:59+02:00"), QStringLiteral("2019-06-25T23:59:59+02:00"),
                                                      QStringLiteral("2019-06-26T00:00:01+02:00"), QStringLiteral("2019-06-26T00:30:00+02:00")}));
     // Lines of the same second keep the order of the files (by name): the files cannot say
-    // which system wrote first within a second.
-    EXPECT_EQ(column(rows, 1), (std::vector<QString>{aft, sud, aft, sud, aft, sud}));
-    // Each value as its own header scales it: speed 2003 at .05, Tvoltage 21 at .5.
-    EXPECT_EQ(rows[2], (csv_row{QStringLiteral("2019-06-25T23:59:58+02:00"), sud, QStringLiteral("20"), QString(),
-                                QStringLiteral("10.5"), QStringLiteral("-20"), QStringLiteral("0"), QStringLiteral("100.15")}));
-    EXPECT_EQ(rows[1][7], QString());
-    EXPECT_EQ(rows[1][3], QStringLiteral("1003"));
+    // which system wrote first within a second. seq keeps that order for a sort.
+    EXPECT_EQ(column(rows, 2), (std::vector<QString>{aft, sud, aft, sud, aft, sud}));
+    const std::vector<QString> seq = column(rows, 1);
+    for (size_t i = 1; i < seq.size(); ++i)
+        EXPECT_LT(seq[i - 1].toLongLong(), seq[i].toLongLong()) << "row " << i;
+    // Süd's speed 2003 rpm (its chart shows RPM /20) and Tvoltage 21 hundredths of a mV.
+    EXPECT_EQ((csv_row{rows[2].begin() + 2, rows[2].end()}),
+              (csv_row{sud, QStringLiteral("20"), QStringLiteral("2003"), QStringLiteral("0.21"), QStringLiteral("-20"), QStringLiteral("0")}));
+    EXPECT_EQ(rows[1][4], QStringLiteral("1003"));
 
     const std::vector<csv_row> curves = table("day_curves.csv");
     ASSERT_EQ(curves.size(), 3u);
-    EXPECT_EQ(curves[0].size(), 3u + 256u);
-    EXPECT_EQ(curves[1][2], QStringLiteral("REC2 Angular Signal"));
-    EXPECT_EQ(curves[2][2], QStringLiteral("REC3 Angular Acceleration"));
-    EXPECT_EQ(curves[2][3 + 255], QStringLiteral("-255"));
+    EXPECT_EQ(curves[0].size(), 4u + 256u);
+    EXPECT_EQ(curves[1][3], QStringLiteral("REC2 Angular Signal"));
+    EXPECT_EQ(curves[2][3], QStringLiteral("REC3 Angular Acceleration"));
+    EXPECT_EQ(curves[2][4 + 255], QStringLiteral("-255"));
 
     const std::vector<csv_row> events = table("day_events.csv");
-    std::vector<QString> texts = column(events, 3);
+    std::vector<QString> texts = column(events, 4);
     EXPECT_EQ(texts, (std::vector<QString>{QStringLiteral("Evaluator \"CRC\" Error, 5 \u00B0C"), QStringLiteral("Testsignal1 ON"),
                                            QStringLiteral("Measure Stopped"), QStringLiteral("Measure Stopped"),
                                            QStringLiteral("Log Started"), QStringLiteral("Log Started")}));
-    EXPECT_EQ(column(events, 2)[1], QStringLiteral("marker"));
+    EXPECT_EQ(column(events, 3)[1], QStringLiteral("marker"));
 }
 
 TEST_F(xlg_fixture, export_from_to_keeps_the_records_inside_the_range)
