@@ -7,6 +7,8 @@
 #include "platform/operator_prompts.h"
 #include "platform/service_notify.h"
 #include "platform/stop_signals.h"
+#include "platform/terminal_password.h"
+#include "access/user_command.h"
 #include "platform/time_zone_pin.h"
 #include "platform/trace.h"
 #include "station/service_status.h"
@@ -25,11 +27,7 @@
 #include <QScreen>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <memory>
-#include <string>
-#include <termios.h>
-#include <unistd.h>
 
 namespace {
 
@@ -45,27 +43,12 @@ bool has_flag(int argc, char** argv, const char* flag)
 // a [Web] users entry takes. The password itself is never printed.
 int print_password_hash()
 {
-    termios saved{};
-    const bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
-    if (terminal) {
-        termios quiet = saved;
-        quiet.c_lflag &= ~tcflag_t(ECHO);
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-        std::fputs("Password: ", stderr);
-    }
-    std::string line;
-    const bool got = static_cast<bool>(std::getline(std::cin, line));
-    if (terminal) {
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-        std::fputs("\n", stderr);
-    }
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    if (!got || line.empty()) {
+    const std::optional<QString> line = kestra::read_secret_line("Password: ");
+    if (!line || line->isEmpty()) {
         std::fputs("kestra-logger: no password given\n", stderr);
         return 2;
     }
-    const QByteArray hash = kestra::hash_password(QString::fromStdString(line)).toUtf8();
+    const QByteArray hash = kestra::hash_password(*line).toUtf8();
     std::fwrite(hash.constData(), 1, static_cast<size_t>(hash.size()), stdout);
     std::fputc('\n', stdout);
     return 0;
@@ -127,6 +110,7 @@ int run_windows(QApplication& app, bool start_all, const screenshot_request& sho
     kestra::gui_prompts prompts;
     kestra::station st(QDir::currentPath(), clock, prompts);
     prompts.set_stop_logic(&st.stop_logic());
+    prompts.set_access(&st.access());
     kestra::main_window window(st);
     prompts.set_parent(&window);
     // Started from a terminal, the status lines show there too, as without windows.
@@ -167,6 +151,9 @@ int main(int argc, char** argv)
     // nor do the version and the help, which a service host or a package check asks for.
     if (has_flag(argc, argv, "--hash-password"))
         return print_password_hash();
+    // Accounts are kept from a shell, beside a running station, without a display.
+    if (const std::optional<int> code = kestra::run_account_command(argc, argv))
+        return *code;
     const bool headless = has_flag(argc, argv, "--headless");
     const bool no_display = headless || has_flag(argc, argv, "--version") || has_flag(argc, argv, "-v")
                             || has_flag(argc, argv, "--help") || has_flag(argc, argv, "-h");
@@ -182,6 +169,13 @@ int main(int argc, char** argv)
     parser.addOption({QStringLiteral("headless"), QStringLiteral("Run without windows.")});
     parser.addOption({QStringLiteral("start-all"), QStringLiteral("Start every configured channel, whatever autostart says.")});
     parser.addOption({QStringLiteral("hash-password"), QStringLiteral("Read a password from standard input and print its hash for [Web] users.")});
+    parser.addOption({QStringLiteral("user"), QStringLiteral("Keep the user accounts: add NAME --role ROLE, passwd NAME, disable NAME, "
+                                                             "enable NAME, remove NAME, list (see docs/accounts.md)."),
+                      QStringLiteral("command")});
+    parser.addOption({QStringLiteral("role"), QStringLiteral("The role of --user add: viewer, watchkeeper, engineer or administrator."),
+                      QStringLiteral("role")});
+    parser.addOption({QStringLiteral("web-sessions"), QStringLiteral("end: end every browser session of the running station."),
+                      QStringLiteral("end")});
     parser.addOption({QStringLiteral("no-trace"), QStringLiteral("Switch the developer trace off.")});
     parser.addOption({QStringLiteral("screenshot"), QStringLiteral("Save the main window as a PNG after --screenshot-after ms, then end."),
                       QStringLiteral("file")});

@@ -24,6 +24,7 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/kestra-logger.svg DESTINATION ${CMAKE_IN
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/kestra-logger)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${KESTRA_CHANGELOG} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/kestra-logger)
 install(FILES ${CMAKE_SOURCE_DIR}/docs/integration.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/kestra-logger/docs)
+install(FILES ${CMAKE_SOURCE_DIR}/docs/accounts.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/kestra-logger/docs)
 install(FILES ${CMAKE_SOURCE_DIR}/docs/screenshot.png DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/kestra-logger/docs
         OPTIONAL)
 

@@ -11,9 +11,10 @@ class ini_store;
 // empty value means no password.
 //
 // The check runs at every keystroke of the stop and change dialogs and must stay under 30 ms.
-// Qt's PBKDF2 costs about 3.4 microseconds per iteration on the station's machines, so 6000
-// iterations keep one check near 20 ms (bench_password_check). The count travels with every
-// stored value: raising it later leaves the values already written valid.
+// PBKDF2 through OpenSSL costs about 0.35 microseconds of CPU per iteration on the station's
+// machines, so 6000 iterations keep one check near 2 ms (bench_password_check). The count
+// travels with every stored value: raising it later leaves the values already written valid.
+// User accounts take a far higher count (access/user_admin.h), checked off the event loop.
 inline constexpr int password_hash_iterations = 6000;
 
 // A stored value for password with a fresh random salt; "" for the empty password (no
@@ -26,6 +27,9 @@ bool password_matches(const QString& stored, const QString& typed);
 
 // True for a value of the hash form (a legacy plain value gives false).
 bool is_password_hash(const QString& stored);
+
+// The iteration count of a stored hash; 0 for anything else.
+int password_hash_cost(const QString& stored);
 
 // The protected stop: the password comes once at start-up and stays for the run, so a change
 // takes effect at the next start.

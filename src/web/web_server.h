@@ -1,4 +1,5 @@
 #pragma once
+#include "access/access_control.h"
 #include "platform/background_worker.h"
 #include "web/login_guard.h"
 #include "web/web_routes.h"
@@ -34,8 +35,13 @@ public:
     struct hooks {
         // Monotonic milliseconds (sessions, lockout, coalescing); tests step it.
         std::function<qint64()> now_ms;
-        // A line for the event file (lockouts).
+        // A line for the event file (lockouts, logouts, ended sessions).
         std::function<void(const QString&)> event;
+        // Checks a login off the event loop and answers through it (the station's accounts);
+        // unset, the [Web] users are checked here.
+        std::function<void(const QString& user, const QString& password, const QString& address,
+                           std::function<void(const login_result&)> done)>
+            authenticate;
     };
 
     web_server(const web_settings& settings, const web_source& source, web_feed& feed, hooks h, QObject* parent = nullptr);
@@ -52,6 +58,12 @@ public:
     // An open feed counts as use, so only the absolute end closes a page left open.
     void session_tick();
     web_sessions& sessions() { return sessions_; }
+    // Ends every browser session, or those of some users, now: their pages get the login page
+    // at their next request and their live feeds close. why goes into the event lines.
+    void end_all_sessions(const QString& why);
+    void end_user_sessions(const QStringList& users, const QString& why);
+    // The use notice above the login form; plain text.
+    void set_banner(const QString& banner) { banner_ = banner; }
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
@@ -67,6 +79,10 @@ private:
     void answer(const QHttpServerRequest& request, QTcpSocket* socket, const web_route_rule& rule);
     void login_form(QTcpSocket* socket);
     void login(const QHttpServerRequest& request, QTcpSocket* socket);
+    void login_answered(QTcpSocket* socket, const QString& address, const login_result& result);
+    void logout(const QHttpServerRequest& request, QTcpSocket* socket);
+    void close_ended_feeds();
+    void tell(const QString& text);
     void asset(const QHttpServerRequest& request, QTcpSocket* socket, const QString& name);
     void json_query(const QHttpServerRequest& request, QTcpSocket* socket, web_route route);
     void logs(const QHttpServerRequest& request, QTcpSocket* socket);
@@ -82,6 +98,7 @@ private:
     hooks hooks_;
     web_users users_;
     login_guard guard_;
+    QString banner_;
     web_sessions sessions_;
     QTimer session_timer_;
     quint16 port_ = 0;

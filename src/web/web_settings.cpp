@@ -1,4 +1,5 @@
 #include "web/web_settings.h"
+#include "config/bounded_number.h"
 #include "config/ini_store.h"
 
 namespace kestra {
@@ -6,14 +7,6 @@ namespace kestra {
 namespace {
 
 bool is_on(const QString& value) { return value == QLatin1String("1") || value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0; }
-
-void read_number(const QString& text, int low, int high, int& into)
-{
-    bool ok = false;
-    const int v = text.toInt(&ok);
-    if (ok && v >= low && v <= high)
-        into = v;
-}
 
 } // namespace
 
@@ -25,12 +18,12 @@ web_settings read_web_settings(const QString& ini_path)
     s.enabled = is_on(text("enabled"));
     if (const QString listen = text("listen"); !listen.isEmpty())
         s.listen = listen;
-    read_number(text("port"), 0, 65535, s.port);
+    read_bounded_number(text("port"), 0, 65535, s.port);
     s.certfile = text("certfile");
     s.keyfile = text("keyfile");
     s.users = text("users");
-    read_number(text("session_idle_s"), 10, 7 * 24 * 3600, s.session_idle_s);
-    read_number(text("session_max_s"), 10, 31 * 24 * 3600, s.session_max_s);
+    read_bounded_number(text("session_idle_s"), 10, 7 * 24 * 3600, s.session_idle_s);
+    read_bounded_number(text("session_max_s"), 10, 31 * 24 * 3600, s.session_max_s);
     return s;
 }
 
