@@ -11,10 +11,9 @@ class ini_store;
 // empty value means no password.
 //
 // The check runs at every keystroke of the stop and change dialogs and must stay under 30 ms.
-// PBKDF2 through OpenSSL costs about 0.35 microseconds of CPU per iteration on the station's
-// machines, so 6000 iterations keep one check near 2 ms (bench_password_check). The count
-// travels with every stored value: raising it later leaves the values already written valid.
-// User accounts take a far higher count (access/user_admin.h), checked off the event loop.
+// Qt's PBKDF2 costs about 3.4 microseconds per iteration on the station's machines, so 6000
+// iterations keep one check near 20 ms (bench_password_check). The count travels with every
+// stored value: raising it later leaves the values already written valid.
 inline constexpr int password_hash_iterations = 6000;
 
 // A stored value for password with a fresh random salt; "" for the empty password (no

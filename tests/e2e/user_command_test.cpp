@@ -105,8 +105,9 @@ TEST(user_command, a_kill_during_an_add_leaves_the_old_file_or_the_new_one)
         EXPECT_TRUE(loaded.problems.isEmpty()) << "a torn line: " << loaded.problems.join(QLatin1Char(' ')).toStdString();
         const size_t now = loaded.table.users.size();
         ASSERT_TRUE(now == expected || now == expected + 1) << "round " << round << ": " << now << " users";
-        if (now == expected + 1)
+        if (now == expected + 1) {
             EXPECT_NE(loaded.table.find(name), nullptr);
+        }
         expected = now;
     }
 }
