@@ -8,6 +8,8 @@
 #include "platform/service_journal.h"
 #include "platform/service_notify.h"
 #include "platform/stop_signals.h"
+#include "platform/terminal_password.h"
+#include "access/user_command.h"
 #include "platform/time_zone_pin.h"
 #include "platform/trace.h"
 #include "station/journal_entries.h"
@@ -33,6 +35,8 @@
 #include <vector>
 #include <termios.h>
 #include <unistd.h>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -40,27 +44,12 @@ namespace {
 // a [Web] users entry takes. The password itself is never printed.
 int print_password_hash()
 {
-    termios saved{};
-    const bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
-    if (terminal) {
-        termios quiet = saved;
-        quiet.c_lflag &= ~tcflag_t(ECHO);
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-        std::fputs("Password: ", stderr);
-    }
-    std::string line;
-    const bool got = static_cast<bool>(std::getline(std::cin, line));
-    if (terminal) {
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-        std::fputs("\n", stderr);
-    }
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    if (!got || line.empty()) {
+    const std::optional<QString> line = kestra::read_secret_line("Password: ");
+    if (!line || line->isEmpty()) {
         std::fputs("kestra-logger: no password given\n", stderr);
         return 2;
     }
-    const QByteArray hash = kestra::hash_password(QString::fromStdString(line)).toUtf8();
+    const QByteArray hash = kestra::hash_password(*line).toUtf8();
     std::fwrite(hash.constData(), 1, static_cast<size_t>(hash.size()), stdout);
     std::fputc('\n', stdout);
     return 0;
@@ -148,6 +137,7 @@ int run_windows(QApplication& app, bool start_all, const screenshot_request& sho
     kestra::gui_prompts prompts;
     kestra::station st(QDir::currentPath(), clock, prompts);
     prompts.set_stop_logic(&st.stop_logic());
+    prompts.set_access(&st.access());
     kestra::main_window window(st);
     prompts.set_parent(&window);
     // Started from a terminal, the status lines show there too, as without windows.
@@ -195,6 +185,9 @@ const std::vector<option_text>& options()
         {{QStringLiteral("workdir")}, QStringLiteral("dir"), QStringLiteral("Working directory holding Kestra-Logger.ini (default: the current directory).")},
         {{QStringLiteral("no-trace")}, {}, QStringLiteral("Switch the developer trace off.")},
         {{QStringLiteral("hash-password")}, {}, QStringLiteral("Read a password from standard input and print its hash for [Web] users.")},
+        {{QStringLiteral("user")}, QStringLiteral("command"), QStringLiteral("Keep the user accounts: add NAME --role ROLE, passwd NAME, disable NAME, enable NAME, remove NAME, list (see docs/accounts.md).")},
+        {{QStringLiteral("role")}, QStringLiteral("role"), QStringLiteral("The role of --user add: viewer, watchkeeper, engineer or administrator.")},
+        {{QStringLiteral("web-sessions")}, QStringLiteral("end"), QStringLiteral("end: end every browser session of the running station.")},
         {{QStringLiteral("screenshot")}, QStringLiteral("file"), QStringLiteral("Save the main window as a PNG after --screenshot-after ms, then end.")},
         {{QStringLiteral("screenshot-after")}, QStringLiteral("ms"), QStringLiteral("Delay of --screenshot in ms (default 10000).")},
         {{QStringLiteral("h"), QStringLiteral("help")}, {}, QStringLiteral("Print this help and exit.")},
@@ -253,6 +246,10 @@ int main(int argc, char** argv)
                                            : QCommandLineOption(o.names, o.description, o.value));
     if (!parser.parse(arguments))
         return usage_error(parser.errorText());
+    // Accounts are kept from a shell, beside a running station, without a display; their names
+    // follow the command as arguments of its own.
+    if (const std::optional<int> code = kestra::run_account_command(argc, argv))
+        return *code;
     if (!parser.positionalArguments().isEmpty())
         return usage_error(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().constFirst()));
     if (parser.isSet(QStringLiteral("help"))) {

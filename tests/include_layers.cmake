@@ -1,11 +1,12 @@
 # Each folder of the core includes only the layers below it, so a folder builds, tests and reads
-# without those above: platform < config < channel < logging < link, channel < gateway,
+# without those above: platform < config < access < channel < logging < link, channel < gateway,
 # channel < mqtt, logging and link < alarms, the browser view (web) above those, and station above
 # them all. Run as: cmake -DSRC=<src dir> -P include_layers.cmake
 cmake_minimum_required(VERSION 3.25)
 
-set(forbidden_platform config channel link logging gateway mqtt alarms web station ui)
-set(forbidden_config channel link logging gateway mqtt alarms web station ui)
+set(forbidden_platform config access channel link logging gateway mqtt alarms web station ui)
+set(forbidden_config access channel link logging gateway mqtt alarms web station ui)
+set(forbidden_access channel link logging gateway mqtt alarms web station ui)
 set(forbidden_channel link logging gateway mqtt alarms web station ui)
 set(forbidden_link gateway mqtt alarms web station ui)
 set(forbidden_logging link gateway mqtt alarms web station ui)
@@ -16,7 +17,7 @@ set(forbidden_web station ui)
 set(forbidden_station ui)
 
 set(faults "")
-foreach(layer platform config channel link logging gateway mqtt alarms web station)
+foreach(layer platform config access channel link logging gateway mqtt alarms web station)
   file(GLOB_RECURSE files ${SRC}/${layer}/*.h ${SRC}/${layer}/*.cpp)
   foreach(f ${files})
     file(STRINGS ${f} includes REGEX "^#include \"[a-z_]+/")

@@ -24,7 +24,7 @@ struct alarm_transition {
     QString alarm_id;      // stable key of the alarm source, e.g. "main_alarm_dc"
     QString text;          // what the operator reads, e.g. "Main Alarm DC"
     alarm_state state = alarm_state::normal;
-    QString by;            // who acknowledged: "operator", later "remote"; empty otherwise
+    QString by;            // who acknowledged: the logged-in user or "station screen"; empty otherwise
 };
 
 // Stable spelling of a state in the journal, exports and on the wire.

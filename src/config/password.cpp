@@ -1,9 +1,8 @@
 #include "config/password.h"
 #include "config/ini_store.h"
 #include "platform/trace.h"
-#include <QCryptographicHash>
-#include <QPasswordDigestor>
 #include <QRandomGenerator>
+#include <openssl/evp.h>
 #include <QStringList>
 #include <algorithm>
 #include <array>
@@ -27,9 +26,18 @@ struct password_hash {
     QByteArray key;
 };
 
+// OpenSSL's PBKDF2 gives the same keys as Qt's QPasswordDigestor at about a tenth of its time,
+// which is what lets a user's hash take the current advice's count without a slow login.
 QByteArray derive(const QString& password, const QByteArray& salt, int iterations)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations, key_bytes);
+    const QByteArray utf8 = password.toUtf8();
+    QByteArray key(key_bytes, '\0');
+    if (PKCS5_PBKDF2_HMAC(utf8.constData(), static_cast<int>(utf8.size()), reinterpret_cast<const unsigned char*>(salt.constData()),
+                          static_cast<int>(salt.size()), iterations, EVP_sha256(), key_bytes,
+                          reinterpret_cast<unsigned char*>(key.data()))
+        != 1)
+        return QByteArray(); // compares unequal to every stored key
+    return key;
 }
 
 std::optional<QByteArray> from_hex(const QString& text)
@@ -82,6 +90,12 @@ QString hash_password(const QString& password, int iterations)
 }
 
 bool is_password_hash(const QString& stored) { return parse_hash(stored).has_value(); }
+
+int password_hash_cost(const QString& stored)
+{
+    const auto hash = parse_hash(stored);
+    return hash ? hash->iterations : 0;
+}
 
 bool password_matches(const QString& stored, const QString& typed)
 {

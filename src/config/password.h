@@ -27,6 +27,9 @@ bool password_matches(const QString& stored, const QString& typed);
 // True for a value of the hash form (a legacy plain value gives false).
 bool is_password_hash(const QString& stored);
 
+// The iteration count of a stored hash; 0 for anything else.
+int password_hash_cost(const QString& stored);
+
 // The protected stop: the password comes once at start-up and stays for the run, so a change
 // takes effect at the next start.
 class protected_stop {

@@ -17,6 +17,7 @@
 #include "platform/serial_port_discovery.h"
 #include "platform/trace.h"
 #include "station/settings_io.h"
+#include "access/security_settings.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QSysInfo>
@@ -89,6 +90,16 @@ station::station(const QString& working_dir, const clock& clk, operator_prompts&
     panels_.on_status_bar_changed = [this] { emit status_bar_changed(); };
     menus_.on_changed = [this] { emit menus_changed(); };
     wire_ports(std::move(ports));
+    const auto tell_status = [this](const QString& text) { status_.append_stamped(clock_, text); };
+    access_ = std::make_unique<access_control>(read_security_settings(ini_.file_path(), working_dir),
+                                               access_control::hooks{[this] { return clock_.monotonic_ms(); },
+                                                                     [this] { return clock_.now(); },
+                                                                     [this](const QString& text) { events_.write_event(events_.stamp(text)); },
+                                                                     tell_status});
+    access_idle_timer_.setInterval(access_control::idle_check_ms);
+    connect(&access_idle_timer_, &QTimer::timeout, access_.get(), &access_control::idle_tick);
+    users_file_timer_.setInterval(access_control::users_check_ms);
+    connect(&users_file_timer_, &QTimer::timeout, access_.get(), &access_control::users_file_tick);
 }
 
 station::~station()
@@ -152,11 +163,23 @@ void station::start_web()
     web_view_ = std::make_unique<web_view>(*this);
     const auto now_ms = [this] { return clock_.monotonic_ms(); };
     web_feed_ = std::make_unique<web_feed>(*web_view_, now_ms);
-    web_server_ = std::make_unique<web_server>(settings, *web_view_, *web_feed_,
-                                               web_server::hooks{now_ms, [this](const QString& text) {
-                                                                     status_.append_stamped(clock_, text);
-                                                                     events_.write_event(events_.stamp(text));
-                                                                 }});
+    web_server_ = std::make_unique<web_server>(
+        settings, *web_view_, *web_feed_,
+        web_server::hooks{now_ms,
+                          [this](const QString& text) {
+                              status_.append_stamped(clock_, text);
+                              events_.write_event(events_.stamp(text));
+                          },
+                          [this](const QString& user, const QString& password, const QString& address,
+                                 std::function<void(const login_result&)> done) {
+                              access_->check(user, password, action::web_view, QStringLiteral("from %1 (browser view)").arg(address),
+                                             std::move(done));
+                          }});
+    web_server_->set_banner(access_->settings().banner);
+    connect(access_.get(), &access_control::web_sessions_end_requested, web_server_.get(),
+            [this] { web_server_->end_all_sessions(QStringLiteral("every session ended by an administrator")); });
+    connect(access_.get(), &access_control::users_withdrawn, web_server_.get(),
+            [this](const QStringList& users) { web_server_->end_user_sessions(users, QStringLiteral("account removed or disabled")); });
     connect(&status_, &status_text::line_appended, web_feed_.get(), &web_feed::status_line);
     connect(&alarms_, &alarm_list::transition, web_feed_.get(), [this](const alarm_transition& change) { web_view_->alarm_changed(change); });
     connect(&alarms_, &alarm_list::changed, web_feed_.get(), &web_feed::alarms_changed);
@@ -179,6 +202,13 @@ void station::start_web()
         web_feed_.reset();
         web_view_.reset();
     }
+}
+
+void station::start_access()
+{
+    access_->load(read_web_settings(ini_.file_path()).users.split(QLatin1Char(','), Qt::SkipEmptyParts));
+    access_idle_timer_.start();
+    users_file_timer_.start();
 }
 
 bool station::start_up(const start_up_hooks& hooks)
@@ -218,6 +248,7 @@ bool station::start_up(const start_up_hooks& hooks)
     globals_.logging_active = false;
     events_.init_eventfile(ini_, settings_.eventfile_ena_active);
     events_.write_event(events_.stamp(QStringLiteral("Kestra Logger software started !")));
+    start_access();
     open_alarm_journal();
     if (settings_.autostart_enabled)
         control_.startstop();

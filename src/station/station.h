@@ -1,4 +1,5 @@
 #pragma once
+#include "access/access_control.h"
 #include "alarms/alarm_list.h"
 #include "channel/sensor_channel.h"
 #include "channel/station_globals.h"
@@ -179,6 +180,8 @@ public:
     // The browser view; null while [Web] is not enabled or could not listen.
     web_server* web() { return web_server_.get(); }
     web_feed* web_updates() { return web_feed_.get(); }
+    // Users, roles and logins; without a users file everything is open as before accounts.
+    access_control& access() { return *access_; }
     // How late the event loop runs its timers, measured from the start-up on.
     const loop_lag_probe& loop_lag() const { return lag_probe_; }
 
@@ -203,6 +206,7 @@ private:
     void start_publishing();
     void open_alarm_journal();
     void start_web();
+    void start_access();
     // The call's status and event line, its register and its retained message.
     void tell_engineer_call(bool on);
     void on_device_lost(int c);
@@ -230,6 +234,9 @@ private:
     QTimer alarm_timer_;
     menu_model menus_;
     protected_stop stop_logic_;
+    std::unique_ptr<access_control> access_;
+    QTimer access_idle_timer_;
+    QTimer users_file_timer_;
     channel_control control_;
     modbus_gateway gateway_;
     QString working_dir_;

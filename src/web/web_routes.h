@@ -5,10 +5,11 @@
 
 namespace kestra {
 
-enum class web_route { page, asset, login_form, login, state, trend, bars, polar, logs, log_csv, event_day, socket };
+enum class web_route { page, asset, login_form, login, logout, state, trend, bars, polar, logs, log_csv, event_day, socket };
 
 // Every route of the browser view in one table: nothing but GET (and HEAD with it), except the
-// login itself. A path the table does not hold is 404; a path it holds with another method is 405.
+// login and the logout. A path the table does not hold is 404; a path it holds with another
+// method is 405.
 struct web_route_rule {
     const char* method;
     const char* path;
@@ -18,11 +19,12 @@ struct web_route_rule {
     const char* reads;
 };
 
-inline constexpr std::array<web_route_rule, 12> web_routes{{
+inline constexpr std::array<web_route_rule, 13> web_routes{{
     {"GET", "/", false, web_route::page, true, "the page, from the station's resources"},
     {"GET", "/assets/", true, web_route::asset, true, "a file of the page, from the station's resources by name"},
     {"GET", "/login", false, web_route::login_form, false, "the login form"},
     {"POST", "/login", false, web_route::login, false, "form fields user and password; answers a session cookie"},
+    {"POST", "/logout", false, web_route::logout, false, "the session cookie; ends that session and its live feed"},
     {"GET", "/api/state", false, web_route::state, true, "the six panels, the alarm list, the last status lines"},
     {"GET", "/api/trend", false, web_route::trend, true, "a system's trend history, reduced to a width"},
     {"GET", "/api/bars", false, web_route::bars, true, "a system's per-cylinder values"},

@@ -6,6 +6,7 @@
 #include "web/peer_key.h"
 #include "web/server_tls.h"
 #include "web/stream_sender.h"
+#include "web/login_page.h"
 #include "web/web_disk.h"
 #include "web/web_feed.h"
 #include "web/web_listener.h"
@@ -277,6 +278,7 @@ void web_server::answer(const http_request& request, QTcpSocket* socket, const w
     case web_route::asset: asset(request, socket, path.mid(int(qstrlen(rule.path)))); return;
     case web_route::login_form: login_form(socket); return;
     case web_route::login: login(request, socket); return;
+    case web_route::logout: logout(request, socket); return;
     case web_route::state:
     case web_route::trend:
     case web_route::bars:
@@ -294,7 +296,8 @@ void web_server::login_form(QTcpSocket* socket)
     QFile page(QStringLiteral(":/web/login.html"));
     // Under no-referrer a browser posts the form with Origin "null", which the login refuses: the
     // form's page keeps its origin on its own post, and still sends nothing to another site.
-    respond(socket, 200, "text/html; charset=utf-8", page.open(QIODevice::ReadOnly) ? page.readAll() : QByteArray(login_form_html),
+    respond(socket, 200, "text/html; charset=utf-8",
+            with_banner(page.open(QIODevice::ReadOnly) ? page.readAll() : QByteArray(login_form_html), banner_),
             {{"Referrer-Policy", "same-origin"}});
 }
 
@@ -318,20 +321,45 @@ void web_server::login(const http_request& request, QTcpSocket* socket)
     const QUrlQuery form = form_fields(request.body());
     const QString user = form.queryItemValue(QStringLiteral("user"), QUrl::FullyDecoded);
     const QString password = form.queryItemValue(QStringLiteral("password"), QUrl::FullyDecoded);
-    if (users_.check(user, password)) {
+    if (hooks_.authenticate) {
+        // The check runs on another thread; the answer finds the socket only if it is still open.
+        QPointer<web_server> self(this);
+        QPointer<QTcpSocket> target(socket);
+        hooks_.authenticate(user, password, address, [self, target, address](const login_result& result) {
+            if (self && target)
+                self->login_answered(target, address, result);
+        });
+        return;
+    }
+    const bool ok = users_.check(user, password);
+    login_answered(socket, address,
+                   {ok ? login_result::outcome::accepted : login_result::outcome::refused, user, role::viewer,
+                    QStringLiteral("wrong user or password")});
+}
+
+void web_server::login_answered(QTcpSocket* socket, const QString& address, const login_result& result)
+{
+    const qint64 now = hooks_.now_ms();
+    // Failures count by the address's lockout key: an IPv6 client rotating within its /64 is one.
+    const QString peer = peer_key(socket->peerAddress());
+    if (result.accepted()) {
         guard_.succeeded(peer);
-        const QByteArray token = sessions_.open(user, now);
-        trace_line(QStringLiteral("Web: %1 logged in from %2").arg(user, address));
+        const QByteArray token = sessions_.open(result.user, now, address);
+        trace_line(QStringLiteral("Web: %1 logged in from %2").arg(result.user, address));
         respond(socket, 303, {}, {}, {{"Location", "/"}, {"Set-Cookie", QByteArray(session_cookie_name) + '=' + token + cookie_attributes()}});
         return;
     }
-    if (guard_.failed(peer, now)) {
-        const QString text = QStringLiteral("Web view: 5 wrong logins from %1 within a minute, locked out for a minute").arg(peer);
-        trace_line(text);
-        if (hooks_.event)
-            hooks_.event(text);
+    if (result.result == login_result::outcome::busy) {
+        respond_text(socket, 503, result.message.toUtf8(), {{"Retry-After", "5"}});
+        return;
     }
-    respond_text(socket, 401, "wrong user or password");
+    if (result.result == login_result::outcome::locked) {
+        respond_text(socket, 429, result.message.toUtf8());
+        return;
+    }
+    if (guard_.failed(peer, now))
+        tell(QStringLiteral("Web view: 5 wrong logins from %1 within a minute, locked out for a minute").arg(peer));
+    respond_text(socket, 401, result.message.toUtf8());
 }
 
 void web_server::asset(const http_request&, QTcpSocket* socket, const QString& name)

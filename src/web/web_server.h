@@ -1,4 +1,5 @@
 #pragma once
+#include "access/access_control.h"
 #include "platform/background_worker.h"
 #include "web/host_check.h"
 #include "web/http_request.h"
@@ -46,8 +47,13 @@ public:
     struct hooks {
         // Monotonic milliseconds (sessions, lockout, coalescing, connection deadlines); tests step it.
         std::function<qint64()> now_ms;
-        // A line for the event file (lockouts).
+        // A line for the event file (lockouts, logouts, ended sessions).
         std::function<void(const QString&)> event;
+        // Checks a login off the event loop and answers through it (the station's accounts);
+        // unset, the [Web] users are checked here.
+        std::function<void(const QString& user, const QString& password, const QString& address,
+                           std::function<void(const login_result&)> done)>
+            authenticate;
     };
 
     web_server(const web_settings& settings, const web_source& source, web_feed& feed, hooks h, QObject* parent = nullptr);
@@ -67,6 +73,12 @@ public:
     void connection_tick();
     web_sessions& sessions() { return sessions_; }
     int connections() const;
+    // Ends every browser session, or those of some users, now: their pages get the login page
+    // at their next request and their live feeds close. why goes into the event lines.
+    void end_all_sessions(const QString& why);
+    void end_user_sessions(const QStringList& users, const QString& why);
+    // The use notice above the login form; plain text.
+    void set_banner(const QString& banner) { banner_ = banner; }
 
     // One whole request of a connection.
     void handleRequest(const http_request& request, QTcpSocket* socket);
@@ -83,6 +95,10 @@ private:
     void answer(const http_request& request, QTcpSocket* socket, const web_route_rule& rule, const caller& who);
     void login_form(QTcpSocket* socket);
     void login(const http_request& request, QTcpSocket* socket);
+    void login_answered(QTcpSocket* socket, const QString& address, const login_result& result);
+    void logout(const http_request& request, QTcpSocket* socket);
+    void close_ended_feeds();
+    void tell(const QString& text);
     void asset(const http_request& request, QTcpSocket* socket, const QString& name);
     void json_query(const http_request& request, QTcpSocket* socket, web_route route);
     void logs(const http_request& request, QTcpSocket* socket);
@@ -99,6 +115,7 @@ private:
     web_users users_;
     login_guard guard_;
     password_check_rate check_rate_;
+    QString banner_;
     web_sessions sessions_;
     QTimer session_timer_;
     QTimer connection_timer_;

@@ -4,7 +4,7 @@
 
 namespace kestra {
 
-QByteArray web_sessions::open(const QString& user, qint64 now_ms)
+QByteArray web_sessions::open(const QString& user, qint64 now_ms, const QString& address)
 {
     expire(now_ms);
     if (sessions_.size() >= max_sessions) {
@@ -18,7 +18,7 @@ QByteArray web_sessions::open(const QString& user, qint64 now_ms)
     std::array<quint32, 4> words{};
     QRandomGenerator::system()->fillRange(words.data(), words.size());
     const QByteArray token = QByteArray(reinterpret_cast<const char*>(words.data()), sizeof(words)).toHex();
-    sessions_.insert(token, {user, now_ms, now_ms});
+    sessions_.insert(token, {user, address, now_ms, now_ms});
     return token;
 }
 
@@ -52,6 +52,40 @@ void web_sessions::expire(qint64 now_ms)
 {
     for (auto it = sessions_.begin(); it != sessions_.end();)
         it = expired(*it, now_ms) ? sessions_.erase(it) : std::next(it);
+}
+
+std::optional<QString> web_sessions::end(const QByteArray& token)
+{
+    const auto it = sessions_.find(token);
+    if (it == sessions_.end())
+        return std::nullopt;
+    const QString who = it->user + QStringLiteral(" from ") + it->address;
+    sessions_.erase(it);
+    return who;
+}
+
+QStringList web_sessions::end_where(const std::function<bool(const session&)>& which)
+{
+    QStringList ended;
+    for (auto it = sessions_.begin(); it != sessions_.end();) {
+        if (!which(*it)) {
+            ++it;
+            continue;
+        }
+        ended << it->user + QStringLiteral(" from ") + it->address;
+        it = sessions_.erase(it);
+    }
+    return ended;
+}
+
+QStringList web_sessions::end_users(const QStringList& users)
+{
+    return end_where([&users](const session& s) { return users.contains(s.user); });
+}
+
+QStringList web_sessions::end_all()
+{
+    return end_where([](const session&) { return true; });
 }
 
 QByteArray session_cookie_token(const QByteArray& cookie_header)

@@ -1,4 +1,5 @@
 #include "web/web_settings.h"
+#include "config/bounded_number.h"
 #include "config/ini_store.h"
 
 namespace kestra {

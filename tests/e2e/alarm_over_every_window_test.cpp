@@ -6,6 +6,7 @@
 #include "sim_scenario.h"
 #include "simulated_station.h"
 #include "support/pty_pair.h"
+#include "x_operator.h"
 #include "xvfb_screen.h"
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -24,43 +25,12 @@ const QByteArray confirmed = "Mainalarm confirmed by operator!";
 struct alarm_over_every_window : simulated_station {
     std::unique_ptr<xvfb_screen> screen;
 
-    QByteArray xdotool(const QStringList& arguments)
-    {
-        QProcess p;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), screen->name());
-        p.setProcessEnvironment(environment);
-        p.start(QStringLiteral("xdotool"), arguments);
-        p.waitForFinished(10000);
-        return p.readAllStandardOutput().trimmed();
-    }
-    // The first visible window whose title matches, once there is one; empty at the deadline.
-    QString find_window(const QString& title)
-    {
-        QString id;
-        wait_until([&] {
-            id = QString::fromLatin1(xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), title}))
-                     .split(QLatin1Char('\n'))
-                     .constFirst();
-            return !id.isEmpty();
-        });
-        return id;
-    }
-    // Gives a window the keyboard, as a click on it would, and types into it.
-    void type_into(const QString& window, const QStringList& keys)
-    {
-        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-        for (const QString& k : keys)
-            xdotool({QStringLiteral("key"), k});
-    }
-    // The titles of the windows on the screen, for a failure's message.
-    QByteArray visible_titles()
-    {
-        QByteArray titles;
-        for (const QByteArray& id : xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral(".")}).split('\n'))
-            titles += '"' + xdotool({QStringLiteral("getwindowname"), QString::fromLatin1(id)}) + "\" ";
-        return titles;
-    }
+    std::unique_ptr<x_operator> op;
+
+    QByteArray xdotool(const QStringList& arguments) { return op->xdotool(arguments); }
+    QString find_window(const QString& title) { return op->find_window(title); }
+    void type_into(const QString& window, const QStringList& keys) { op->type_into(window, keys); }
+    QByteArray visible_titles() { return op->visible_titles(); }
     int times_confirmed() { return static_cast<int>(standard_output().count(confirmed)); }
 };
 
@@ -82,16 +52,12 @@ TEST_F(alarm_over_every_window, with_any_window_open_keys_never_confirm_the_alar
 {
     screen = std::make_unique<xvfb_screen>();
     ASSERT_TRUE(screen->ok()) << "Xvfb did not start";
+    op = std::make_unique<x_operator>(*screen, [this](const std::function<bool()>& done) { return wait_until(done); });
     const pty_pair line;
     ASSERT_TRUE(line.ok());
     extra_settings = "COM1=" + line.slave_path().toUtf8() + "\n";
     write_settings(1);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("DISPLAY"), screen->name());
-    logger.setProcessEnvironment(environment);
-    station_options.clear();
-    start_station();
+    start_station_with_windows(screen->name());
     ASSERT_TRUE(wait_until([&] { return events().contains(";SRE 1 Measure started \r\n"); })) << state();
     line.write(status(kestra::sim::word1_ready));
     // With its parameter set the system has a detail display to open.

@@ -51,12 +51,7 @@ TEST_F(alarm_window_latency, every_main_alarm_is_on_the_screen_in_time_while_the
     extra_settings = "COM1=" + line.slave_path().toUtf8() + "\n[MQTT]\nenabled=1\nhost=127.0.0.1\nport="
         + QByteArray::number(broker.port()) + "\ntopic_prefix=kestra\nstation=e2e\n";
     write_settings(1);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("DISPLAY"), screen.name());
-    logger.setProcessEnvironment(environment);
-    station_options.clear();
-    start_station();
+    start_station_with_windows(screen.name());
     ASSERT_TRUE(wait_until([&] { return events().contains(";SRE 1 Measure started \r\n"); })) << state();
     line.write(status(kestra::sim::word1_ready));
 

@@ -1,4 +1,5 @@
 #include "simulated_station.h"
+#include <QProcessEnvironment>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QThread>
@@ -90,6 +91,16 @@ void simulated_station::start_station()
         logger.setChildProcessModifier(station_process_setup);
     logger.start(QStringLiteral(KESTRA_LOGGER_PATH), station_options);
     ASSERT_TRUE(logger.waitForStarted(10000));
+}
+
+void simulated_station::start_station_with_windows(const QString& display)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    logger.setProcessEnvironment(environment);
+    station_options.clear();
+    start_station();
 }
 
 bool simulated_station::wait_until(const std::function<bool()>& done, int deadline_ms)

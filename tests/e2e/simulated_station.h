@@ -27,6 +27,8 @@ protected:
     void write_settings(int systems);
     // The station alone (again, after it ended), in the same working directory.
     void start_station();
+    // The station with its windows on the X display given (":N").
+    void start_station_with_windows(const QString& display);
     // Polls until done() holds. The deadline only bounds a failure; a station that ended early
     // fails at once.
     bool wait_until(const std::function<bool()>& done, int deadline_ms = 25000);

@@ -10,7 +10,7 @@ web_fixture::web_fixture(web_settings settings)
     const auto clock = [this] { return now; };
     feed = std::make_unique<web_feed>(source, clock);
     server = std::make_unique<web_server>(settings, source, *feed,
-                                          web_server::hooks{clock, [this](const QString& line) { events.push_back(line); }});
+                                          web_server::hooks{clock, [this](const QString& line) { events.push_back(line); }, {}});
     if (!server->start())
         throw std::runtime_error("web server did not start");
 }

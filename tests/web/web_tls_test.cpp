@@ -64,7 +64,7 @@ TEST(web_tls, a_certificate_that_cannot_be_read_leaves_the_view_off)
     s.keyfile = QStringLiteral("/nonexistent/server.key");
     fake_web_source source;
     web_feed feed(source, [] { return qint64(0); });
-    web_server server(s, source, feed, {[] { return qint64(0); }, {}});
+    web_server server(s, source, feed, {[] { return qint64(0); }, {}, {}});
     EXPECT_FALSE(server.start());
 }
 
@@ -112,7 +112,7 @@ TEST_P(web_tls_refused, leaves_the_view_off_and_says_why)
     s.keyfile = ca.dir.file(QString::fromLatin1(GetParam().key));
     fake_web_source source;
     web_feed feed(source, [] { return qint64(0); });
-    web_server server(s, source, feed, {[] { return qint64(0); }, {}});
+    web_server server(s, source, feed, {[] { return qint64(0); }, {}, {}});
     trace_capture trace;
     EXPECT_FALSE(server.start());
     EXPECT_TRUE(trace.lines.join(QLatin1Char(10)).contains(QString::fromLatin1(GetParam().said))) << trace.lines.join(QLatin1Char(10)).toStdString();

@@ -3,7 +3,9 @@
 // DIR/main_window.png and DIR/alarm_window.png, and the alarm window over an open Setup dialog as
 // DIR/alarm_over_setup.png, and the alarm list with twenty alarms over the main window as
 // DIR/alarm_list_over_main.png. --size sets the main window's size (default
-// 1280x1024), to see it at the smallest screen the station accepts or at a large one.
+// 1280x1024), to see it at the smallest screen the station accepts or at a large one. The
+// station has user accounts: the login dialog as Setup asks for it and the administrator's Users
+// window are saved as DIR/login_dialog.png and DIR/users_window.png.
 #include "../save_widget_png.h"
 #include "link/commands.h"
 #include "platform/clock.h"
@@ -13,6 +15,11 @@
 #include "ui/alarm/alarm_list_window.h"
 #include "ui/alarm/alarm_window.h"
 #include "ui/main/main_window.h"
+#include "access/user_admin.h"
+#include "access/users_file.h"
+#include "config/password.h"
+#include "ui/config/users_window.h"
+#include "ui/main/login_dialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -89,6 +96,34 @@ bool save_alarm_list_shot(station& st, main_window& window, const QString& out)
     return saved;
 }
 
+// Three accounts; the hashes of an earlier count, so the shots need no time.
+bool write_users(const QString& workdir)
+{
+    users_table t;
+    const QString stamp = QStringLiteral("2026-12-14T08:30:00Z");
+    for (const auto& [name, r] : {std::pair{QStringLiteral("ada"), role::administrator}, std::pair{QStringLiteral("ed"), role::engineer},
+                                  std::pair{QStringLiteral("wanda"), role::watchkeeper}})
+        t.users.push_back({name, r, hash_password(QStringLiteral("window shots only"), 1000), false, false, stamp, stamp});
+    t.users.back().disabled = true;
+    return save_users_file(workdir + QStringLiteral("/kestra-users.conf"), t).isEmpty();
+}
+
+bool save_access_shots(station& st, main_window& window, const QString& out)
+{
+    login_dialog login(st.access(), action::setup, &window);
+    login.show();
+    bool ok = save_widget_png(login, out + QStringLiteral("/login_dialog.png"));
+    login.hide();
+    bool in = false;
+    st.access().log_in(QStringLiteral("ada"), QStringLiteral("window shots only"), [&in](const login_result& r) { in = r.accepted(); });
+    st.access().wait_for_worker();
+    users_window users(st.access(), &window);
+    users.show();
+    ok = in && save_widget_png(users, out + QStringLiteral("/users_window.png")) && ok;
+    users.hide();
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -112,6 +147,8 @@ int main(int argc, char** argv)
     if (!ini.open(QIODevice::WriteOnly) || ini.write(settings_text(workdir.path())) < 0)
         return 1;
     ini.close();
+    if (!write_users(workdir.path()))
+        return 1;
 
     manual_clock clk{QDateTime(QDate(2019, 6, 25), QTime(14, 3, 27))};
     headless_prompts prompts;
@@ -135,6 +172,8 @@ int main(int argc, char** argv)
         ok = save_widget_png(window, out + QStringLiteral("/main_window.png"));
         ok = save_widget_png(window.alarm(), out + QStringLiteral("/alarm_window.png")) && ok;
         ok = save_alarm_list_shot(st, window, out) && ok;
+        // Logged in as the administrator from here on, so Setup opens at once.
+        ok = save_access_shots(st, window, out) && ok;
         // The alarm as the operator meets it while Setup is open: the dialog's own loop runs
         // until the picture is taken.
         QTimer::singleShot(300, &app, [&] {

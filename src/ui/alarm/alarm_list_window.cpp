@@ -249,7 +249,7 @@ void alarm_list_window::acknowledge_selected()
 {
     const int r = table_->currentRow();
     if (r >= 0)
-        alarms_.acknowledge(row_system(r), row_alarm_id(r), QStringLiteral("operator"));
+        alarms_.acknowledge(row_system(r), row_alarm_id(r), acknowledger());
 }
 
 void alarm_list_window::acknowledge_selected_system()
@@ -257,7 +257,7 @@ void alarm_list_window::acknowledge_selected_system()
     const int r = table_->currentRow();
     const int system = r >= 0 ? row_system(r) : filter_->currentData().toInt();
     if (system > 0)
-        alarms_.acknowledge_system(system, QStringLiteral("operator"));
+        alarms_.acknowledge_system(system, acknowledger());
 }
 
 } // namespace kestra

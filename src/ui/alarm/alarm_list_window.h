@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <QWidget>
 
 class QComboBox;
@@ -38,6 +39,8 @@ public:
     // 0: every system.
     void set_system_filter(int system);
     alarm_sound& sound() { return *sound_; }
+    // Who an acknowledgement here is written as: the logged-in user, else the station screen.
+    void set_acknowledger(std::function<QString()> who) { acknowledger_ = std::move(who); }
 
 public slots:
     // A permanent warning above the list (no sound device plays, say); empty hides it.
@@ -49,8 +52,11 @@ private:
     void acknowledge_selected_system();
     void paint_rows();
 
+    QString acknowledger() const { return acknowledger_ ? acknowledger_() : QStringLiteral("station screen"); }
+
     alarm_list& alarms_;
     const station_globals& globals_;
+    std::function<QString()> acknowledger_;
     QLabel* warning_;
     QComboBox* filter_;
     QTableWidget* table_;

@@ -1,5 +1,7 @@
 #include "ui/main/gui_prompts.h"
+#include "access/access_control.h"
 #include "config/password.h"
+#include "ui/main/login_dialog.h"
 #include "ui/config/stop_logging_dialog.h"
 #include "ui/main/inhibit_restart_dialog.h"
 #include "ui/main/window_modal.h"
@@ -31,6 +33,15 @@ void gui_prompts::show_message(prompt_icon icon, const QString& title, const QSt
 
 bool gui_prompts::ask_protected_stop()
 {
+    if (access_ && access_->accounts()) {
+        if (!access_->may(action::stop_logging))
+            return ask_login(*access_, action::stop_logging, parent_);
+        QMessageBox box(QMessageBox::Question, QString::fromLatin1(message_title),
+                        QStringLiteral("Stop logging? (logged in: %1)").arg(access_->logged_in()->user), QMessageBox::Yes | QMessageBox::No,
+                        parent_);
+        box.setDefaultButton(QMessageBox::No);
+        return exec_window_modal(box) == QMessageBox::Yes;
+    }
     if (!stop_logic_)
         return false;
     stop_logging_dialog dialog(*stop_logic_, parent_);

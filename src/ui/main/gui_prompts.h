@@ -5,6 +5,7 @@
 
 namespace kestra {
 
+class access_control;
 class protected_stop;
 
 // Messages as message boxes that do not block (the core may raise one inside a serial or timer
@@ -16,6 +17,9 @@ public:
     // handed over once the station exists.
     void set_stop_logic(protected_stop* stop_logic) { stop_logic_ = stop_logic; }
     void set_parent(QWidget* parent) { parent_ = parent; }
+    // With user accounts, the stop asks for a login of a role that may stop instead of the
+    // station password.
+    void set_access(access_control* access) { access_ = access; }
 
     void show_message(prompt_icon icon, const QString& title, const QString& text) override;
     bool ask_protected_stop() override;
@@ -23,6 +27,7 @@ public:
 
 private:
     protected_stop* stop_logic_ = nullptr;
+    access_control* access_ = nullptr;
     QPointer<QWidget> parent_;
 };
 

@@ -30,6 +30,9 @@
 #include "ui/main/status_text_window.h"
 #include "ui/main/view_menu.h"
 #include "ui/main/info_windows.h"
+#include "ui/main/activity_watch.h"
+#include "ui/main/login_dialog.h"
+#include "ui/config/users_window.h"
 #include "ui/main/panel_grid.h"
 #include "ui/main/panel_row_split.h"
 #include "ui/main/sensor_panel.h"
@@ -90,10 +93,18 @@ main_window::main_window(station& st, QWidget* parent) : QMainWindow(parent), st
         chart_hold_timers_[static_cast<size_t>(i)] = hold_timer;
     }
     build_bottom();
+    login_prompt_ = [this](std::optional<action> needed) { return ask_login(st_.access(), needed, this); };
     build_menus();
     status_bar_label_ = new QLabel(this);
     status_bar_label_->setObjectName(QStringLiteral("StatusBar"));
     statusBar()->addWidget(status_bar_label_, 1);
+    login_status_ = new QLabel(this);
+    login_status_->setObjectName(QStringLiteral("login_status"));
+    statusBar()->addPermanentWidget(login_status_);
+    connect(&st_.access(), &access_control::login_changed, this, &main_window::mirror_login);
+    connect(&st_.access(), &access_control::users_changed, this, &main_window::mirror_login);
+    watch_activity(st_.access(), this);
+    mirror_login();
 
     alarm_window_ = std::make_unique<alarm_window>(st_.globals(), st_.status(), st_.clk());
     connect(&st_.link(), &evaluator_link::alarm_window_requested, this, &main_window::show_alarm_window);
@@ -103,9 +114,10 @@ main_window::main_window(station& st, QWidget* parent) : QMainWindow(parent), st
     // The alarm window's "confirm" acknowledges the main alarms it listed.
     connect(alarm_window_.get(), &alarm_window::confirmed, this, [this](const QList<int>& channels) {
         for (const int c : channels)
-            st_.alarms().acknowledge_main_alarms(c + 1, QStringLiteral("operator"));
+            st_.alarms().acknowledge_main_alarms(c + 1, st_.access().acknowledger());
     });
     alarm_list_window_ = std::make_unique<alarm_list_window>(st_.alarms(), st_.globals());
+    alarm_list_window_->set_acknowledger([this] { return st_.access().acknowledger(); });
     connect(&st_.alarms(), &alarm_list::alarm_raised, alarm_list_window_.get(), &alarm_list_window::show_without_focus);
     // One silence for every sound of an alarm.
     connect(&st_.alarms(), &alarm_list::changed, alarm_window_.get(), [this] { alarm_window_->set_silenced(st_.alarms().silenced()); });
@@ -190,6 +202,8 @@ void main_window::build_menus()
     journal->setObjectName(QStringLiteral("alarm_journal"));
     connect(journal, &QAction::triggered, this, &main_window::open_alarm_journal);
     file->addSeparator();
+    add_login_menu(*file);
+    file->addSeparator();
     quit_action_ = file->addAction(QStringLiteral("E&xit"));
     quit_action_->setObjectName(QStringLiteral("Quit"));
     connect(quit_action_, &QAction::triggered, this, &QWidget::close);
@@ -199,6 +213,8 @@ void main_window::build_menus()
     setup_action_ = setup_menu->addAction(QStringLiteral("Setup preferences"));
     setup_action_->setObjectName(QStringLiteral("setup"));
     connect(setup_action_, &QAction::triggered, this, [this] {
+        if (!permitted(action::setup))
+            return;
         setup_dialog dialog({st_.globals(), st_.settings(), st_.channels(), st_.ini(), st_.menus(), st_.prompts(),
                          [this](int trace, bool visible) {
                              for (int i = 0; i < st_.globals().sensor_count && i < channel_count; ++i)
@@ -215,12 +231,16 @@ void main_window::build_menus()
     QAction* scale = setup_menu->addAction(QStringLiteral("Setup scales"));
     scale->setObjectName(QStringLiteral("setup_scale"));
     connect(scale, &QAction::triggered, this, [this] {
+        if (!permitted(action::polar_scales))
+            return;
         polar_scale_dialog dialog(st_.settings(), st_.globals(), st_.ini(), this);
         exec_window_modal(dialog);
     });
     QAction* passwd = setup_menu->addAction(QStringLiteral("Setup password"));
     passwd->setObjectName(QStringLiteral("setup_passwd"));
     connect(passwd, &QAction::triggered, this, [this] {
+        if (!permitted(action::security_settings))
+            return;
         password_change logic(st_.ini());
         password_dialog dialog(logic, st_.prompts(), this);
         exec_window_modal(dialog);
@@ -236,12 +256,19 @@ void main_window::build_menus()
     start->setObjectName(QStringLiteral("start"));
     start_stop_all_action_ = start->addAction(QStringLiteral("Start all channels"));
     start_stop_all_action_->setObjectName(QStringLiteral("startstop"));
-    connect(start_stop_all_action_, &QAction::triggered, this, [this] { st_.control().startstop(); });
+    // A stop asks through the protected stop; a start asks here.
+    connect(start_stop_all_action_, &QAction::triggered, this, [this] {
+        if (st_.globals().logging_active || permitted(action::start_logging))
+            st_.control().startstop();
+    });
     start->addSeparator();
     for (int i = 0; i < channel_count; ++i) {
         QAction* a = start->addAction(QStringLiteral("Start channel ") + QString::number(i + 1));
         a->setObjectName(indexed_name("start_channel", i));
-        connect(a, &QAction::triggered, this, [this, i] { st_.control().start_channel(i); });
+        connect(a, &QAction::triggered, this, [this, i] {
+            if (st_.globals().channel_started[i] || permitted(action::start_logging))
+                st_.control().start_channel(i);
+        });
         start_channel_actions_[static_cast<size_t>(i)] = a;
     }
     QMenu* alarms = menuBar()->addMenu(QStringLiteral("A&larms"));
@@ -258,13 +285,51 @@ void main_window::build_menus()
                                                [this](int slot) { chart_clicked(slot); },
                                                [this](int slot) { detail_->open_for(slot); },
                                                [this](int slot) { panel(slot).set_thermo_label(st_.toggle_thermo_display(slot)); },
-                                               [this](int slot) { inhibit_restart_requested(slot); }});
+                                               [this](int slot) { inhibit_restart_requested(slot); },
+                                               [this] { st_.access().lock_screen(); }});
     QAction* about = menuBar()->addAction(QStringLiteral("&About"));
     about->setObjectName(QStringLiteral("about"));
     connect(about, &QAction::triggered, this, [this] {
         about_dialog dialog(this);
         exec_window_modal(dialog);
     });
+}
+
+bool main_window::permitted(action what) { return st_.access().may(what) || login_prompt_(what); }
+
+void main_window::add_login_menu(QMenu& file)
+{
+    QAction* log_in = log_in_action_ = file.addAction(QStringLiteral("&Log in..."));
+    log_in->setObjectName(QStringLiteral("log_in"));
+    log_in->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    connect(log_in, &QAction::triggered, this, [this] { login_prompt_(std::nullopt); });
+    QAction* log_out = log_out_action_ = file.addAction(QStringLiteral("Log &out"));
+    log_out->setObjectName(QStringLiteral("log_out"));
+    log_out->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+    connect(log_out, &QAction::triggered, this, [this] { st_.access().log_out(QStringLiteral("logged out")); });
+    QAction* users = users_action_ = file.addAction(QStringLiteral("&Users..."));
+    users->setObjectName(QStringLiteral("users"));
+    connect(users, &QAction::triggered, this, &main_window::open_users_window);
+}
+
+void main_window::mirror_login()
+{
+    const access_control& a = st_.access();
+    login_status_->setText(a.login_text());
+    login_status_->setVisible(true);
+    log_in_action_->setEnabled(a.accounts());
+    log_out_action_->setEnabled(a.logged_in().has_value());
+    users_action_->setEnabled(a.accounts());
+}
+
+void main_window::open_users_window()
+{
+    if (!permitted(action::manage_users))
+        return;
+    if (!users_window_)
+        users_window_ = new users_window(st_.access(), this);
+    users_window_->show();
+    users_window_->raise();
 }
 
 void main_window::open_alarm_journal()
@@ -560,6 +625,8 @@ void main_window::inhibit_restart_requested(int slot)
 {
     if (!is_channel_index(slot))
         return;
+    if (!permitted(action::inhibit_restart))
+        return;
     const QString system = QStringLiteral("Sensor ") + QString::number(slot + 1) + QStringLiteral(": ") + st_.channels()[slot].location;
     if (st_.prompts().ask_inhibit_restart(slot, system))
         st_.restart_alarm_inhibit(slot);
@@ -610,6 +677,8 @@ void main_window::set_sound_warning(const QString& problem)
 
 void main_window::open_tcp_setup()
 {
+    if (!permitted(action::tcp_setup))
+        return;
     if (!tcp_setup_)
         tcp_setup_ = new tcp_setup_window(st_.gateway(), st_.prompts(), this);
     tcp_setup_->show();

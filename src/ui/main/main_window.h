@@ -1,10 +1,13 @@
 #pragma once
+#include "access/roles.h"
 #include "channel/sensor_channel.h"
 #include "station/chart_hold.h"
 #include <QMainWindow>
 #include <QPointer>
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -72,6 +75,14 @@ public:
     cylinder_bar_window& thermo_bars() { return *thermo_bars_; }
     polar_detail_window& detail_window() { return *detail_; }
 
+    // What asks for a login when the person at the screen may not do an action (nothing: any
+    // login); true when they may afterwards. The login dialog unless a test puts another.
+    using login_prompt = std::function<bool(std::optional<action>)>;
+    void set_login_prompt(login_prompt prompt) { login_prompt_ = std::move(prompt); }
+    // True when what is on the screen may do the action now, after a login if one is needed.
+    bool permitted(action what);
+    void open_users_window();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -99,6 +110,8 @@ private:
     void mirror_panel(int slot);
     void mirror_status_bar();
     void mirror_menus();
+    void mirror_login();
+    void add_login_menu(QMenu& file);
     void resync_status_text();
     void record_chart_presentations();
 
@@ -114,10 +127,15 @@ private:
     QLabel* time_range_heading_ = nullptr;
     QLabel* status_bar_label_ = nullptr;
     QLabel* sound_warning_ = nullptr;
+    QLabel* login_status_ = nullptr;
+    login_prompt login_prompt_;
     std::array<QRadioButton*, 4> time_range_buttons_{};
     QAction* start_stop_all_action_ = nullptr;
     QAction* setup_action_ = nullptr;
     QAction* quit_action_ = nullptr;
+    QAction* log_in_action_ = nullptr;
+    QAction* log_out_action_ = nullptr;
+    QAction* users_action_ = nullptr;
     std::array<QAction*, channel_count> start_channel_actions_{};
     std::array<QMenu*, channel_count> system_menus_{};
     // Top-level, not a child: a window-modal dialog of this window leaves it free.
@@ -135,6 +153,7 @@ private:
     // Made on first use as a child of this window and then only hidden, so the Modbus connection
     // outlives its window.
     QPointer<tcp_setup_window> tcp_setup_;
+    QPointer<QWidget> users_window_;
     int16_t print_selection_ = 0;
 };
 

@@ -40,6 +40,11 @@ std::array<QMenu*, channel_count> add_view_menu(QMenuBar& bar, const view_menu_h
             [h, i] { h.restart_inhibit(i); });
         systems[static_cast<size_t>(i)] = system;
     }
+    // Last, so the keyboard's way to the entries above stays as it was.
+    if (h.lock) {
+        view->addSeparator();
+        add(*view, QStringLiteral("&Lock"), QStringLiteral("lock_screen"), h.lock)->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L));
+    }
     return systems;
 }
 

@@ -20,6 +20,8 @@ struct view_menu_handlers {
     std::function<void(int slot)> detail_display;
     std::function<void(int slot)> switch_thermo_digits;
     std::function<void(int slot)> restart_inhibit;
+    // Ends the login at once; the panels and alarms go on.
+    std::function<void()> lock;
 };
 
 // The menu, added to the bar; one submenu per system, to be enabled for installed systems only.
